@@ -1,0 +1,36 @@
+# vantrel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# Builds one GoogleTest executable and registers its cases with CTest. Every case runs with a
+# private HOME and XDG folders under the build tree and the offscreen Qt platform, so neither test
+# discovery nor the tests touch the user's own settings.
+set(VANTREL_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${VANTREL_TEST_HOME} ${VANTREL_TEST_HOME}/config ${VANTREL_TEST_HOME}/data
+     ${VANTREL_TEST_HOME}/runtime)
+file(CHMOD ${VANTREL_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(VANTREL_TEST_ENV
+    QT_QPA_PLATFORM=offscreen
+    HOME=${VANTREL_TEST_HOME}
+    XDG_CONFIG_HOME=${VANTREL_TEST_HOME}/config
+    XDG_DATA_HOME=${VANTREL_TEST_HOME}/data
+    XDG_RUNTIME_DIR=${VANTREL_TEST_HOME}/runtime
+    LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=print_stacktrace=1)
+
+function(vantrel_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  vantrel_project_target(${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  set(_props ENVIRONMENT "${VANTREL_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    list(APPEND _props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_EXTRA_ARGS ""
+    PROPERTIES ${_props})
+endfunction()

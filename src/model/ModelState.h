@@ -1,0 +1,41 @@
+// The process-wide state of the parameter model. The program makes one for its run; every
+// test makes a fresh one. Routines reach records through ParameterModel's checked accessors.
+#pragma once
+
+#include "model/ParamRecord.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vantrel {
+
+inline constexpr int ColorCount = 6;  // one per access kind, plus the never-chosen "EMPTY"
+
+struct ModelState {
+    std::vector<ParamRecord> Params;
+    std::vector<ParamRecord> Presets;
+    std::int16_t PresetsUB = -1;
+    std::int16_t ParamsUB = -1;
+
+    bool WritesPending = false;
+    bool FileChanged = false;
+    bool DriveChanged = false;
+    QString FileName = QStringLiteral("unnamed");
+    QString Notes;
+
+    std::array<VirtualSetting, VirtualSettingCount> VirtualSettings{};
+
+    // Colours in the settings store's form 0x00BBGGRR, index = access kind.
+    std::vector<std::int32_t> Colors;
+    std::vector<std::int32_t> DefaultColors;
+    std::vector<std::int16_t> ModelCurrentRating;
+
+    std::int16_t ModifyTag = 0;
+    std::int32_t ModifyValue = 0;
+    bool ModifyOK = false;
+};
+
+}  // namespace vantrel

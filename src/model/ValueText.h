@@ -1,0 +1,36 @@
+// Conversions between raw values and the texts a user sees or types. Numbers use a point as
+// the decimal separator and no grouping, whatever the desktop's locale says.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace vantrel {
+
+// The one grammar for typed numbers: optional blanks around, an optional sign directly before
+// the number, digits with at most one point and at least one digit ("5.", ".5", "-.5").
+bool IsNumericText(QStringView text);
+
+QString FormatParameterValue(std::int32_t value, std::uint32_t attributes);
+QString FormatScaledValue(std::int32_t value, std::uint32_t attributes);
+QString GetUnitText(std::uint32_t attributes);
+
+// The typed number written with exactly the attributes' decimal places, rounded on the digits
+// with halves away from zero. A text that is not a number comes back unchanged.
+QString FormatEntryText(QStringView text, std::uint32_t attributes);
+
+// The integer the text gives once its first point is removed; none when it is not a number or
+// does not fit in 32 bits.
+std::optional<std::int32_t> RemoveDecimalPoint(QStringView text);
+
+// The raw value of a typed number; none when the text is not a number or the value does not
+// fit in 32 bits.
+std::optional<std::int32_t> EntryTextToRaw(QStringView text, std::uint32_t attributes);
+
+// The typed number as a value for comparisons (IsWithinLimits); none when not numeric.
+std::optional<long double> NumericTextValue(QStringView text);
+
+}  // namespace vantrel

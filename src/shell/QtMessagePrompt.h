@@ -1,0 +1,22 @@
+// The message seam answered with QMessageBox.
+#pragma once
+
+#include "model/UiSeam.h"
+
+class QWidget;
+
+namespace vantrel {
+
+class QtMessagePrompt : public MessagePrompt {
+public:
+    explicit QtMessagePrompt(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    MessageResult message(const QString& title, const QString& text, MessageIcon icon,
+                          MessageButtons buttons) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace vantrel

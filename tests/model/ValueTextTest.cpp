@@ -1,0 +1,178 @@
+// Value texts, entry conversions and the numeric grammar.
+#include "model/ValueText.h"
+#include "model/StringTables.h"
+#include "support/PresetTableBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace vantrel {
+namespace {
+
+using test::Attr;
+
+struct FormatCase {
+    std::int32_t value;
+    std::uint32_t attributes;
+    const char* text;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value << " attr " << c.attributes; }
+
+class FormatParameterValueTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatParameterValueTest, GivesTheDisplayText)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatParameterValue(c.value, c.attributes).toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueText, FormatParameterValueTest,
+    ::testing::Values(
+        // Units, each with its blank.
+        FormatCase{1234, Attr().type(DisplayTypeHertz).decimals(1), "123.4 Hz"},
+        FormatCase{-50, Attr().type(DisplayTypePercent).decimals(1), "-5.0 %"},
+        FormatCase{7, Attr().type(DisplayTypeSeconds), "7 Sec"},
+        FormatCase{510, Attr().type(DisplayTypeAmps), "510 Amps"},
+        FormatCase{-1750, Attr().type(DisplayTypeRpm), "-1750 RPM"},
+        FormatCase{2400, Attr().type(DisplayTypeVolts).decimals(1), "240.0 Volts"},
+        FormatCase{45, Attr().type(DisplayTypeCelsius), "45 C"},
+        // Scaled numbers between -1 and 0, and decimals 1 to 3.
+        FormatCase{-5, Attr().type(DisplayTypeNumber).decimals(2), "-0.05"},
+        FormatCase{5, Attr().type(DisplayTypeNumber).decimals(2), "0.05"},
+        FormatCase{-1, Attr().type(DisplayTypeNumber).decimals(3), "-0.001"},
+        FormatCase{2000, Attr().type(DisplayTypeNumber).decimals(3), "2.000"},
+        FormatCase{INT32_MIN, Attr().type(DisplayTypeNumber).decimals(2), "-21474836.48"},
+        FormatCase{INT32_MAX, Attr().type(DisplayTypeNumber), "2147483647"},
+        // Plain number types and the parameter number: no unit, no name.
+        FormatCase{23, Attr().type(DisplayTypeParameterNumber), "23"},
+        FormatCase{-5, Attr().type(13), "-5"},
+        FormatCase{12, Attr().type(23).decimals(1), "1.2"},
+        FormatCase{99, Attr().type(31), "99"},
+        // Enumerations: the entry, or empty without one.
+        FormatCase{2, Attr().type(DisplayTypeStopMode), "Coast"},
+        FormatCase{3, Attr().type(DisplayTypeEncoderLines), "2048"},
+        FormatCase{4, Attr().type(DisplayTypeEncoderLines), ""},
+        FormatCase{3, Attr().type(DisplayTypeFeedback), ""},
+        FormatCase{2, Attr().type(DisplayTypePolarity), ""},
+        FormatCase{-1, Attr().type(DisplayTypeBoolean), ""},
+        FormatCase{1, Attr().type(DisplayTypeAutoOn), "On"},
+        FormatCase{0, Attr().type(DisplayTypeWireMode), "3 Wire"},
+        FormatCase{1, Attr().type(DisplayTypeTachType), "AC"},
+        // Hexadecimal: at least four digits, two's complement for negatives.
+        FormatCase{0, Attr().type(DisplayTypeHex), "0x0000"},
+        FormatCase{255, Attr().type(DisplayTypeHex), "0x00FF"},
+        FormatCase{4660, Attr().type(DisplayTypeHex), "0x1234"},
+        FormatCase{65536, Attr().type(DisplayTypeHex), "0x10000"},
+        FormatCase{-1, Attr().type(DisplayTypeHex), "0xFFFFFFFF"},
+        FormatCase{INT32_MIN, Attr().type(DisplayTypeHex), "0x80000000"},
+        FormatCase{INT32_MAX, Attr().type(DisplayTypeHex), "0x7FFFFFFF"},
+        // Model names inside and outside the table.
+        FormatCase{17, Attr().type(DisplayTypeModel), "QZN020-000"},
+        FormatCase{1, Attr().type(DisplayTypeModel), "QZR020-000"},
+        FormatCase{10, Attr().type(DisplayTypeModel), "QZR300-000"},
+        FormatCase{26, Attr().type(DisplayTypeModel), "QZN300-000"},
+        FormatCase{27, Attr().type(DisplayTypeModel), "QZN150-000"},
+        FormatCase{11, Attr().type(DisplayTypeModel), "Undefined"},
+        FormatCase{16, Attr().type(DisplayTypeModel), "Undefined"},
+        FormatCase{32, Attr().type(DisplayTypeModel), "Undefined"},
+        FormatCase{33, Attr().type(DisplayTypeModel), "Undefined"},
+        FormatCase{-1, Attr().type(DisplayTypeModel), "Undefined"}));
+
+TEST(StringTables, LookupsAtTheirEdges)
+{
+    EXPECT_EQ(DriveStateName(0), "Stop");
+    EXPECT_EQ(DriveStateName(8), "EStop");
+    EXPECT_EQ(DriveStateName(9), "");
+    EXPECT_EQ(DriveStateName(-1), "");
+    EXPECT_EQ(DayName(0), "Null");
+    EXPECT_EQ(DayName(1), "Sunday");
+    EXPECT_EQ(DayName(7), "Saturday");
+    EXPECT_EQ(DayName(8), "");
+    EXPECT_EQ(AccessKindName(4), "Destination-Read Only");
+    EXPECT_EQ(AccessKindName(5), "EMPTY");
+    EXPECT_EQ(AccessKindName(6), "");
+    EXPECT_EQ(DriveTypeName(1), "Non-regenerative");
+    EXPECT_EQ(EnumText(1, 0), "%");
+    EXPECT_EQ(EnumText(25, 0), "");
+}
+
+TEST(ValueText, UnitTextOnlyForUnitTypes)
+{
+    for (int type = 0; type < 32; ++type) {
+        const QString unit = GetUnitText(Attr().type(type));
+        const bool hasUnit = type == 1 || type == 11 || type == 12 || type == 14 || type == 15 ||
+                             type == 16 || type == 18;
+        EXPECT_EQ(!unit.isEmpty(), hasUnit) << "type " << type;
+    }
+}
+
+TEST(NumericGrammar, AcceptsAndRejects)
+{
+    for (const char* text : {"0", "5", "5.", ".5", "-.5", "+5", "-12.30", "  7  ", "\t1.5", "007",
+                             "99999999999999999999"})
+        EXPECT_TRUE(IsNumericText(QString::fromLatin1(text))) << text;
+    for (const char* text : {"", " ", ".", "-", "+", "1.2.3", "1,5", "1e5", "&H10", "$5", "- 5", "5-",
+                             "1 000", "0x10", "abc", "--5", "+-5"})
+        EXPECT_FALSE(IsNumericText(QString::fromLatin1(text))) << text;
+}
+
+struct EntryCase {
+    const char* typed;
+    int decimals;
+    const char* formatted;
+    std::optional<std::int32_t> raw;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << '"' << c.typed << "\" d" << c.decimals; }
+
+class EntryTextTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTextTest, FormatsAndConverts)
+{
+    const EntryCase& c = GetParam();
+    const std::uint32_t attributes = Attr().type(DisplayTypeNumber).decimals(c.decimals);
+    EXPECT_EQ(FormatEntryText(QString::fromLatin1(c.typed), attributes).toStdString(), c.formatted);
+    EXPECT_EQ(EntryTextToRaw(QString::fromLatin1(c.typed), attributes), c.raw);
+    if (c.raw) {  // the raw value formats back to the same text
+        EXPECT_EQ(FormatScaledValue(*c.raw, attributes).toStdString(), c.formatted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueText, EntryTextTest,
+    ::testing::Values(
+        // The worked examples.
+        EntryCase{"12.3", 2, "12.30", 1230}, EntryCase{"5", 1, "5.0", 50}, EntryCase{"0.05", 2, "0.05", 5},
+        EntryCase{"-1.5", 1, "-1.5", -15}, EntryCase{"7.26", 1, "7.3", 73}, EntryCase{"12.6", 0, "13", 13},
+        EntryCase{".5", 1, "0.5", 5}, EntryCase{"0", 3, "0.000", 0},
+        // Rounding on the digits, halves away from zero.
+        EntryCase{"1.005", 2, "1.01", 101}, EntryCase{"-1.005", 2, "-1.01", -101},
+        EntryCase{"2.5", 0, "3", 3}, EntryCase{"-2.5", 0, "-3", -3}, EntryCase{"9.96", 1, "10.0", 100},
+        EntryCase{"99.995", 2, "100.00", 10000}, EntryCase{"5.", 2, "5.00", 500},
+        EntryCase{"-.5", 0, "-1", -1}, EntryCase{" +3.14159 ", 3, "3.142", 3142}, EntryCase{"007.50", 1, "7.5", 75},
+        // Negative zero loses its sign.
+        EntryCase{"-0.04", 1, "0.0", 0}, EntryCase{"-0", 0, "0", 0},
+        // The int32 edges, and just past them.
+        EntryCase{"2147483647", 0, "2147483647", INT32_MAX}, EntryCase{"-2147483648", 0, "-2147483648", INT32_MIN},
+        EntryCase{"2147483648", 0, "2147483648", std::nullopt},
+        EntryCase{"21474836.48", 2, "21474836.48", std::nullopt},
+        EntryCase{"99999999999", 0, "99999999999", std::nullopt},
+        EntryCase{"2147483647.4", 0, "2147483647", INT32_MAX},
+        EntryCase{"2147483647.5", 0, "2147483648", std::nullopt},
+        // Not a number: unchanged text, no value.
+        EntryCase{"1.2.3", 1, "1.2.3", std::nullopt}, EntryCase{"abc", 2, "abc", std::nullopt},
+        EntryCase{"", 0, "", std::nullopt}));
+
+TEST(ValueText, RemoveDecimalPointDeletesTheFirstPoint)
+{
+    EXPECT_EQ(RemoveDecimalPoint(u"12.30"), 1230);
+    EXPECT_EQ(RemoveDecimalPoint(u"-0.05"), -5);
+    EXPECT_EQ(RemoveDecimalPoint(u"7"), 7);
+    EXPECT_EQ(RemoveDecimalPoint(u"1.2.3"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel
