@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vantrel {
@@ -109,6 +110,9 @@ struct BadTable {
     int minimumLastTag = 0;
 };
 
+// Keeps CTest's case names readable.
+void PrintTo(const BadTable& c, std::ostream* os) { *os << c.name; }
+
 class BadPresetTable : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadPresetTable, IsRefusedAtItsLine)
@@ -134,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"NoRows", kHeader, 1, "no rows"},
         BadTable{"CarriageReturn", table("0|A|Number|0|-|0|1|0|\r\n"), 2, "carriage return"},
         BadTable{"NotUtf8", table("0|A|Number|0|-|0|1|0|caf\xe9\n"), 2, "UTF-8"},
+        BadTable{"NotUtf8MidLine", table("0|A|Number|0|-|0|1|0|\xff note\n"), 2, "UTF-8"},
         BadTable{"TooFewFields", table("0|A|Number|0|-|0|1\n"), 2, "7 fields"},
         BadTable{"TabInNote", table("0|A|Number|0|-|0|1|0|a|b\n"), 2, "10 fields"},
         // Tags: from 0, in order, no gaps, up to the highest tag the program names.
