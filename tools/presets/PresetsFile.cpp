@@ -9,8 +9,6 @@ namespace {
 constexpr int kNameSize = 40;
 constexpr int kNotesSize = 255;
 
-}  // namespace
-
 std::vector<jet::ColumnDef> settingsColumns()
 {
     using jet::ColumnType;
@@ -30,6 +28,8 @@ std::vector<jet::ColumnDef> virtualSettingsColumns()
             {"GainClosed", ColumnType::Long, 0},
             {"Status", ColumnType::Long, 0}};
 }
+
+}  // namespace
 
 jet::Result<std::vector<std::uint8_t>> buildPresetsDatabase(const std::vector<ParamRecord>& records,
                                                            double createdOleDate)

@@ -3,17 +3,12 @@
 #pragma once
 
 #include "jet/Result.h"
-#include "jet/Table.h"
 #include "model/ParamRecord.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vantrel {
-
-std::vector<jet::ColumnDef> settingsColumns();
-std::vector<jet::ColumnDef> propertiesColumns();
-std::vector<jet::ColumnDef> virtualSettingsColumns();
 
 // The database image of a preset table: the records in tag order, empty notes stored as " ",
 // and twelve unassigned channels (File Open reads them when a user opens Presets.fil).
