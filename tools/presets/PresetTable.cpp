@@ -159,7 +159,7 @@ std::variant<Row, Failure> readRow(const QString& line, int lineNo, int expected
     row.line = lineNo;
 
     const QString& tagText = fields[0];
-    const auto tag = isDecimalDigits(tagText) && tagText.size() <= 5 ? smallDecimal(tagText) : std::nullopt;
+    const auto tag = smallDecimal(tagText);
     if (!tag)
         return Failure{QStringLiteral("tag %1 is not a decimal tag number").arg(quoted(tagText))};
     if (*tag != expectedTag)
@@ -343,14 +343,6 @@ PresetTableResult readPresetTable(QByteArrayView utf8, int minimumLastTag)
 QString presetTableMessage(const QString& fileName, const PresetTableError& error)
 {
     return QStringLiteral("%1:%2: %3").arg(fileName).arg(error.Line).arg(error.Reason);
-}
-
-QString presetTypeName(int displayType)
-{
-    for (const TypeName& t : kTypeNames)
-        if (t.code == displayType)
-            return QString::fromLatin1(t.name);
-    return {};
 }
 
 }  // namespace vantrel

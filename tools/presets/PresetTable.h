@@ -39,8 +39,4 @@ PresetTableResult readPresetTable(QByteArrayView utf8, int minimumLastTag = Pres
 // "file:line: reason", the form compilers use, so a failing build points at the row.
 QString presetTableMessage(const QString& fileName, const PresetTableError& error);
 
-// The display type written in the table's type column (without the DisplayType prefix), or
-// empty for a code that has no name of its own.
-QString presetTypeName(int displayType);
-
 }  // namespace vantrel
