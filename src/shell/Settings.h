@@ -1,0 +1,76 @@
+// The user's settings in sections "Startup", "Colors" and "Options" of the per-user store:
+// typed reads with each key's default, and writes as decimal text or "True"/"False". Section
+// "Custom" belongs to the custom window and is not touched here.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace vantrel {
+
+// Stored window placement is in twips; the screen works in pixels, 15 twips each.
+inline constexpr int kTwipsPerPixel = 15;
+int pixelsFromTwips(double twips);  // rounded to the nearest pixel
+int twipsFromPixels(int pixels);
+
+// The text conversions of the store, on the program's own number grammar. A text that does not
+// convert gives nothing, and the caller uses the key's default.
+std::optional<double> settingsNumber(const QString& text);         // may have a fraction
+std::optional<std::int32_t> settingsInteger(const QString& text);  // whole numbers only
+std::optional<bool> settingsBoolean(const QString& text);          // "True"/"False" any case, or a number
+
+class Settings {
+public:
+    // The program's store: QSettings, ini format, user scope, "Vantrel"/"Vantrel".
+    Settings();
+    // A store in a given ini file, for tests.
+    explicit Settings(const QString& iniFile);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // "Startup": placement in twips and the window state (0 normal, 1 minimised, 2 maximised).
+    double top() const;
+    double left() const;
+    double height() const;
+    double width() const;
+    int windowState() const;
+    void setTop(int twips);
+    void setLeft(int twips);
+    void setHeight(int twips);
+    void setWidth(int twips);
+    void setWindowState(int state);
+
+    // "Colors": the colour of access kind 0 to 4 in 0x00BBGGRR form.
+    std::int32_t color(int kind, std::int32_t defaultColor) const;
+    void setColor(int kind, std::int32_t color);
+
+    // "Options".
+    bool showTipsAtStartup() const;
+    void setShowTipsAtStartup(bool show);
+
+    // "Options"/"CommPort" as stored. The port-name conversion (ComN <-> number, device paths)
+    // belongs to the online switching and takes this text when that joins the start-up.
+    QString commPortText() const;
+    void setCommPortText(const QString& text);
+
+    // Writes everything to disk now; false when the store reports an error.
+    bool sync();
+    QString fileName() const;
+
+    static const char* colorKey(int kind);  // "ReadWrite" ... "LinkedDestination", null outside 0..4
+
+private:
+    QString text(const char* section, const char* key) const;
+    void write(const char* section, const char* key, const QString& value);
+    double number(const char* key, double defaultValue) const;
+
+    std::unique_ptr<QSettings> store_;
+};
+
+}  // namespace vantrel
