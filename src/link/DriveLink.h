@@ -1,0 +1,137 @@
+// The drive link engine: the scan scheduler and the reply handling over one serial port and
+// three one-shot timers. It is driven by events (scan tick, reply-timer tick, end of the pause,
+// reply ready) and answers with bytes on the port, changes to the parameter table and reports.
+//
+// One request is in flight at most. Replies are matched against it by kind, so a reply can only
+// reach the handler of the request that asked for it. The port's expected length is above 0
+// only while a request waits for its reply: while a handler runs (a message box may be open)
+// and during the pause after a reply of the wrong length, nothing is delivered.
+#pragma once
+
+#include "link/Codec.h"
+#include "link/OneShotTimer.h"
+#include "link/SerialPort.h"
+#include "model/ParameterModel.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace vantrel {
+
+inline constexpr int ScanIntervalMs = 300;
+inline constexpr int ReplyTimeoutMs = 220;
+inline constexpr int SizeErrorPauseMs = 1000;
+
+// What the engine tells the online switching. Every member may be empty.
+struct DriveLinkEvents {
+    // Go offline with error code 2: prompts as needed, closes the port and calls stop().
+    std::function<void()> goOffline;
+    std::function<void(const ReadProperties&)> propertiesReceived;
+    // A queued write left the queue: accepted by the drive, or dropped after refusals or
+    // because its value cannot be sent.
+    std::function<void(int tag, bool accepted)> writeSettled;
+    std::function<void(std::uint32_t pass)> passEnded;
+};
+
+// The consecutive-error counters; they survive going offline and online.
+struct LinkErrorCounters {
+    std::uint8_t NoResponseCount = 0;
+    std::uint8_t PacketSizeErrorCount = 0;
+    std::uint8_t WriteRetryCount = 0;
+    std::uint8_t BccErrorCount = 0;
+
+    friend bool operator==(const LinkErrorCounters&, const LinkErrorCounters&) = default;
+};
+
+struct DriveLinkTimers {
+    OneShotTimer& scan;   // starts a pass, 300 ms after the last one ended
+    OneShotTimer& reply;  // watches the request in flight
+    OneShotTimer& pause;  // the one-second pause after a reply of the wrong length
+};
+
+class DriveLink {
+public:
+    enum class RequestKind { None, Write, Read, Properties };
+
+    DriveLink(ParameterModel& model, SerialPort& port, DriveLinkTimers timers, DriveLinkEvents events = {});
+    ~DriveLink();
+    DriveLink(const DriveLink&) = delete;
+    DriveLink& operator=(const DriveLink&) = delete;
+
+    // The port has just opened: clear the link state and arm the scan timer.
+    void start();
+    // The port has closed: stop every timer, end the pause and clear the link state.
+    void stop();
+    bool isOnline() const { return port_.isOpen(); }
+
+    void setReadPropsTag(std::int16_t tag) { ReadPropsTag = tag; }
+    // 1 re-initialises the drive, 2 resets it; sent at the next scan tick.
+    void setPendingDriveCommand(std::uint8_t command) { PendingDriveCommand = command; }
+
+    std::int16_t index() const { return Index; }
+    bool goOffLineFlag() const { return GoOffLineFlag; }
+    std::uint8_t pendingDriveCommand() const { return PendingDriveCommand; }
+    std::int16_t readPropsTag() const { return ReadPropsTag; }
+    const ReadProperties& readProperties() const { return ReadProp; }
+    const LinkErrorCounters& counters() const { return Counters; }
+    std::uint32_t passCount() const { return PassCount; }
+    RequestKind requestInFlight() const { return inFlight_.kind; }
+    bool isPausing() const { return pausing_; }
+
+    // Events.
+    void onScanTick();
+    void onReplyTimeout();
+    void onPauseEnd();
+    void onReplyReady(const QByteArray& bytes);
+
+private:
+    struct Request {
+        RequestKind kind = RequestKind::None;
+        std::int16_t tag = 0;
+    };
+
+    void ReadNext();
+    void WriteNext();
+    void ReadProps(std::int16_t tag);
+    void ParsePacket(const QByteArray& packet);
+    void ParseAckNak(const QByteArray& packet);
+    void ParseReadPacket(const QByteArray& packet);
+    void ParseReadPropPacket(const QByteArray& packet);
+    // Each returns false when the link was stopped or restarted while its message was open.
+    bool HandleBCCErrors();
+    bool HandlePacketSizeErrors();
+    bool HandleNoResponses();
+
+    QByteArray BuildPacket(std::int16_t command, std::int16_t tag, std::int32_t newValue) const;
+    void send(Request request, const QByteArray& bytes);
+    void sendControl(std::uint8_t byte);
+    void rearmScanTimer();
+    void endPass();
+    void clearLinkState();
+    bool countError(std::uint8_t& counter, const QString& title, const QString& text);
+    // Shows an OK message; false when the link was stopped or restarted while it was open.
+    bool notify(const QString& title, const QString& text, MessageIcon icon);
+    static int replyLength(RequestKind kind);
+
+    ParameterModel& model_;
+    SerialPort& port_;
+    DriveLinkTimers timers_;
+    DriveLinkEvents events_;
+
+    std::int16_t Index = 0;
+    bool GoOffLineFlag = false;
+    std::uint8_t PendingDriveCommand = 0;
+    std::int16_t ReadPropsTag = 0;
+    ReadProperties ReadProp;
+    LinkErrorCounters Counters;
+    std::uint32_t PassCount = 0;
+
+    Request inFlight_;
+    std::int16_t propertiesTag_ = 0;  // the tag of the read-properties reply being handled
+    bool pausing_ = false;
+    // Changes at every start and stop, so a handler resuming after a message box can tell that
+    // the link it was working for is gone.
+    std::uint64_t session_ = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,29 @@
+// The drive in the test process: the drive model behind the fake serial port, answering after a
+// set latency on the manual clock (never from inside the engine's write).
+#pragma once
+
+#include "support/drive/DriveModel.h"
+#include "support/link/FakeSerialPort.h"
+#include "support/link/ManualClock.h"
+
+namespace vantrel::test {
+
+class FakeDrive {
+public:
+    FakeDrive(ManualClock& clock, FakeSerialPort& port, std::vector<ParamRecord> image, int latencyMs = 2);
+    ~FakeDrive();
+
+    DriveModel& model() { return model_; }
+    void setLatencyMs(int ms) { latencyMs_ = ms; }
+    // Every byte the drive has received so far, in order.
+    const QByteArray& received() const { return received_; }
+
+private:
+    ManualClock& clock_;
+    FakeSerialPort& port_;
+    DriveModel model_;
+    int latencyMs_;
+    QByteArray received_;
+};
+
+}  // namespace vantrel::test
