@@ -65,30 +65,35 @@ Result<void> addTable(DatabaseBuilder& builder, const ExpectedTable& table)
     return {};
 }
 
-DatabaseBuilder parameterFile(int settingsRows)
+std::vector<ExpectedTable> parameterFileTables(int settingsRows)
 {
-    DatabaseBuilder builder;
-    (void)builder.addTable("Settings", settingsColumns());
+    ExpectedTable settings{"Settings", settingsColumns(), {}};
     for (int tag = 0; tag < settingsRows; ++tag) {
         const std::int32_t min = (tag % 7 == 0) ? -32768 * (tag % 5 + 1) : 0;
         const std::int32_t max = (tag % 3 == 0) ? 65535 : 1000 * (tag % 50 + 1);
         const auto attributes = static_cast<std::int32_t>((tag * 37) & 0x1FFB);
         const std::int32_t preset = (min + max) / 2;
         const std::int32_t value = preset + tag % 11;
-        (void)builder.appendRow("Settings", {Value(tag), Value(min), Value(max), Value(attributes), Value(preset),
-                                             Value(value), Value(parameterName(tag))});
+        settings.rows.push_back({Value(tag), Value(min), Value(max), Value(attributes), Value(preset), Value(value),
+                                 Value(parameterName(tag))});
     }
-    (void)builder.addTable("Properties", propertiesColumns());
-    (void)builder.appendRow("Properties",
-                            {Value("Line 3 winder, 7.5 kW motor. Current loop retuned after the bridge was "
-                                   "replaced; tach scaling checked against a hand-held meter at 1500 rpm.")});
-    (void)builder.addTable("VirtualSettings", virtualSettingsColumns());
+    ExpectedTable properties{"Properties", propertiesColumns(),
+                             {{Value("Line 3 winder, 7.5 kW motor. Current loop retuned after the bridge was "
+                                     "replaced; tach scaling checked against a hand-held meter at 1500 rpm.")}}};
+    ExpectedTable virtualSettings{"VirtualSettings", virtualSettingsColumns(), {}};
     for (int channel = 0; channel < 12; ++channel) {
         const bool assigned = channel % 3 != 2;
-        (void)builder.appendRow("VirtualSettings",
-                                {Value(assigned ? 100 + channel * 7 : 0), Value(channel < 6 ? -500 * channel : 0),
-                                 Value(channel < 6 ? 1000 + channel : 0), Value(channel % 2)});
+        virtualSettings.rows.push_back({Value(assigned ? 100 + channel * 7 : 0), Value(channel < 6 ? -500 * channel : 0),
+                                        Value(channel < 6 ? 1000 + channel : 0), Value(channel % 2)});
     }
+    return {std::move(settings), std::move(properties), std::move(virtualSettings)};
+}
+
+DatabaseBuilder parameterFile(int settingsRows)
+{
+    DatabaseBuilder builder;
+    for (const ExpectedTable& table : parameterFileTables(settingsRows))
+        (void)addTable(builder, table);
     return builder;
 }
 

@@ -18,12 +18,7 @@ std::vector<ColumnDef> settingsColumns();
 std::vector<ColumnDef> propertiesColumns();
 std::vector<ColumnDef> virtualSettingsColumns();
 
-// A parameter file as the program saves it: 434 "Settings" rows with realistic names, limits
-// and attributes, one "Properties" row with notes, twelve "VirtualSettings" rows.
-DatabaseBuilder parameterFile(int settingsRows = 434);
-std::vector<std::uint8_t> parameterFileBytes(int settingsRows = 434);
-
-// The expected content of a table as written, for comparisons.
+// The content of a table as written, for comparisons.
 struct ExpectedTable {
     std::string name;
     std::vector<ColumnDef> columns;
@@ -32,6 +27,12 @@ struct ExpectedTable {
 
 // Adds the table and its rows to the builder.
 Result<void> addTable(DatabaseBuilder& builder, const ExpectedTable& table);
+
+// A parameter file as the program saves it: 434 "Settings" rows with realistic names, limits
+// and attributes, one "Properties" row with notes, twelve "VirtualSettings" rows.
+std::vector<ExpectedTable> parameterFileTables(int settingsRows = 434);
+DatabaseBuilder parameterFile(int settingsRows = 434);
+std::vector<std::uint8_t> parameterFileBytes(int settingsRows = 434);
 
 // Edits of a written image. Tables are found the way the writer lays them out: the n-th user
 // table's definition is the n-th definition page after the catalog's.
