@@ -3,6 +3,7 @@
 
 #include "JetFixtures.h"
 #include "MiniJson.h"
+#include "ToolRunner.h"
 
 #include "jet/Cp1252.h"
 #include "jet/DatabaseBuilder.h"
@@ -10,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <sstream>
+#include <functional>
+#include <map>
 
 #ifndef VANTREL_INTEROP_DIR
 #error "VANTREL_INTEROP_DIR must name the folder of read-tables.mjs"
@@ -23,68 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::ExpectedTable;
 using interop::Json;
-
-constexpr std::string_view kNullMarker = "<NULL>";
-
-struct Output {
-    int status = -1;
-    std::string text;
-};
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-// Runs a command with mdbtools' own settings cleared, so its defaults are what is tested.
-Output run(const std::string& command)
-{
-    const std::string line = "env -u MDB_JET3_CHARSET -u MDBICONV -u MDBOPTS " + command + " 2>/dev/null";
-    Output out;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.text.append(buffer, n);
-    out.status = ::pclose(pipe);
-    return out;
-}
-
-bool toolExists(const std::string& tool)
-{
-    return run("sh -c " + shellQuoted("command -v " + tool)).status == 0;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line, char separator)
-{
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (c == separator)
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
+using namespace tools;
 
 std::string repeat(std::string_view unit, int count)
 {
@@ -102,32 +42,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// A cell as `mdb-export -Q -e -0 <NULL>` prints it: escapes for tab, line breaks and backslash,
-// "?" for the undefined bytes, and null and empty text alike.
-std::string exported(const Value& value)
-{
-    if (value.isNull())
-        return std::string(kNullMarker);
-    if (value.isNumber())
-        return std::to_string(value.number());
-    std::string text = value.text();
-    if (text.empty())
-        return std::string(kNullMarker);
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    for (const std::string& undefined : kUndefined)
-        out = replaceAll(out, undefined, "?");
-    return out;
 }
 
 // A cell as mdb-reader gives it: the undefined bytes as U+FFFD, null apart from "".
@@ -258,7 +172,7 @@ protected:
             ASSERT_TRUE(image) << image.error().message;
             const fs::path path = m_folder / "interop.mdb";
             fixtures::writeFile(path, *image);
-            check(file, shellQuoted(path.string()));
+            check(file, path.string());
         }
     }
 
@@ -268,11 +182,11 @@ protected:
 TEST_F(JetInterop, MdbToolsSeeAJet3DatabaseWithTheTablesWritten)
 {
     forEachFile([](const InteropFile& file, const std::string& path) {
-        const Output version = run("mdb-ver " + path);
+        const Output version = run("mdb-ver " + shellQuoted(path));
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.text, "JET3\n");
 
-        const Output tables = run("mdb-tables -1 " + path);
+        const Output tables = run("mdb-tables -1 " + shellQuoted(path));
         EXPECT_EQ(tables.status, 0);
         std::vector<std::string> expected;
         for (const ExpectedTable& table : file.tables)
@@ -284,7 +198,7 @@ TEST_F(JetInterop, MdbToolsSeeAJet3DatabaseWithTheTablesWritten)
 TEST_F(JetInterop, MdbSchemaShowsTheColumnTypesInOrder)
 {
     forEachFile([](const InteropFile& file, const std::string& path) {
-        const Output schema = run("mdb-schema " + path);
+        const Output schema = run("mdb-schema " + shellQuoted(path));
         EXPECT_EQ(schema.status, 0);
         const auto shown = schemaColumns(schema.text);
         EXPECT_EQ(shown.size(), file.tables.size());
@@ -303,16 +217,15 @@ TEST_F(JetInterop, MdbExportGivesEveryValueWritten)
     forEachFile([](const InteropFile& file, const std::string& path) {
         for (const ExpectedTable& table : file.tables) {
             SCOPED_TRACE(table.name);
-            const Output out =
-                run("mdb-export -H -Q -e -d '\t' -0 '" + std::string(kNullMarker) + "' " + path + " " + table.name);
+            const Output out = run(exportCommand(false, path, table.name));
             ASSERT_EQ(out.status, 0);
-            const auto rows = lines(out.text);
+            const auto rows = exportedRows(out.text);
             ASSERT_EQ(rows.size(), table.rows.size());
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 std::vector<std::string> expected;
                 for (const Value& value : table.rows[r])
                     expected.push_back(exported(value));
-                ASSERT_EQ(split(rows[r], '\t'), expected) << "row " << r;
+                ASSERT_EQ(rows[r], expected) << "row " << r;
             }
         }
     });
@@ -321,7 +234,7 @@ TEST_F(JetInterop, MdbExportGivesEveryValueWritten)
 TEST_F(JetInterop, MdbReaderGivesEveryValueWithNullApartFromEmpty)
 {
     forEachFile([](const InteropFile& file, const std::string& path) {
-        const Output out = run("node " + shellQuoted(std::string(VANTREL_INTEROP_DIR) + "/read-tables.mjs") + " " + path);
+        const Output out = run("node " + shellQuoted(std::string(VANTREL_INTEROP_DIR) + "/read-tables.mjs") + " " + shellQuoted(path));
         ASSERT_EQ(out.status, 0);
         const auto json = interop::JsonParser::parse(out.text);
         ASSERT_TRUE(json) << out.text.substr(0, 200);
