@@ -19,7 +19,7 @@ InMemoryPresets::InMemoryPresets(std::vector<ParamRecord> records, QString notes
 {
 }
 
-void InMemoryPresets::LoadPresets(ParameterModel& model)
+bool InMemoryPresets::LoadPresets(ParameterModel& model)
 {
     ModelState& s = model.state();
     s.Presets = records_;
@@ -32,6 +32,7 @@ void InMemoryPresets::LoadPresets(ParameterModel& model)
     model.ClearVirtualSettings();
     s.FileName = QStringLiteral("unnamed");
     model.UpdateTitle();
+    return true;
 }
 
 ParameterModel::ParameterModel(ModelState& state, UiSeam& seam) : state_(state), seam_(seam) {}
@@ -61,17 +62,19 @@ const ParamRecord& ParameterModel::presetRecord(int tag) const
 // ---------------------------------------------------------------------------------------------
 // Start-up data
 
-void ParameterModel::InitGlobals(PresetSource& presets)
+bool ParameterModel::InitGlobals(PresetSource& presets)
 {
     state_.DefaultColors = {0x000000, 0x00FF00, 0x0000FF, 0x7F7F7F, 0xFF0000, 0x7F7F7F};
     state_.Colors.assign(state_.DefaultColors.size(), 0);
     state_.ModelCurrentRating = {0, 36, 71, 107, 140, 174, 206, 256, 340, 425, 510};
     // The string tables are constants (StringTables.h): nothing to fill at run time.
-    presets.LoadPresets(*this);
+    if (!presets.LoadPresets(*this))
+        return false;
     ResetToPresets();
     // The drive state is always polled while online; nothing lowers this count.
     if (ParamRecord* state = writableRecord(TagDriveState))
         state->ReadFlag = 1;
+    return true;
 }
 
 void ParameterModel::ResetToPresets()

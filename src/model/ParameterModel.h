@@ -31,15 +31,16 @@ class PresetSource {
 public:
     virtual ~PresetSource() = default;
     // Fills Presets, PresetsUB and Notes, clears VirtualSettings, sets FileName to "unnamed"
-    // and updates the title. Never returns without presets: a failure ends the program.
-    virtual void LoadPresets(ParameterModel& model) = 0;
+    // and updates the title. False, after telling the user, when there are no presets: the
+    // program cannot run without them.
+    virtual bool LoadPresets(ParameterModel& model) = 0;
 };
 
 // A preset source holding its table in memory.
 class InMemoryPresets : public PresetSource {
 public:
     explicit InMemoryPresets(std::vector<ParamRecord> records, QString notes = QStringLiteral(" "));
-    void LoadPresets(ParameterModel& model) override;
+    bool LoadPresets(ParameterModel& model) override;
 
 private:
     std::vector<ParamRecord> records_;
@@ -68,7 +69,8 @@ public:
     const ParamRecord& presetRecord(int tag) const;
 
     // Start-up data.
-    void InitGlobals(PresetSource& presets);
+    // False when the presets could not be loaded; the program then ends.
+    bool InitGlobals(PresetSource& presets);
     void ResetToPresets();
     void ClearVirtualSettings();
 

@@ -1,5 +1,5 @@
-// The preset database's tables, as every parameter file has them: "Settings" (one row per tag),
-// "Properties" (the notes) and "VirtualSettings" (twelve operator channels).
+// The preset database: the preset table written in the parameter file format that the program
+// reads (model/ParameterFileFormat.h), so the generator and the loaders share one definition.
 #pragma once
 
 #include "jet/Result.h"

@@ -1,0 +1,70 @@
+// The document commands of parameter files: loading a file into the live table, saving the
+// table as a file, the modified-file question, File New and File Open, and the online load that
+// sends a loaded file to the drive. Every load reads and checks the whole file before it changes
+// anything; every save replaces its target whole or not at all.
+#pragma once
+
+#include "model/FileSeam.h"
+#include "model/ParameterModel.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vantrel {
+
+// Everything up to and including the last "/"; "" when there is none.
+QString GetDirectoryFromPath(const QString& path);
+
+// The path made absolute without resolving links, so a relative path keeps naming its file.
+QString absolutePath(const QString& path);
+
+class ParameterFiles {
+public:
+    // programDir is the folder of the program, where Presets.fil lies.
+    ParameterFiles(ParameterModel& model, FileSeam& seam, QString programDir);
+
+    QString presetsPath() const { return programDir_ + QStringLiteral("/Presets.fil"); }
+
+    // Loads a parameter file into the table; false, after the message, when it cannot be read.
+    bool LoadSettingsFromFile(const QString& fileName);
+
+    // 0 saves to the current file (asking for a name only when there is none), 1 always asks.
+    // FileChanged is false after a successful save and unchanged otherwise.
+    void mnuFileSave_Click(int index);
+
+    // Asks whether to save a modified file; true when the caller is to abandon what it does.
+    bool PromptSaveChanges();
+
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void LoadAndAssignSettingsFromFile(const QString& fileName);
+
+    // True for any spelling of the program's own Presets.fil.
+    bool isPresetsFile(const QString& path) const;
+
+    // Whether a folder takes new files; tests replace the file system's answer.
+    void setDirectoryWritableCheck(std::function<bool(const QString&)> check) { isWritableDir_ = std::move(check); }
+
+private:
+    FileDialogSetup dialogSetup(bool forSave) const;
+    bool isOnline() const;
+
+    ParameterModel& model_;
+    FileSeam& seam_;
+    QString programDir_;
+    std::function<bool(const QString&)> isWritableDir_;
+};
+
+// Presets from Presets.fil in the program's folder. A file that cannot be read is reported to
+// the user and to the caller; the program then ends without showing its window.
+class FilePresetSource : public PresetSource {
+public:
+    explicit FilePresetSource(QString programDir) : programDir_(std::move(programDir)) {}
+    bool LoadPresets(ParameterModel& model) override;
+
+private:
+    QString programDir_;
+};
+
+}  // namespace vantrel

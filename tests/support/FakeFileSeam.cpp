@@ -1,0 +1,59 @@
+#include "support/FakeFileSeam.h"
+
+#include "model/ParamRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test {
+
+std::optional<QString> FakeFileChooser::chooseOpenFile(const FileDialogSetup& setup) { return next(false, setup); }
+
+std::optional<QString> FakeFileChooser::chooseSaveFile(const FileDialogSetup& setup) { return next(true, setup); }
+
+std::optional<QString> FakeFileChooser::next(bool save, const FileDialogSetup& setup)
+{
+    calls.push_back({save, setup});
+    events_.push_back(save ? QStringLiteral("chooseSaveFile") : QStringLiteral("chooseOpenFile"));
+    if (answers_.empty()) {
+        ADD_FAILURE() << "Unscripted " << (save ? "save" : "open") << " dialog in " << setup.directory.toStdString();
+        return std::nullopt;
+    }
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+bool FakeVirtualOperator::RefreshControls()
+{
+    ++refreshes;
+    events_.push_back(QStringLiteral("RefreshControls"));
+    return onRefresh ? onRefresh() : true;
+}
+
+VirtualOperatorPanel* FakeWindowFinder::FindVirtualOperator(const QString& caption)
+{
+    captions.push_back(caption);
+    return panelOpen ? &panel : nullptr;
+}
+
+void FakeBulkTransfer::SetAllWriteFlags(std::uint8_t newState)
+{
+    events_.push_back(QStringLiteral("SetAllWriteFlags(%1)").arg(newState));
+    for (int tag = 0; tag <= state_.ParamsUB && tag < static_cast<int>(state_.Params.size()); ++tag) {
+        ParamRecord& r = state_.Params[static_cast<std::size_t>(tag)];
+        const bool driveClock = tag >= 256 && tag <= 262;
+        if (!driveClock && !(r.Attributes & AttrReadOnly))
+            r.WriteFlag = newState;
+    }
+    if (newState == WriteFlagQueued)
+        state_.WritesPending = true;
+}
+
+void FakeBulkTransfer::writeAll()
+{
+    events_.push_back(QStringLiteral("writeAll"));
+    if (onWriteAll)
+        onWriteAll();
+}
+
+}  // namespace vantrel::test
