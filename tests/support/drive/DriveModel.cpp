@@ -198,6 +198,9 @@ QByteArray DriveModel::spoilt(QByteArray reply)
     case ReplySpoil::MissingByte:
         reply.chop(1);
         break;
+    case ReplySpoil::Drop:
+        reply.clear();
+        break;
     case ReplySpoil::None:
         break;
     }

@@ -19,7 +19,8 @@
 //   the refusal list. Tags 406 to 408 take any write whatever their attributes: 406 = 1 reads 1
 //   for the save time (500 ms by default), then 0; 407 returns to 0 at once; 408 is taken.
 // - Fault switches: silence; a bad check byte, one byte too many or one too few on the next N
-//   replies (a spoilt check byte turns a 0x06 acknowledgement into 0x07, a refusal); refusal
+//   replies (a spoilt check byte turns a 0x06 acknowledgement into 0x07, a refusal), or no
+//   answer at all to the next N requests; refusal
 //   of chosen tags' writes; the highest tag reported.
 #pragma once
 
@@ -34,7 +35,7 @@
 
 namespace vantrel::test {
 
-enum class ReplySpoil { None, BadCheck, ExtraByte, MissingByte };
+enum class ReplySpoil { None, BadCheck, ExtraByte, MissingByte, Drop };
 
 struct DriveFaults {
     bool silent = false;
