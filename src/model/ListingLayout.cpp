@@ -1,0 +1,216 @@
+#include "model/ListingLayout.h"
+
+#include "model/WrapLine.h"
+
+#include <QRegularExpression>
+
+namespace vantrel {
+namespace {
+
+constexpr double kSheetWidth = 8.5;
+constexpr double kSheetHeight = 11.0;
+constexpr double kRightMargin = 0.5;
+constexpr double kBottomMargin = 1.0;
+
+const ListingFont kBody{10, false, false};
+const ListingFont kUnderlined{10, false, true};
+const ListingFont kTitle{12, true, false};
+
+// The printer object's model: a current position and font; printing a text either stays on
+// the line or ends it, which moves down by the current font's line height.
+class Pen {
+public:
+    Pen(const ListingMetrics& metrics, std::vector<DrawOp>& ops) : metrics_(metrics), ops_(ops) {}
+
+    double x = 0;
+    double y = 0;
+    ListingFont font = kBody;
+
+    void print(const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.page = page_;
+        op.x = x;
+        op.y = y;
+        op.baseline = y + metrics_.ascent(font);
+        op.text = text;
+        op.font = font;
+        ops_.push_back(std::move(op));
+        x += metrics_.textWidth(text, font);
+    }
+
+    void printLine(const QString& text)
+    {
+        print(text);
+        endLine();
+    }
+
+    void endLine()
+    {
+        x = 0;
+        y += metrics_.lineHeight(font);
+    }
+
+    void line(double x1, double y1, double x2, double y2)
+    {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Line;
+        op.page = page_;
+        op.x = x1;
+        op.y = y1;
+        op.x2 = x2;
+        op.y2 = y2;
+        ops_.push_back(std::move(op));
+    }
+
+    void newPage()
+    {
+        DrawOp op;
+        op.kind = DrawOp::Kind::NewPage;
+        op.page = ++page_;
+        ops_.push_back(std::move(op));
+        x = 0;
+        y = 0;
+    }
+
+    double width(const QString& text) const { return metrics_.textWidth(text, font); }
+
+private:
+    const ListingMetrics& metrics_;
+    std::vector<DrawOp>& ops_;
+    int page_ = 1;
+};
+
+class ListingWriter {
+public:
+    ListingWriter(const ListingInput& input, const ListingMetrics& metrics, std::vector<DrawOp>& ops)
+        : in_(input), frame_(ListingFrame::fromPrintableArea(input.printableWidth, input.printableHeight)),
+          pen_(metrics, ops)
+    {
+    }
+
+    void write()
+    {
+        pen_.font = kBody;
+        pen_.y = frame_.top;
+        pageNumber();
+        titleBlock();
+        notes();
+        pen_.line(frame_.left, pen_.y, frame_.rightEdge, pen_.y);
+        headings();
+        for (const QStringList& row : in_.rows) {
+            printRow(row);
+            if (pen_.y > frame_.bottomLimit) {
+                pen_.newPage();
+                pen_.y = frame_.top;
+                pageNumber();
+                headings();
+            }
+        }
+    }
+
+private:
+    void pageNumber()
+    {
+        const QString text = QStringLiteral("Page ") + QString::number(++pageCounter_);
+        pen_.x = frame_.rightEdge - pen_.width(text);
+        pen_.printLine(text);
+    }
+
+    void titleBlock()
+    {
+        pen_.font = kTitle;
+        pen_.x = frame_.left;
+        pen_.y = frame_.top;  // beside the page number, on the page's first line
+        for (const QString& text : {kListingTitle, in_.versionText, in_.dateText, in_.timeText}) {
+            pen_.x = frame_.left;
+            pen_.printLine(text);
+        }
+    }
+
+    void notes()
+    {
+        pen_.font = kUnderlined;
+        pen_.x = frame_.left;
+        pen_.printLine(QStringLiteral("Notes:"));
+        pen_.font = kBody;
+        QString rest = in_.notes;
+        for (;;) {
+            const WrappedLine next = WrapLine(rest, kNotesWidth);
+            notesLine(next.line);
+            if (next.line == rest)
+                break;
+            rest.remove(0, next.used);
+            // Only a long word's cut can use the rest up; the notes then end with that word.
+            if (rest.isEmpty())
+                break;
+        }
+    }
+
+    // A line break inside the notes starts a new line.
+    void notesLine(const QString& line)
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        for (const QString& part : line.split(lineBreak)) {
+            pen_.x = frame_.left;
+            pen_.printLine(part);
+        }
+    }
+
+    void headings()
+    {
+        pen_.font = kUnderlined;
+        const QString texts[] = {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), QStringLiteral("Preset"),
+                                 QStringLiteral("Value")};
+        for (int k = 0; k < 4; ++k) {
+            pen_.x = frame_.columns[k];
+            pen_.print(texts[k]);
+        }
+        pen_.endLine();
+        pen_.font = kBody;
+    }
+
+    void printRow(const QStringList& row)
+    {
+        const qsizetype count = std::min<qsizetype>(row.size(), 4);
+        for (qsizetype k = 0; k < count; ++k) {
+            pen_.x = frame_.columns[k];
+            pen_.print(row[k]);
+        }
+        pen_.endLine();
+    }
+
+    const ListingInput& in_;
+    const ListingFrame frame_;
+    Pen pen_;
+    int pageCounter_ = 0;
+};
+
+}  // namespace
+
+ListingFrame ListingFrame::fromPrintableArea(double width, double height)
+{
+    ListingFrame f{};
+    f.left = (kSheetWidth - width) / 2 + 0.01;
+    // The top offset and the column positions are single-precision numbers.
+    f.top = static_cast<float>((kSheetHeight - height) / 2 + 0.01);
+    f.columns[0] = static_cast<float>(f.left);
+    f.columns[1] = static_cast<float>(f.left + 1);
+    f.columns[2] = static_cast<float>(f.left + 5);
+    f.columns[3] = static_cast<float>(f.left + 6);
+    f.rightEdge = (kSheetWidth - f.left) - kRightMargin;
+    f.bottomLimit = kSheetHeight - f.top - kBottomMargin;
+    return f;
+}
+
+std::vector<DrawOp> layoutListing(const ListingInput& input, const ListingMetrics& metrics)
+{
+    std::vector<DrawOp> ops;
+    ListingWriter(input, metrics, ops).write();
+    return ops;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+// The page layout of the printed parameter listing, free of any paint device: it turns the
+// rows and the texts of the title block into draw operations in inches, measured from the top
+// left of the printable area. The renderer replays them on a printer or a PDF file; tests read
+// them with fixed-pitch metrics.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vantrel {
+
+struct ListingFont {
+    int pointSize = 10;
+    bool bold = false;
+    bool underline = false;
+
+    friend bool operator==(const ListingFont&, const ListingFont&) = default;
+};
+
+// Text measures of the listing's font (always the same fixed-pitch face) in inches.
+class ListingMetrics {
+public:
+    virtual ~ListingMetrics() = default;
+    virtual double textWidth(const QString& text, const ListingFont& font) const = 0;
+    virtual double lineHeight(const ListingFont& font) const = 0;
+    virtual double ascent(const ListingFont& font) const = 0;
+};
+
+struct DrawOp {
+    enum class Kind { Text, Line, NewPage };
+
+    Kind kind = Kind::Text;
+    int page = 1;         // the page the operation lands on, counted from 1
+    double x = 0;         // text: left edge; line: start
+    double y = 0;         // text: top of its line; line: start
+    double baseline = 0;  // text only: where the glyphs stand, y plus the font's ascent
+    double x2 = 0;        // line only: end
+    double y2 = 0;
+    QString text;
+    ListingFont font;
+};
+
+struct ListingInput {
+    std::vector<QStringList> rows;  // each row its column texts: tag, name, preset, value
+    QString notes;
+    QString versionText;  // "Vantrel Version: 1.0.0"
+    QString dateText;
+    QString timeText;
+    double printableWidth = 8.5;  // inches, as the printer reports them
+    double printableHeight = 11.0;
+};
+
+inline constexpr int kNotesWidth = 77;
+inline const QString kListingTitle = QStringLiteral("Zolte Qel Parameters");
+
+// The listing's fixed frame: an 8.5 by 11 inch sheet, centred in the printable area.
+struct ListingFrame {
+    double left;              // L
+    double top;               // T
+    double columns[4];        // tag, name, preset, value
+    double rightEdge;         // where the page number and the rule end
+    double bottomLimit;       // a row ending below this starts a new page
+
+    static ListingFrame fromPrintableArea(double width, double height);
+};
+
+std::vector<DrawOp> layoutListing(const ListingInput& input, const ListingMetrics& metrics);
+
+}  // namespace vantrel

@@ -1,0 +1,28 @@
+// What the printed listing prints: the rows of the parameter list window when it is the
+// current child window, else the whole table.
+#pragma once
+
+#include "model/ParameterModel.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+
+using ListingRowList = std::vector<QStringList>;
+
+// Filled by the parameter list window ("View Parameters").
+class ShownParameterRows {
+public:
+    virtual ~ShownParameterRows() = default;
+    // The window's rows as shown, each row its column texts, in the displayed order; nothing
+    // when that window is not the current child window.
+    virtual std::optional<ListingRowList> shownParameterRows() const = 0;
+};
+
+// One row per tag from 0 to ParamsUB: the tag, the name, the preset and the value as shown.
+ListingRowList tableListingRows(const ParameterModel& model);
+
+}  // namespace vantrel

@@ -1,0 +1,410 @@
+// The printed listing's page layout with fixed-pitch fake metrics: notes wrapping, the frame
+// taken from the printable area, the title block and headings, page breaks, and the rows of
+// table mode and list mode.
+#include "model/ListingLayout.h"
+#include "model/ListingRows.h"
+#include "model/WrapLine.h"
+
+#include "ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Texts in failure messages as text, not as code units.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+#include <algorithm>
+
+namespace vantrel::test {
+namespace {
+
+// A fixed-pitch face: every character 0.1 inch wide per 10 points, lines 0.25 inch per
+// 10 points, the ascent four fifths of the line.
+class FixedPitch : public ListingMetrics {
+public:
+    double textWidth(const QString& text, const ListingFont& font) const override
+    {
+        return static_cast<double>(text.size()) * 0.01 * font.pointSize;
+    }
+    double lineHeight(const ListingFont& font) const override { return 0.025 * font.pointSize; }
+    double ascent(const ListingFont& font) const override { return 0.02 * font.pointSize; }
+};
+
+constexpr double kBodyLine = 0.25;
+constexpr double kTitleLine = 0.3;
+constexpr double kEps = 1e-6;
+
+// The printable area of a Letter page with quarter-inch margins.
+ListingInput letterInput()
+{
+    ListingInput in;
+    in.notes = QStringLiteral("Line 4 drive");
+    in.versionText = QStringLiteral("Vantrel Version: 1.0.0");
+    in.dateText = QStringLiteral("2/3/24");
+    in.timeText = QStringLiteral("4:05:06 PM");
+    in.printableWidth = 8.0;
+    in.printableHeight = 10.5;
+    return in;
+}
+
+ListingRowList numberedRows(int count)
+{
+    ListingRowList rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({QString::number(i), QStringLiteral("Name %1").arg(i), QStringLiteral("0"), QStringLiteral("1")});
+    return rows;
+}
+
+std::vector<DrawOp> layout(const ListingInput& in) { return layoutListing(in, FixedPitch()); }
+
+std::vector<DrawOp> textsOnPage(const std::vector<DrawOp>& ops, int page)
+{
+    std::vector<DrawOp> out;
+    std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+                 [page](const DrawOp& op) { return op.page == page && op.kind == DrawOp::Kind::Text; });
+    return out;
+}
+
+const DrawOp* findText(const std::vector<DrawOp>& ops, const QString& text, int page = 1)
+{
+    for (const DrawOp& op : ops) {
+        if (op.kind == DrawOp::Kind::Text && op.page == page && op.text == text)
+            return &op;
+    }
+    return nullptr;
+}
+
+// The tops of the rows printed on a page: body texts in the tag column below the headings.
+std::vector<double> rowTops(const std::vector<DrawOp>& ops, int page)
+{
+    std::vector<double> tops;
+    const DrawOp* heading = findText(ops, QStringLiteral("Tag"), page);
+    if (!heading)
+        return tops;
+    for (const DrawOp& op : textsOnPage(ops, page)) {
+        if (std::abs(op.x - heading->x) < kEps && op.y > heading->y + kEps && !op.font.underline)
+            tops.push_back(op.y);
+    }
+    return tops;
+}
+
+int pageCount(const std::vector<DrawOp>& ops) { return ops.empty() ? 0 : ops.back().page; }
+
+// The notes as printed: one entry per line between "Notes:" and the rule, empty lines kept.
+QStringList printedNotes(const std::vector<DrawOp>& ops)
+{
+    const DrawOp* heading = findText(ops, QStringLiteral("Notes:"));
+    const auto rule = std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Line; });
+    if (!heading || rule == ops.end())
+        return {QStringLiteral("<no notes block>")};
+    QStringList lines;
+    for (double y = heading->y + kBodyLine; y < rule->y - kEps; y += kBodyLine) {
+        QString line;
+        for (const DrawOp& op : ops) {
+            if (op.kind == DrawOp::Kind::Text && std::abs(op.y - y) < kEps)
+                line = op.text;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// WrapLine
+
+TEST(WrapLineTest, BreaksAtTheLastBlankWithinTheWidth)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QString line;
+        qsizetype used;
+    };
+    const QString a76 = QString(76, QLatin1Char('a'));
+    const QString z77 = QString(77, QLatin1Char('z'));
+    const Case cases[] = {
+        {"short text whole", QStringLiteral("two words"), QStringLiteral("two words"), 9},
+        {"exactly the width", z77, z77, 77},
+        {"empty", QString(), QString(), 0},
+        {"last blank before the width", QStringLiteral("aa bb ") + QString(80, QLatin1Char('c')), QStringLiteral("aa bb"), 6},
+        {"blank exactly at 77", a76 + QStringLiteral(" bbbb"), a76, 77},
+        {"blank at 78 goes with the cut", a76 + QStringLiteral("b cc"), a76 + QStringLiteral("b"), 78},
+        {"long word cut at the width", QString(100, QLatin1Char('z')), z77, 77},
+        {"long word, blank right after the cut", z77 + QStringLiteral(" tail"), z77, 78},
+        {"leading blank only", QStringLiteral(" ") + QString(80, QLatin1Char('w')), QString(), 1},
+        {"line breaks count as characters", QStringLiteral("ab\r\ncd ") + QString(80, QLatin1Char('e')),
+         QStringLiteral("ab\r\ncd"), 7},
+    };
+    for (const Case& c : cases) {
+        const WrappedLine w = WrapLine(c.text, kNotesWidth);
+        EXPECT_EQ(w.line, c.line) << c.what;
+        EXPECT_EQ(w.used, c.used) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes
+
+TEST(ListingNotesTest, NotesWrapIntoLinesAndEveryWordIsPrintedOnce)
+{
+    struct Case {
+        const char* what;
+        QString notes;
+        QStringList lines;
+    };
+    const QString a76 = QString(76, QLatin1Char('a'));
+    const QString x70 = QString(70, QLatin1Char('x'));
+    const QString z77 = QString(77, QLatin1Char('z'));
+    const Case cases[] = {
+        {"empty notes print one empty line", QString(), {QString()}},
+        {"a stored empty note", QStringLiteral(" "), {QStringLiteral(" ")}},
+        {"one short line", QStringLiteral("Line 4 drive"), {QStringLiteral("Line 4 drive")}},
+        {"break at the blank at 77, not printed again", a76 + QStringLiteral(" next words"),
+         {a76, QStringLiteral("next words")}},
+        {"last word past column 77 goes alone to the next line", x70 + QStringLiteral(" ") + QString(10, QLatin1Char('y')),
+         {x70, QString(10, QLatin1Char('y'))}},
+        {"three lines", x70 + QStringLiteral(" ") + x70 + QStringLiteral(" ") + x70, {x70, x70, x70}},
+        {"long word is cut and continues", QString(100, QLatin1Char('z')), {z77, QString(23, QLatin1Char('z'))}},
+        {"long word with a blank after the cut", z77 + QStringLiteral(" tail"), {z77, QStringLiteral("tail")}},
+        {"long word ending in a blank adds no empty line", z77 + QStringLiteral(" "), {z77}},
+        {"long word cut in two words' middle", QString(79, QLatin1Char('z')) + QStringLiteral(" tail"),
+         {z77, QStringLiteral("zz tail")}},
+        {"leading blank before a long word", QStringLiteral(" ") + QString(80, QLatin1Char('w')),
+         {QString(), QString(77, QLatin1Char('w')), QStringLiteral("www")}},
+        {"line breaks start new lines", QStringLiteral("one\r\ntwo\nthree\rfour"),
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}},
+    };
+    for (const Case& c : cases) {
+        ListingInput in = letterInput();
+        in.notes = c.notes;
+        EXPECT_EQ(printedNotes(layout(in)), c.lines) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame and first page
+
+TEST(ListingFrameTest, OffsetsAndColumnsFollowThePrintableArea)
+{
+    struct Case {
+        double width;
+        double height;
+        double left;
+        double top;
+    };
+    for (const Case c : {Case{8.0, 10.5, 0.26, 0.26}, Case{8.5, 11.0, 0.01, 0.01}, Case{7.9, 10.0, 0.31, 0.51}}) {
+        const ListingFrame f = ListingFrame::fromPrintableArea(c.width, c.height);
+        EXPECT_NEAR(f.left, c.left, kEps) << c.width;
+        EXPECT_NEAR(f.top, c.top, kEps) << c.height;
+        EXPECT_NEAR(f.columns[0], c.left, kEps);
+        EXPECT_NEAR(f.columns[1], c.left + 1, kEps);
+        EXPECT_NEAR(f.columns[2], c.left + 5, kEps);
+        EXPECT_NEAR(f.columns[3], c.left + 6, kEps);
+        EXPECT_NEAR(f.rightEdge, 8.5 - c.left - 0.5, kEps);
+        EXPECT_NEAR(f.bottomLimit, 11 - c.top - 1, kEps);
+    }
+}
+
+TEST(ListingLayoutTest, FirstPageHasPageNumberTitleBlockNotesRuleAndHeadings)
+{
+    ListingInput in = letterInput();
+    in.rows = {{QStringLiteral("0"), QStringLiteral("Unassigned"), QStringLiteral("0"), QStringLiteral("5")}};
+    const std::vector<DrawOp> ops = layout(in);
+
+    const double L = 0.26;
+    const double T = 0.26;
+    const ListingFont body{10, false, false};
+    const ListingFont underlined{10, false, true};
+    const ListingFont title{12, true, false};
+    struct Expected {
+        const char* text;
+        double x;
+        double y;
+        ListingFont font;
+    };
+    const double notesY = T + 4 * kTitleLine;
+    const double headY = notesY + 2 * kBodyLine;
+    const Expected expected[] = {
+        // "Page 1" ends half an inch short of 8.5 - L, on the title's line.
+        {"Page 1", 8.5 - L - 0.5 - 0.6, T, body},
+        {"Zolte Qel Parameters", L, T, title},
+        {"Vantrel Version: 1.0.0", L, T + kTitleLine, title},
+        {"2/3/24", L, T + 2 * kTitleLine, title},
+        {"4:05:06 PM", L, T + 3 * kTitleLine, title},
+        {"Notes:", L, notesY, underlined},
+        {"Line 4 drive", L, notesY + kBodyLine, body},
+        {"Tag", L, headY, underlined},
+        {"Parameter Name", L + 1, headY, underlined},
+        {"Preset", L + 5, headY, underlined},
+        {"Value", L + 6, headY, underlined},
+        {"0", L, headY + kBodyLine, body},
+        {"Unassigned", L + 1, headY + kBodyLine, body},
+        {"0", L + 5, headY + kBodyLine, body},
+        {"5", L + 6, headY + kBodyLine, body},
+    };
+    const std::vector<DrawOp> texts = textsOnPage(ops, 1);
+    ASSERT_EQ(texts.size(), std::size(expected));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(texts[i].text, QString::fromLatin1(e.text)) << i;
+        EXPECT_NEAR(texts[i].x, e.x, kEps) << e.text;
+        EXPECT_NEAR(texts[i].y, e.y, kEps) << e.text;
+        EXPECT_NEAR(texts[i].baseline, e.y + e.font.pointSize * 0.02, kEps) << e.text;
+        EXPECT_EQ(texts[i].font, e.font) << e.text;
+    }
+
+    // The rule lies under the notes, from L to where the page number ends.
+    const auto rule = std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Line; });
+    ASSERT_NE(rule, ops.end());
+    EXPECT_NEAR(rule->x, L, kEps);
+    EXPECT_NEAR(rule->x2, 8.5 - L - 0.5, kEps);
+    EXPECT_NEAR(rule->y, headY, kEps);
+    EXPECT_NEAR(rule->y2, headY, kEps);
+    EXPECT_EQ(pageCount(ops), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+TEST(ListingLayoutTest, LaterPagesHaveOnlyPageNumberHeadingsAndRows)
+{
+    ListingInput in = letterInput();
+    in.rows = numberedRows(120);
+    const std::vector<DrawOp> ops = layout(in);
+    const int pages = pageCount(ops);
+    ASSERT_GE(pages, 3);
+
+    int rowsSeen = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const std::vector<DrawOp> texts = textsOnPage(ops, page);
+        ASSERT_FALSE(texts.empty()) << page;
+        const QString pageText = QStringLiteral("Page %1").arg(page);
+        EXPECT_EQ(texts.front().text, pageText);
+        EXPECT_NEAR(texts.front().x + 0.1 * pageText.size(), 8.5 - 0.26 - 0.5, kEps);
+        EXPECT_EQ(findText(ops, kListingTitle, page) != nullptr, page == 1) << page;
+        EXPECT_EQ(findText(ops, QStringLiteral("Notes:"), page) != nullptr, page == 1) << page;
+        const DrawOp* tag = findText(ops, QStringLiteral("Tag"), page);
+        ASSERT_NE(tag, nullptr) << page;
+        if (page > 1) {
+            EXPECT_NEAR(texts.front().y, 0.26, kEps);
+            EXPECT_NEAR(tag->y, 0.26 + kBodyLine, kEps);
+        }
+        const auto lines = std::count_if(ops.begin(), ops.end(), [page](const DrawOp& op) {
+            return op.page == page && op.kind == DrawOp::Kind::Line;
+        });
+        EXPECT_EQ(lines, page == 1 ? 1 : 0) << page;
+
+        // Rows follow the headings in order, each a line lower than the one before.
+        double y = tag->y;
+        for (const DrawOp& op : texts) {
+            if (std::abs(op.x - tag->x) < kEps && !op.font.underline && op.y > tag->y + kEps) {
+                EXPECT_EQ(op.text, QString::number(rowsSeen)) << page;
+                EXPECT_NEAR(op.y, y + kBodyLine, kEps);
+                y = op.y;
+                ++rowsSeen;
+            }
+        }
+    }
+    EXPECT_EQ(rowsSeen, 120);
+}
+
+TEST(ListingLayoutTest, NewPageFollowsTheFirstRowThatEndsBelowTheLimit)
+{
+    ListingInput in = letterInput();
+    in.rows = numberedRows(200);
+    const std::vector<DrawOp> ops = layout(in);
+    const double limit = 11 - 0.26 - 1;
+    ASSERT_GE(pageCount(ops), 3);
+    for (int page = 1; page < pageCount(ops); ++page) {
+        const std::vector<double> tops = rowTops(ops, page);
+        ASSERT_GE(tops.size(), 2u) << page;
+        // The last row on the page ends past the limit; the one before it does not.
+        EXPECT_GT(tops.back() + kBodyLine, limit) << page;
+        EXPECT_LE(tops[tops.size() - 2] + kBodyLine, limit) << page;
+    }
+}
+
+TEST(ListingLayoutTest, LastRowEndingBelowTheLimitLeavesATrailingPage)
+{
+    // Find how many rows fill the first page, then print exactly that many, and one less.
+    ListingInput in = letterInput();
+    in.rows = numberedRows(200);
+    const int filling = static_cast<int>(rowTops(layout(in), 1).size());
+    ASSERT_GT(filling, 10);
+
+    in.rows = numberedRows(filling);
+    const std::vector<DrawOp> exact = layout(in);
+    ASSERT_EQ(pageCount(exact), 2);
+    QStringList page2;
+    for (const DrawOp& op : textsOnPage(exact, 2))
+        page2 << op.text;
+    EXPECT_EQ(page2, (QStringList{QStringLiteral("Page 2"), QStringLiteral("Tag"), QStringLiteral("Parameter Name"),
+                                  QStringLiteral("Preset"), QStringLiteral("Value")}));
+
+    in.rows = numberedRows(filling - 1);
+    EXPECT_EQ(pageCount(layout(in)), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+TEST(ListingRowsTest, TableRowsStopAtParamsUbWithFormattedPresetAndValue)
+{
+    ModelFixture f;
+    PresetTableBuilder b;
+    b.number(0, QStringLiteral("Unassigned"));
+    b.row(1, QStringLiteral("Speed Limit"), Attr().type(DisplayTypePercent).decimals(1), 0, 1000, 500);
+    b.row(2, QStringLiteral("Stop Mode"), Attr().type(DisplayTypeStopMode), 0, 2, 2);
+    b.upTo(10);
+    f.start(b.build());
+    f.at(1).Value = 455;
+    f.state.ParamsUB = 2;  // online, a drive with fewer tags than the presets
+
+    const ListingRowList rows = tableListingRows(f.model);
+    const ListingRowList expected = {
+        {QStringLiteral("0"), QStringLiteral("Unassigned"), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("1"), QStringLiteral("Speed Limit"), QStringLiteral("50.0 %"), QStringLiteral("45.5 %")},
+        {QStringLiteral("2"), QStringLiteral("Stop Mode"), QStringLiteral("Coast"), QStringLiteral("Coast")},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(ListingRowsTest, ListRowsPrintAsGivenInTheirOrderWithPaddedTags)
+{
+    ListingInput in = letterInput();
+    in.rows = {
+        {QStringLiteral("300"), QStringLiteral("Zeta"), QStringLiteral("1"), QStringLiteral("2")},
+        {QStringLiteral("  7"), QStringLiteral("Alpha"), QStringLiteral("0.0 %"), QStringLiteral("5.0 %")},
+        {QStringLiteral(" 42"), QString(), QStringLiteral("Off"), QStringLiteral("On")},
+    };
+    const std::vector<DrawOp> ops = layout(in);
+    const DrawOp* heading = findText(ops, QStringLiteral("Tag"));
+    ASSERT_NE(heading, nullptr);
+    std::vector<DrawOp> rowTexts;
+    for (const DrawOp& op : textsOnPage(ops, 1)) {
+        if (op.y > heading->y + kEps)
+            rowTexts.push_back(op);
+    }
+    struct Expected {
+        QString text;
+        int column;
+        int line;
+    };
+    const Expected expected[] = {
+        {QStringLiteral("300"), 0, 1},  {QStringLiteral("Zeta"), 1, 1},  {QStringLiteral("1"), 2, 1},
+        {QStringLiteral("2"), 3, 1},    {QStringLiteral("  7"), 0, 2},   {QStringLiteral("Alpha"), 1, 2},
+        {QStringLiteral("0.0 %"), 2, 2}, {QStringLiteral("5.0 %"), 3, 2}, {QStringLiteral(" 42"), 0, 3},
+        {QStringLiteral("Off"), 2, 3},  {QStringLiteral("On"), 3, 3},
+    };
+    const double columns[] = {0.26, 1.26, 5.26, 6.26};
+    ASSERT_EQ(rowTexts.size(), std::size(expected));
+    for (std::size_t i = 0; i < rowTexts.size(); ++i) {
+        EXPECT_EQ(rowTexts[i].text, expected[i].text) << i;
+        EXPECT_NEAR(rowTexts[i].x, columns[expected[i].column], kEps) << i;
+        EXPECT_NEAR(rowTexts[i].y, heading->y + expected[i].line * kBodyLine, kEps) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::test
