@@ -22,10 +22,13 @@ void showReadFailure(ParameterModel& model, const QString& path, const QString& 
                                    MessageIcon::None, MessageButtons::Ok);
 }
 
-// The canonical form of a path that need not exist: its folder resolved, plus its name.
-QString canonicalOf(const QString& path)
+// The canonical form of a path that need not exist: its folder resolved, plus its name. A
+// link is followed even when it dangles, as a save through it would create its target.
+QString canonicalOf(const QString& path, int linksLeft = 40)
 {
     const QFileInfo info(path);
+    if (info.isSymLink() && linksLeft > 0)
+        return canonicalOf(info.symLinkTarget(), linksLeft - 1);
     if (info.exists())
         return info.canonicalFilePath();
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();

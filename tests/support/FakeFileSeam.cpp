@@ -39,6 +39,8 @@ VirtualOperatorPanel* FakeWindowFinder::FindVirtualOperator(const QString& capti
 void FakeBulkTransfer::SetAllWriteFlags(std::uint8_t newState)
 {
     events_.push_back(QStringLiteral("SetAllWriteFlags(%1)").arg(newState));
+    if (onSetAllWriteFlags)
+        onSetAllWriteFlags(newState);
     for (int tag = 0; tag <= state_.ParamsUB && tag < static_cast<int>(state_.Params.size()); ++tag) {
         ParamRecord& r = state_.Params[static_cast<std::size_t>(tag)];
         const bool driveClock = tag >= 256 && tag <= 262;

@@ -83,6 +83,7 @@ public:
     std::int16_t driveHighestTag() const override { return highestTag; }
 
     std::int16_t highestTag = 32767;
+    std::function<void(std::uint8_t)> onSetAllWriteFlags;  // runs before the flags change
     std::function<void()> onWriteAll;
 
 private:
