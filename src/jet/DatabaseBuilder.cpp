@@ -228,34 +228,37 @@ Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<
     if (found == m_tables.end())
         return Error{ErrorCode::NoSuchTable, "no table " + inQuotes(tableName)};
     PendingTable& table = *found;
-    const std::string rowName = "table " + inQuotes(table.name) + ", row " + std::to_string(table.rows.size());
+    // Messages are made only on a refusal: this runs for every row of every save.
+    auto rowName = [&] { return "table " + inQuotes(table.name) + ", row " + std::to_string(table.rows.size()); };
     if (row.size() != table.columns.size())
-        return invalid(rowName + ": " + std::to_string(row.size()) + " values for " +
+        return invalid(rowName() + ": " + std::to_string(row.size()) + " values for " +
                        std::to_string(table.columns.size()) + " columns");
 
     std::vector<RawCell> cells(row.size());
     for (std::size_t i = 0; i < row.size(); ++i) {
         const ColumnDef& column = table.columns[i];
         const Value& value = row[i];
-        const std::string where = "table " + inQuotes(table.name) + ", column " + inQuotes(column.name) + ", row " +
-                                  std::to_string(table.rows.size());
+        auto where = [&] {
+            return "table " + inQuotes(table.name) + ", column " + inQuotes(column.name) + ", row " +
+                   std::to_string(table.rows.size());
+        };
         if (value.isNull())
             continue;
         if (column.type == ColumnType::Text) {
             if (!value.isText())
-                return invalid(where + ": a Text column takes text or null");
+                return invalid(where() + ": a Text column takes text or null");
             std::vector<std::uint8_t> bytes = utf8ToCp1252(value.text());
             if (bytes.size() > static_cast<std::size_t>(column.size))
-                return invalid(where + ": text of " + std::to_string(bytes.size()) + " characters, the column holds " +
+                return invalid(where() + ": text of " + std::to_string(bytes.size()) + " characters, the column holds " +
                                std::to_string(column.size));
             cells[i] = {true, std::move(bytes)};
         } else {
             if (!value.isNumber())
-                return invalid(where + ": a number column takes a number or null");
+                return invalid(where() + ": a number column takes a number or null");
             const std::int32_t number = value.number();
             if (column.type == ColumnType::Integer) {
                 if (number < -32768 || number > 32767)
-                    return invalid(where + ": " + std::to_string(number) +
+                    return invalid(where() + ": " + std::to_string(number) +
                                    " is outside the Integer range -32768 to 32767");
                 cells[i] = {true, littleEndian(static_cast<std::uint16_t>(number), 2)};
             } else {
@@ -265,7 +268,7 @@ Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<
     }
     std::vector<std::uint8_t> encoded = detail::encodeRow(table.layout, cells);
     if (encoded.size() > MaxRowSize)
-        return invalid(rowName + ": row of " + std::to_string(encoded.size()) + " bytes exceeds " +
+        return invalid(rowName() + ": row of " + std::to_string(encoded.size()) + " bytes exceeds " +
                        std::to_string(MaxRowSize));
     table.rows.push_back(std::move(encoded));
     return {};
