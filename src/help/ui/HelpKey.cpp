@@ -1,0 +1,16 @@
+#include "help/ui/HelpKey.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+namespace vantrel {
+
+void installHelpKey(QWidget* window, const QString& topic, HelpSeam& help)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [window, topic, &help] { help.showTopic(window, topic); });
+}
+
+}  // namespace vantrel

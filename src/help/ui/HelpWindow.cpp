@@ -1,0 +1,216 @@
+#include "help/ui/HelpWindow.h"
+
+#include "help/ui/ChmBrowser.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vantrel {
+namespace {
+
+constexpr int kTopicRole = Qt::UserRole;
+
+void addEntries(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<SitemapEntry>& entries)
+{
+    for (const SitemapEntry& entry : entries) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, entry.name);
+        item->setData(0, kTopicRole, entry.local);
+        addEntries(item, tree, entry.children);
+    }
+}
+
+void flatten(const std::vector<SitemapEntry>& entries, std::vector<const SitemapEntry*>& out)
+{
+    for (const SitemapEntry& entry : entries) {
+        out.push_back(&entry);
+        flatten(entry.children, out);
+    }
+}
+
+}  // namespace
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Vantrel Help"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 620);
+
+    tabs_ = new QTabWidget;
+
+    contents_ = new QTreeWidget;
+    contents_->setHeaderHidden(true);
+    tabs_->addTab(contents_, QStringLiteral("Contents"));
+
+    auto* indexPage = new QWidget;
+    indexFilter_ = new QLineEdit;
+    indexFilter_->setPlaceholderText(QStringLiteral("Type a keyword"));
+    index_ = new QListWidget;
+    auto* indexLayout = new QVBoxLayout(indexPage);
+    indexLayout->addWidget(indexFilter_);
+    indexLayout->addWidget(index_);
+    tabs_->addTab(indexPage, QStringLiteral("Index"));
+
+    auto* searchPage = new QWidget;
+    searchField_ = new QLineEdit;
+    auto* searchButton = new QPushButton(QStringLiteral("List Topics"));
+    searchResults_ = new QListWidget;
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchField_);
+    searchRow->addWidget(searchButton);
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    searchLayout->addLayout(searchRow);
+    searchLayout->addWidget(searchResults_);
+    tabs_->addTab(searchPage, QStringLiteral("Search"));
+
+    browser_ = new ChmBrowser;
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(tabs_);
+    splitter->addWidget(browser_);
+    splitter->setStretchFactor(1, 3);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(contents_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { openItemTopic(item->data(0, kTopicRole).toString()); });
+    connect(contents_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { openItemTopic(item->data(0, kTopicRole).toString()); });
+    connect(indexFilter_, &QLineEdit::textChanged, this, &HelpWindow::filterIndex);
+    connect(indexFilter_, &QLineEdit::returnPressed, this, [this] {
+        for (int i = 0; i < index_->count(); ++i)
+            if (!index_->item(i)->isHidden()) {
+                openItemTopic(index_->item(i)->data(kTopicRole).toString());
+                return;
+            }
+    });
+    connect(index_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+    connect(index_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+    connect(searchField_, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
+    connect(searchButton, &QPushButton::clicked, this, &HelpWindow::runSearch);
+    connect(searchResults_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+    connect(searchResults_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+}
+
+void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)
+{
+    if (content == content_ && error == error_)
+        return;
+    content_ = std::move(content);
+    error_ = error;
+    browser_->setContent(content_);
+    searchResults_->clear();
+    fillContents();
+    fillIndex();
+}
+
+void HelpWindow::showTopic(const QString& topic)
+{
+    if (!content_) {
+        browser_->showNotice(QStringLiteral("The help file could not be read: %1").arg(error_));
+        return;
+    }
+    browser_->showTopic(topic);
+}
+
+void HelpWindow::showContents()
+{
+    tabs_->setCurrentIndex(0);
+    if (content_)
+        showTopic(content_->defaultTopic());
+    else
+        showTopic({});
+}
+
+void HelpWindow::showIndex()
+{
+    tabs_->setCurrentIndex(1);
+    indexFilter_->setFocus();
+}
+
+void HelpWindow::showSearch()
+{
+    tabs_->setCurrentIndex(2);
+    searchField_->clear();
+    searchResults_->clear();
+    searchField_->setFocus();
+}
+
+bool HelpWindow::showKeyword(const QString& keyword)
+{
+    if (!content_)
+        return false;
+    std::vector<const SitemapEntry*> all;
+    flatten(content_->index(), all);
+    for (const QString& word : keyword.split(u';', Qt::SkipEmptyParts)) {
+        for (const SitemapEntry* entry : all) {
+            if (entry->name.compare(word.trimmed(), Qt::CaseInsensitive) == 0 && !entry->local.isEmpty()) {
+                tabs_->setCurrentIndex(1);
+                indexFilter_->setText(entry->name);
+                showTopic(entry->local);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void HelpWindow::runSearch()
+{
+    searchResults_->clear();
+    if (!content_)
+        return;
+    for (const HelpContent::Hit& hit : content_->search(searchField_->text())) {
+        auto* item = new QListWidgetItem(hit.title, searchResults_);
+        item->setData(kTopicRole, hit.topic);
+    }
+}
+
+void HelpWindow::fillContents()
+{
+    contents_->clear();
+    if (content_) {
+        addEntries(nullptr, contents_, content_->contents());
+        contents_->expandToDepth(0);
+    }
+}
+
+void HelpWindow::fillIndex()
+{
+    index_->clear();
+    if (!content_)
+        return;
+    std::vector<const SitemapEntry*> all;
+    flatten(content_->index(), all);
+    for (const SitemapEntry* entry : all) {
+        auto* item = new QListWidgetItem(entry->name, index_);
+        item->setData(kTopicRole, entry->local);
+    }
+    filterIndex(indexFilter_->text());
+}
+
+void HelpWindow::filterIndex(const QString& text)
+{
+    for (int i = 0; i < index_->count(); ++i)
+        index_->item(i)->setHidden(!index_->item(i)->text().startsWith(text.trimmed(), Qt::CaseInsensitive));
+}
+
+void HelpWindow::openItemTopic(const QString& topic)
+{
+    if (!topic.isEmpty())
+        showTopic(topic);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,64 @@
+// The help viewer: Contents, Index and Search tabs beside the page. One window serves every help
+// request of the program (HelpService keeps it).
+#pragma once
+
+#include "help/HelpContent.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vantrel {
+
+class ChmBrowser;
+
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    // The archive to show; null with a reason shows that the help file could not be read.
+    void setContent(std::shared_ptr<const HelpContent> content, const QString& error = {});
+
+    void showTopic(const QString& topic);
+    void showContents();
+    void showIndex();
+    void showSearch();
+    // Looks a keyword up in the index; false when it is not there.
+    bool showKeyword(const QString& keyword);
+
+    ChmBrowser* browser() const { return browser_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QTreeWidget* contentsTree() const { return contents_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QListWidget* searchResults() const { return searchResults_; }
+    QLineEdit* indexFilter() const { return indexFilter_; }
+    QListWidget* indexList() const { return index_; }
+
+    // Runs the query in the search field and lists the topics found.
+    void runSearch();
+
+private:
+    void fillContents();
+    void fillIndex();
+    void filterIndex(const QString& text);
+    void openItemTopic(const QString& topic);
+
+    std::shared_ptr<const HelpContent> content_;
+    QString error_;
+    QTabWidget* tabs_;
+    QTreeWidget* contents_;
+    QLineEdit* indexFilter_;
+    QListWidget* index_;
+    QLineEdit* searchField_;
+    QListWidget* searchResults_;
+    ChmBrowser* browser_;
+};
+
+}  // namespace vantrel

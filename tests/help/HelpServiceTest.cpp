@@ -1,0 +1,177 @@
+// The help object's rules, with its messages going to a recording sink: file-name checks, the
+// completed path, the owner rule, window types, closing, and a window that died with its owner.
+#include "help/ui/HelpService.h"
+#include "help/ui/HelpWindow.h"
+#include "support/FakeSeam.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+const QString kBuilt = QStringLiteral(VANTREL_HELP_FILE);
+
+class HelpServiceTest : public ::testing::Test {
+protected:
+    test::FakeMessages messages;
+    HelpService help{messages};
+    QWidget caller;
+
+    void expectOneWarning(const QString& text)
+    {
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].title, QStringLiteral("HTML Help Class"));
+        EXPECT_EQ(messages.shown()[0].text, text);
+        EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Ok);
+    }
+};
+
+TEST_F(HelpServiceTest, RefusesNamesThatAreNotCompiledHelp)
+{
+    for (const QString& name : {QStringLiteral("vantrel.hlp"), QString(), QStringLiteral("vantrel.htm")}) {
+        messages.clear();
+        help.CHMFile = name;
+        help.HHTopicURL = QStringLiteral("mop.htm");
+        help.HHDisplayTopicURL(&caller);
+        expectOneWarning(name + QStringLiteral(" is not a valid HTML Help file."));
+        EXPECT_EQ(help.window(), nullptr);
+        EXPECT_EQ(help.CHMFile, name);  // not completed: the check comes first
+    }
+}
+
+TEST_F(HelpServiceTest, BareNameIsCompletedInPlaceWithTheProgramFolder)
+{
+    // Test programs run beside the built help file, as the program does.
+    help.CHMFile = QStringLiteral("vantrel.chm");
+    help.HHTopicURL = QStringLiteral("Timer.htm");
+    help.HHDisplayTopicURL(&caller);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(help.CHMFile, QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.chm"));
+    EXPECT_EQ(QFileInfo(help.CHMFile).canonicalFilePath(), QFileInfo(kBuilt).canonicalFilePath());
+    ASSERT_NE(help.window(), nullptr);
+}
+
+TEST_F(HelpServiceTest, MissingFileIsNamedAndNothingShown)
+{
+    help.CHMFile = QStringLiteral("missing-help.chm");
+    help.HHDisplayContents(&caller);
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/missing-help.chm");
+    expectOneWarning(QStringLiteral("The file ") + path + QStringLiteral(" does not exist.\n")
+                     + QStringLiteral("Please make sure the correct path and file name have been specified."));
+    EXPECT_EQ(help.window(), nullptr);
+    EXPECT_EQ(help.CHMFile, path);
+}
+
+TEST_F(HelpServiceTest, OwnerFollowsShowOnTopAndBlankWindowTypeIsIgnored)
+{
+    struct Case {
+        bool onTop;
+        QString windowType;
+        bool owned;
+        QString targetSuffix;
+    };
+    const Case cases[] = {
+        {true, QString(), true, QString()},
+        {false, QString(), false, QString()},
+        {true, QStringLiteral("   "), true, QString()},
+        {false, QStringLiteral(" Main "), false, QStringLiteral(">Main")},
+    };
+    for (const Case& c : cases) {
+        help.CHMFile = kBuilt;
+        help.HHShowOnTop = c.onTop;
+        help.HHWindow = c.windowType;
+        help.HHTopicURL = QStringLiteral("mop.htm");
+        help.HHDisplayTopicURL(&caller);
+        EXPECT_EQ(help.lastRequest().target, kBuilt + c.targetSuffix);
+        EXPECT_EQ(help.lastRequest().owner, c.owned ? &caller : nullptr);
+        ASSERT_NE(help.window(), nullptr);
+        EXPECT_EQ(help.window()->parentWidget(), c.owned ? &caller : nullptr);
+        EXPECT_TRUE(help.window()->isWindow());
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(HelpServiceTest, CloseWithoutWindowDoesNothingAndServiceStaysUsable)
+{
+    help.HHClose();
+    EXPECT_EQ(help.window(), nullptr);
+    EXPECT_TRUE(messages.shown().empty());
+
+    help.CHMFile = kBuilt;
+    help.HHDisplayContents(&caller);
+    QPointer<HelpWindow> first = help.window();
+    ASSERT_TRUE(first);
+    help.HHClose();
+    EXPECT_FALSE(first);
+    help.HHDisplayContents(&caller);
+    EXPECT_NE(help.window(), nullptr);
+}
+
+TEST_F(HelpServiceTest, RequestAfterOwnerDiedOpensANewWindow)
+{
+    help.CHMFile = kBuilt;
+    help.HHShowOnTop = true;
+    QPointer<HelpWindow> first;
+    {
+        QDialog owner;
+        help.showTopic(&owner, QStringLiteral("Notes.htm"));
+        first = help.window();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->parentWidget(), &owner);
+    }
+    EXPECT_FALSE(first);  // died with its owner
+    EXPECT_EQ(help.window(), nullptr);
+
+    help.showTopic(&caller, QStringLiteral("Calibration.htm"));
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_EQ(help.window()->parentWidget(), &caller);
+    EXPECT_TRUE(help.window()->isVisible());
+}
+
+TEST_F(HelpServiceTest, WindowHandleWarnsWhenNoneIsOpen)
+{
+    EXPECT_EQ(help.HHWndHandle(), nullptr);
+    expectOneWarning(QStringLiteral("No HTML Help window handle to retrieve."));
+}
+
+TEST_F(HelpServiceTest, KeywordFallsBackToDefaultUrlThenToMessage)
+{
+    help.CHMFile = kBuilt;
+    help.HHKeyword = QStringLiteral("no such keyword");
+    help.HHMsgTitle = QStringLiteral("Lookup");
+    help.HHMsgText = QStringLiteral("Nothing found.");
+    help.HHDisplayKeyword(&caller);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Lookup"));
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Nothing found."));
+    EXPECT_EQ(help.window(), nullptr);
+
+    messages.clear();
+    help.HHDefaultURL = QStringLiteral("System.htm");
+    help.HHDisplayKeyword(&caller);
+    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_NE(help.window(), nullptr);
+}
+
+TEST(HelpServiceVersion, CheckAlwaysPassesWithUnknownVersions)
+{
+    test::FakeMessages messages;
+    HelpService help(messages);
+    EXPECT_TRUE(help.HHVerifyMinConfig(26, 261));
+    EXPECT_TRUE(help.HHVerifyMinConfig(27, 999));
+    EXPECT_EQ(help.HHVersion(), QStringLiteral("unknown"));
+    EXPECT_EQ(help.IEVersion(), QStringLiteral("unknown"));
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(help.HHInstalled());
+    EXPECT_EQ(HelpService::HHSetHelpFile(3), QString());
+    EXPECT_EQ(HelpService::HHSetHelpFile(2), QStringLiteral("Library.txt"));
+}
+
+}  // namespace
+}  // namespace vantrel

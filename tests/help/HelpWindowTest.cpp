@@ -1,0 +1,206 @@
+// The viewer, offscreen: F1 inside a modal dialog, one window reused across callers, the
+// contents tree, the word search and links that leave the archive.
+#include "help/HelpTopics.h"
+#include "help/ui/ChmBrowser.h"
+#include "help/ui/HelpKey.h"
+#include "help/ui/HelpService.h"
+#include "help/ui/HelpWindow.h"
+#include "support/FakeSeam.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls += url; }
+};
+
+namespace {
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+    HelpWindowTest()
+    {
+        help.CHMFile = QStringLiteral(VANTREL_HELP_FILE);
+        help.HHShowOnTop = true;
+    }
+    ~HelpWindowTest() override { help.HHClose(); }
+
+    QString shownTopic() const { return ChmBrowser::topicOf(help.window()->browser()->source()); }
+
+    test::FakeMessages messages;
+    HelpService help{messages};
+};
+
+TEST_F(HelpWindowTest, F1InAModalDialogOpensHelpInsideThatDialog)
+{
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    installHelpKey(&dialog, QString::fromUtf8(topic::Communications), help);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F1);
+        HelpWindow* window = help.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), &dialog);
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel Help"));
+        EXPECT_EQ(shownTopic(), QString::fromUtf8(topic::Communications));
+        EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("serial port")));
+        checked = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(HelpWindowTest, SecondCallerGetsItsTopicInTheSameWindow)
+{
+    QWidget first;
+    QWidget second;
+    help.showTopic(&first, QStringLiteral("Timer.htm"));
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownTopic(), QStringLiteral("Timer.htm"));
+
+    help.showTopic(&second, QStringLiteral("Fault Log.htm"));
+    EXPECT_EQ(help.window(), window);
+    EXPECT_EQ(window->parentWidget(), &second);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shownTopic(), QStringLiteral("Fault Log.htm"));
+    EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Fault Log")));
+}
+
+TEST_F(HelpWindowTest, MissingTopicShowsOneLineInsteadOfAMessage)
+{
+    QWidget caller;
+    help.showTopic(&caller, QStringLiteral("Not There.htm"));
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_EQ(help.window()->browser()->toPlainText(), QStringLiteral("Topic not found: Not There.htm"));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(HelpWindowTest, ContentsShowsTheTreeAndTheDefaultTopic)
+{
+    QWidget caller;
+    help.HHDisplayContents(&caller);
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    EXPECT_EQ(shownTopic(), QString::fromUtf8(topic::DefaultTopic));
+
+    QTreeWidget* tree = window->contentsTree();
+    QStringList groups;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        groups += tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(groups, (QStringList{"Main Window and Dialogs", "Block Windows", "Tools", "Basic Setup Tutorel",
+                                   "I/O Tutorel"}));
+    QTreeWidgetItem* blocks = tree->topLevelItem(1);
+    EXPECT_EQ(blocks->childCount(), 30);
+    QTreeWidgetItem* wizard = tree->topLevelItem(3);
+    ASSERT_EQ(wizard->childCount(), 11);
+    EXPECT_EQ(wizard->child(0)->data(0, Qt::UserRole).toString(), QString::fromUtf8(topic::BasicIntroduction));
+
+    // Choosing an entry opens its page.
+    emit tree->itemClicked(blocks->child(0), 0);
+    EXPECT_EQ(shownTopic(), blocks->child(0)->data(0, Qt::UserRole).toString());
+}
+
+TEST_F(HelpWindowTest, SearchListsThePageThatHoldsTheWord)
+{
+    QWidget caller;
+    help.HHDisplaySearch(&caller);
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->tabs()->currentIndex(), 2);
+    EXPECT_TRUE(window->searchField()->text().isEmpty());
+
+    window->searchField()->setText(QStringLiteral("FOLDBACK"));
+    QTest::keyClick(window->searchField(), Qt::Key_Return);
+    ASSERT_EQ(window->searchResults()->count(), 1);
+    EXPECT_EQ(window->searchResults()->item(0)->text(), QStringLiteral("Current Loop"));
+    emit window->searchResults()->itemClicked(window->searchResults()->item(0));
+    EXPECT_EQ(shownTopic(), QStringLiteral("Current Loop.htm"));
+
+    window->searchField()->setText(QStringLiteral("foldback tachometer jumpers"));
+    window->runSearch();
+    EXPECT_EQ(window->searchResults()->count(), 0);
+}
+
+TEST_F(HelpWindowTest, LinksInsideTheArchiveLoadAndWebLinksAreHandedOut)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+
+    QWidget caller;
+    help.showTopic(&caller, QString::fromUtf8(topic::ZolteQelManual));
+    ChmBrowser* browser = help.window()->browser();
+    const QUrl before = browser->source();
+
+    browser->followLink(QUrl(QStringLiteral("http://www.example.com/drives")));
+    browser->followLink(QUrl(QStringLiteral("mailto:someone@example.com")));
+    EXPECT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(browser->source(), before);
+
+    struct Case {
+        QString link;
+        QString topic;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Analog%20Inputs.htm"), QStringLiteral("Analog Inputs.htm")},
+        {QStringLiteral("MOP.htm"), QStringLiteral("MOP.htm")},
+        {QStringLiteral("ms-its:vantrel.chm::/Timer.htm"), QStringLiteral("Timer.htm")},
+        {QStringLiteral("mk:@MSITStore:C:\\Help\\vantrel.chm::/Date%20Time.htm"), QStringLiteral("Date Time.htm")},
+    };
+    for (const Case& c : cases) {
+        browser->followLink(QUrl(c.link));
+        EXPECT_EQ(ChmBrowser::topicOf(browser->source()), c.topic) << c.link.toStdString();
+        EXPECT_FALSE(browser->toPlainText().startsWith(QStringLiteral("Topic not found"))) << c.link.toStdString();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+TEST(HelpWindowUnreadable, DamagedFileShowsOneLine)
+{
+    test::FakeMessages messages;
+    HelpService help(messages);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.chm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ITSF not really");
+    file.close();
+    help.CHMFile = path;
+    QWidget caller;
+    help.showTopic(&caller, QStringLiteral("Timer.htm"));
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_TRUE(help.window()->browser()->toPlainText().startsWith(QStringLiteral("The help file could not be read")));
+    EXPECT_TRUE(messages.shown().empty());
+    help.HHClose();
+}
+
+}  // namespace
+}  // namespace vantrel
+
+#include "HelpWindowTest.moc"
