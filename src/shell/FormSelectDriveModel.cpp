@@ -1,0 +1,79 @@
+#include "shell/FormSelectDriveModel.h"
+
+#include "model/ParameterModel.h"
+#include "shell/Settings.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+namespace vantrel {
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    return {pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height)};
+}
+
+}  // namespace
+
+const QString FormSelectDriveModel::kHelpTopic = QStringLiteral("Select Drive Model.htm");
+
+FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* parent, ShowHelp help)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      model_(model),
+      help_(std::move(help))
+{
+    setObjectName(QStringLiteral("FormSelectDriveModel"));
+    setWindowTitle(QStringLiteral("Select Drive Model"));
+    setFixedSize(twips(0, 0, 4470, 1140).size());
+
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(QStringLiteral("ComboModels"));
+    combo_->setEditable(false);
+    combo_->setGeometry(twips(840, 120, 2775, 315));
+    const std::vector<DriveModelItem> items = DriveModelItems(model_.state());
+    for (const DriveModelItem& item : items)
+        combo_->addItem(item.text, item.code);
+    combo_->setCurrentIndex(DriveModelPreselection(items, model_.record(TagDriveModel).Value));
+
+    auto button = [this](const char* name, const char* caption, int left) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(twips(left, 600, 1335, 375));
+        return b;
+    };
+    QPushButton* ok = button("CommandOK", "OK", 120);
+    QPushButton* cancel = button("CommandCancel", "Cancel", 1560);
+    QPushButton* helpButton = button("CommandHelp", "Help", 3000);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &FormSelectDriveModel::commandOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(helpButton, &QPushButton::clicked, this, &FormSelectDriveModel::showHelp);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &FormSelectDriveModel::showHelp);
+}
+
+void FormSelectDriveModel::showEvent(QShowEvent* event)
+{
+    // Centred on the screen, not on the owner.
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void FormSelectDriveModel::commandOk()
+{
+    ApplyDriveModel(model_, combo_->currentData().toInt());
+    accept();
+}
+
+void FormSelectDriveModel::showHelp()
+{
+    if (help_)
+        help_(this, kHelpTopic);
+}
+
+}  // namespace vantrel

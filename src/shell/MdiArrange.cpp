@@ -1,0 +1,89 @@
+#include "shell/MdiArrange.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace vantrel {
+
+std::vector<QRect> equalStrips(const QRect& area, int count, Qt::Orientation stacking)
+{
+    std::vector<QRect> strips;
+    if (count <= 0)
+        return strips;
+    const bool stacked = stacking == Qt::Vertical;
+    const int length = stacked ? area.height() : area.width();
+    for (int i = 0; i < count; ++i) {
+        // Edges at i * length / count, so rounding spreads over the strips and they meet exactly.
+        const int from = i * length / count;
+        const int to = (i + 1) * length / count;
+        strips.push_back(stacked ? QRect(area.left(), area.top() + from, area.width(), to - from)
+                                 : QRect(area.left() + from, area.top(), to - from, area.height()));
+    }
+    return strips;
+}
+
+std::vector<QPoint> iconRow(const QRect& area, const std::vector<QSize>& sizes)
+{
+    std::vector<QPoint> corners;
+    int x = area.left();
+    int rowBottom = area.bottom() + 1;
+    int rowHeight = 0;
+    for (const QSize& size : sizes) {
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            rowBottom -= rowHeight;
+            x = area.left();
+            rowHeight = 0;
+        }
+        corners.emplace_back(x, rowBottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    return corners;
+}
+
+namespace {
+
+bool hasFixedSize(const QMdiSubWindow* sub)
+{
+    const QWidget* w = sub->widget();
+    return (w && w->minimumSize() == w->maximumSize()) || sub->minimumSize() == sub->maximumSize();
+}
+
+}  // namespace
+
+void tileSubWindows(QMdiArea& area, Qt::Orientation stacking)
+{
+    std::vector<QMdiSubWindow*> tiled;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isHidden() && !sub->isMinimized())
+            tiled.push_back(sub);
+    }
+    const std::vector<QRect> strips =
+        equalStrips(area.viewport()->rect(), static_cast<int>(tiled.size()), stacking);
+    for (std::size_t i = 0; i < tiled.size(); ++i) {
+        QMdiSubWindow* sub = tiled[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        if (hasFixedSize(sub))
+            sub->move(strips[i].topLeft());
+        else
+            sub->setGeometry(strips[i]);
+    }
+}
+
+void arrangeIcons(QMdiArea& area)
+{
+    std::vector<QMdiSubWindow*> icons;
+    std::vector<QSize> sizes;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isHidden() && sub->isMinimized()) {
+            icons.push_back(sub);
+            sizes.push_back(sub->size());
+        }
+    }
+    const std::vector<QPoint> corners = iconRow(area.viewport()->rect(), sizes);
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        icons[i]->move(corners[i]);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+// Our own arrangement of the MDI children: tiling in equal strips and minimised windows in a
+// row along the bottom, the way the drive tool's users know it.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+class QMdiArea;
+
+namespace vantrel {
+
+// count strips of the area: Qt::Vertical stacks them top to bottom (Tile Horizontal: each strip
+// is a full-width band), Qt::Horizontal places them side by side (Tile Vertical).
+std::vector<QRect> equalStrips(const QRect& area, int count, Qt::Orientation stacking);
+
+// Top-left corners for icons of the given sizes: left to right along the bottom of the area,
+// a new row above when one is full.
+std::vector<QPoint> iconRow(const QRect& area, const std::vector<QSize>& sizes);
+
+// The children that are neither hidden nor minimised each get a strip; a fixed-size window is
+// moved to its strip's corner and keeps its size.
+void tileSubWindows(QMdiArea& area, Qt::Orientation stacking);
+void arrangeIcons(QMdiArea& area);
+
+}  // namespace vantrel
