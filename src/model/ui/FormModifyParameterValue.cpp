@@ -1,0 +1,225 @@
+#include "model/ui/FormModifyParameterValue.h"
+
+#include "shell/SelectAllText.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace vantrel {
+namespace {
+
+// The layout was designed in twips; on screen 15 twips make a pixel.
+constexpr int kTwipsPerPixel = 15;
+// The window sizes of the design include the frame and the title bar.
+constexpr int kFrameWidthTwips = 120;
+constexpr int kFrameHeightTwips = 405;
+// The size the captions were drawn for, in a face narrow enough for them (the desktop's
+// default sans face may be wider and would clip "Unipolar" or "New Value").
+constexpr int kDialogPointSize = 8;
+const QStringList kDialogFamilies = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+
+int px(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
+
+QRect twipRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipRect(left, top, width, height)); }
+
+void moveTwips(QWidget* w, int left, int top) { w->move(px(left), px(top)); }
+
+// Design places (twips).
+constexpr int kRowTops[3] = {120, 480, 840};
+constexpr int kOptionTops[EditorOptionCount] = {120, 480, 840, 1200};
+constexpr int kOptionLeft = 120;
+constexpr int kOptionWidth = 975;
+constexpr int kOptionHeight = 195;
+constexpr int kButtonWidth = 1335;
+constexpr int kButtonHeight = 615;
+constexpr int kOkLeft = 600;
+constexpr int kCancelLeft = 2040;
+constexpr int kButtonTop = 1320;
+constexpr int kOptionButtonsLeft = 1080;  // OK and Cancel beside the options
+constexpr int kDesignWindowWidth = 3960 + kFrameWidthTwips;
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+WindowSize windowSizeFor(EditorLayout layout)
+{
+    switch (layout) {
+    case EditorLayout::List: return {kDesignWindowWidth, 1800};
+    case EditorLayout::TwoOptions: return {2760, 2000};
+    case EditorLayout::ThreeOptions:
+    case EditorLayout::FourOptions: return {3000, 2000};
+    case EditorLayout::Numeric: break;
+    }
+    return {4080, 2460};
+}
+
+}  // namespace
+
+FormModifyParameterValue::FormModifyParameterValue(ParameterModel& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      presenter_(model)
+{
+    QFont small = font();
+    small.setFamilies(kDialogFamilies);
+    small.setPointSize(kDialogPointSize);
+    setFont(small);
+    createControls();
+    applyLayout();
+    connectControls();
+}
+
+void FormModifyParameterValue::createControls()
+{
+    combo_ = new QComboBox(this);
+    combo_->setEditable(false);
+    placeTwips(combo_, 600, 2040, 2775, 315);
+    combo_->hide();
+
+    optionGroup_ = new QButtonGroup(this);
+    optionGroup_->setExclusive(true);
+    for (int i = 0; i < EditorOptionCount; ++i) {
+        auto* option = new QRadioButton(this);
+        placeTwips(option, kOptionLeft, kOptionTops[i], kOptionWidth, kOptionHeight);
+        option->hide();
+        optionGroup_->addButton(option, i);
+        options_[static_cast<std::size_t>(i)] = option;
+    }
+
+    const QString captions[3] = {QStringLiteral("Max Value"), QStringLiteral("Min Value"), QStringLiteral("New Value")};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(captions[i], this);
+        placeTwips(label, 720, kRowTops[i], 855, 255);
+        label->hide();
+        labelValue_[static_cast<std::size_t>(i)] = label;
+
+        auto* box = new QLineEdit(this);
+        placeTwips(box, 1680, kRowTops[i], 855, 285);
+        box->hide();
+        selectAllOnFocus(box);
+        textValue_[static_cast<std::size_t>(i)] = box;
+
+        auto* units = new QLabel(this);
+        placeTwips(units, 2640, kRowTops[i], 465, 195);
+        units->hide();
+        labelUnits_[static_cast<std::size_t>(i)] = units;
+    }
+    // Max and Min only show the limits.
+    textValue_[0]->setEnabled(false);
+    textValue_[1]->setEnabled(false);
+
+    commandOK_ = new QPushButton(QStringLiteral("OK"), this);
+    placeTwips(commandOK_, kOkLeft, kButtonTop, kButtonWidth, kButtonHeight);
+    commandOK_->setDefault(true);
+    commandCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    placeTwips(commandCancel_, kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
+
+    setTabOrder(textValue_[2], commandOK_);
+    setTabOrder(commandOK_, commandCancel_);
+}
+
+void FormModifyParameterValue::applyLayout()
+{
+    const EditorLayout layout = presenter_.layout();
+    setWindowTitle(presenter_.caption());
+
+    switch (layout) {
+    case EditorLayout::List: {
+        const LinkChoices& choices = presenter_.linkChoices();
+        combo_->addItems(choices.items);
+        combo_->setCurrentIndex(choices.selected.value_or(-1));
+        moveTwips(combo_, 600, 120);
+        combo_->show();
+        moveTwips(commandOK_, kOkLeft, 600);
+        moveTwips(commandCancel_, kCancelLeft, 600);
+        break;
+    }
+    case EditorLayout::TwoOptions:
+    case EditorLayout::ThreeOptions:
+    case EditorLayout::FourOptions: {
+        static constexpr int kTwoTops[] = {480, 840};
+        static constexpr int kThreeTops[] = {240, 600, 960};
+        const int* tops = layout == EditorLayout::TwoOptions     ? kTwoTops
+                          : layout == EditorLayout::ThreeOptions ? kThreeTops
+                                                                 : kOptionTops;
+        // The design lets the options reach 15 twips under the buttons; they stop short of them.
+        const int optionWidth = px(kOptionButtonsLeft) - px(kOptionLeft);
+        for (int i = 0; i < EditorOptionCount; ++i) {
+            const EditorOption& state = presenter_.options()[static_cast<std::size_t>(i)];
+            QRadioButton* option = options_[static_cast<std::size_t>(i)];
+            option->setText(state.caption);
+            option->setEnabled(state.enabled);
+            if (state.shown) {
+                option->setGeometry(px(kOptionLeft), px(tops[i]), optionWidth, px(kOptionHeight));
+                option->show();
+            }
+        }
+        if (const auto selected = presenter_.selectedOption())
+            options_[static_cast<std::size_t>(*selected)]->setChecked(true);
+        moveTwips(commandOK_, kOptionButtonsLeft, 120);
+        moveTwips(commandCancel_, kOptionButtonsLeft, 840);
+        break;
+    }
+    case EditorLayout::Numeric: {
+        textValue_[0]->setText(presenter_.maxText());
+        textValue_[1]->setText(presenter_.minText());
+        textValue_[2]->setText(presenter_.newValueText());
+        for (int i = 0; i < 3; ++i) {
+            labelUnits_[static_cast<std::size_t>(i)]->setText(presenter_.unitText());
+            labelValue_[static_cast<std::size_t>(i)]->show();
+            textValue_[static_cast<std::size_t>(i)]->show();
+            labelUnits_[static_cast<std::size_t>(i)]->show();
+        }
+        break;
+    }
+    }
+
+    const WindowSize size = windowSizeFor(layout);
+    setFixedSize(px(size.width - kFrameWidthTwips), px(size.height - kFrameHeightTwips));
+}
+
+void FormModifyParameterValue::connectControls()
+{
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this](int index) { presenter_.chooseListItem(index); });
+    for (int i = 0; i < EditorOptionCount; ++i) {
+        connect(options_[static_cast<std::size_t>(i)], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                presenter_.chooseOption(i);
+        });
+    }
+    for (QLineEdit* box : textValue_) {
+        connect(box, &QLineEdit::textChanged, this,
+                [this] { presenter_.newValueTextChanged(textValue_[2]->text()); });
+    }
+    connect(commandOK_, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(commandCancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FormModifyParameterValue::onOk()
+{
+    const OkVerdict verdict = presenter_.ok();
+    if (verdict.accepted) {
+        accepted_ = verdict.value;
+        accept();
+        return;
+    }
+    switch (verdict.focus) {
+    case EditorFocus::NewValue:
+        textValue_[2]->setFocus(Qt::OtherFocusReason);
+        SelectAllText(textValue_[2]);
+        break;
+    case EditorFocus::List: combo_->setFocus(Qt::OtherFocusReason); break;
+    case EditorFocus::Unchanged: break;
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,94 @@
+#include "model/ui/PrintCommand.h"
+
+#include "model/ui/ListingRenderer.h"
+
+#include "Version.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace vantrel {
+namespace {
+
+// The wait cursor for as long as one copy prints, whichever way it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+PrintCommand::PrintCommand(ParameterModel& model, const ShownParameterRows* listWindow)
+    : model_(model), listWindow_(listWindow), clock_([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& target)
+{
+    // Decided before the dialog opens: while it has the focus no child window is active.
+    std::optional<ListingRowList> listRows;
+    if (listWindow_)
+        listRows = listWindow_->shownParameterRows();
+
+    const std::optional<PrinterChoice> choice = dialog.choosePrinter();
+    if (!choice)
+        return;
+    if (choice->toFile) {
+        model_.seam().messages->message(kAppTitle, QStringLiteral("Print to file not currently supported!"),
+                                        MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    for (int copy = 1; copy <= choice->copies; ++copy) {
+        const WaitCursor wait;
+        if (!PrintData(target, listRows))
+            return;
+    }
+}
+
+bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows)
+{
+    QPagedPaintDevice* device = target.device();
+    QPainter painter;
+    if (!device || !painter.begin(device)) {
+        target.discardDocument();
+        return false;
+    }
+    ListingInput input = listingInput(listRows);
+    const QRectF printable = device->pageLayout().paintRect(QPageLayout::Inch);
+    input.printableWidth = printable.width();
+    input.printableHeight = printable.height();
+    const std::vector<DrawOp> ops = layoutListing(input, DeviceListingMetrics(*device));
+    if (!renderListing(painter, *device, ops)) {
+        target.discardDocument();
+        painter.end();
+        return false;
+    }
+    return painter.end();
+}
+
+QString PrintCommand::versionText()
+{
+    return QStringLiteral("Vantrel Version: %1.%2.%3").arg(version::kMajor).arg(version::kMinor).arg(version::kRevision);
+}
+
+ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& listRows) const
+{
+    ListingInput input;
+    input.rows = listRows ? *listRows : tableListingRows(model_);
+    input.notes = model_.state().Notes;
+    input.versionText = versionText();
+    // The one place where the desktop's locale applies: the date and time of the printout.
+    const QDateTime now = clock_();
+    const QLocale locale = QLocale::system();
+    input.dateText = locale.toString(now.date(), QLocale::ShortFormat);
+    input.timeText = locale.toString(now.time(), QLocale::LongFormat);
+    return input;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,65 @@
+// The File menu's print command: the printer dialog, then one listing document per copy.
+// The printer dialog and the documents are interfaces, so the command runs against a real
+// printer in the program and against PDF files in the tests.
+#pragma once
+
+#include "model/ListingLayout.h"
+#include "model/ListingRows.h"
+#include "model/ParameterModel.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+class QPagedPaintDevice;
+
+namespace vantrel {
+
+struct PrinterChoice {
+    int copies = 1;
+    bool toFile = false;  // the user asked to print into a file
+};
+
+class PrinterDialog {
+public:
+    virtual ~PrinterDialog() = default;
+    // Shows the printer dialog; nothing when the user cancels it.
+    virtual std::optional<PrinterChoice> choosePrinter() = 0;
+};
+
+// Where the documents go. Each document is painted with its own painter on device().
+class DocumentTarget {
+public:
+    virtual ~DocumentTarget() = default;
+    virtual QPagedPaintDevice* device() = 0;
+    // Throws away the document begun on device(), so nothing half printed comes out.
+    virtual void discardDocument() = 0;
+};
+
+class PrintCommand {
+public:
+    // listWindow answers for the parameter list window; null while there is none.
+    PrintCommand(ParameterModel& model, const ShownParameterRows* listWindow);
+
+    // The clock the title block's date and time come from.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // The whole command: choose the rows, ask for the printer, refuse print to file, then one
+    // document per copy under the wait cursor. Errors end it without a message.
+    void mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& target);
+
+    // Prints one complete copy as one document; false when the document was discarded.
+    bool PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows);
+
+    // The texts of the title block, as the desktop's locale writes date and time.
+    static QString versionText();
+    ListingInput listingInput(const std::optional<ListingRowList>& listRows) const;
+
+private:
+    ParameterModel& model_;
+    const ShownParameterRows* listWindow_;
+    std::function<QDateTime()> clock_;
+};
+
+}  // namespace vantrel

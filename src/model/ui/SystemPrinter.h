@@ -1,0 +1,25 @@
+// The print command's printer: Qt's printer dialog and the printer it sets up.
+#pragma once
+
+#include "model/ui/PrintCommand.h"
+
+#include <QPrinter>
+
+class QWidget;
+
+namespace vantrel {
+
+class SystemPrinter : public PrinterDialog, public DocumentTarget {
+public:
+    explicit SystemPrinter(QWidget* dialogParent);
+
+    std::optional<PrinterChoice> choosePrinter() override;
+    QPagedPaintDevice* device() override { return &printer_; }
+    void discardDocument() override { printer_.abort(); }
+
+private:
+    QWidget* dialogParent_;
+    QPrinter printer_{QPrinter::HighResolution};
+};
+
+}  // namespace vantrel

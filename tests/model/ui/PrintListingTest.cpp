@@ -1,0 +1,409 @@
+// The print command with a scripted printer dialog and PDF documents, and the listing end to
+// end: rendered into a PDF and read back with pdftotext and pdffonts (poppler-utils).
+#include "model/ui/ListingRenderer.h"
+#include "model/ui/PrintCommand.h"
+
+#include "model/ModelFixture.h"
+#include "support/presets_fixture.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace vantrel::test {
+namespace {
+
+const QDateTime kPrintTime(QDate(2024, 2, 3), QTime(16, 5, 6));
+
+// Letter paper with quarter-inch margins: an 8 by 10.5 inch printable area.
+void setUpLetter(QPdfWriter& writer)
+{
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    writer.setResolution(600);
+}
+
+// A tool of poppler-utils on a PDF file; the test fails when the tool is missing.
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << process.errorString().toStdString()
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Page texts of a PDF, each page's words in reading order.
+QStringList pdfPages(const QString& path)
+{
+    QStringList pages = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+struct Word {
+    int page;
+    QString text;
+    double xMin, yMin, xMax, yMax;  // points
+};
+
+std::vector<Word> pdfWords(const QString& path)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const char* const pattern =
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re";
+    static const QRegularExpression word(QString::fromLatin1(pattern));
+    std::vector<Word> words;
+    int page = 0;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.push_back({page, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fakes
+
+class ScriptedPrinterDialog : public PrinterDialog {
+public:
+    std::optional<PrinterChoice> choosePrinter() override
+    {
+        ++shown;
+        if (duringDialog)
+            duringDialog();
+        return answer;
+    }
+    std::optional<PrinterChoice> answer;
+    std::function<void()> duringDialog;
+    int shown = 0;
+};
+
+// Each document a PDF in memory; a document can be made to refuse its painter.
+class PdfDocuments : public DocumentTarget {
+public:
+    struct Document {
+        std::unique_ptr<QBuffer> buffer;
+        std::unique_ptr<QPdfWriter> writer;
+        bool discarded = false;
+        bool waitCursor = false;
+    };
+
+    QPagedPaintDevice* device() override
+    {
+        Document doc;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        doc.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        if (failBegin) {
+            // A file in a folder that does not exist: the painter cannot begin.
+            doc.writer = std::make_unique<QPdfWriter>(QStringLiteral("/nonexistent-folder/listing.pdf"));
+        } else {
+            doc.buffer = std::make_unique<QBuffer>();
+            doc.buffer->open(QIODevice::WriteOnly);
+            doc.writer = std::make_unique<QPdfWriter>(doc.buffer.get());
+        }
+        setUpLetter(*doc.writer);
+        documents.push_back(std::move(doc));
+        return documents.back().writer.get();
+    }
+
+    void discardDocument() override { documents.back().discarded = true; }
+
+    // The document's text, through a file for pdftotext.
+    QStringList pages(std::size_t i)
+    {
+        documents[i].writer.reset();  // flushes nothing further: the painter has ended
+        QFile file(dir.filePath(QStringLiteral("doc%1.pdf").arg(i)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(documents[i].buffer->data());
+        file.close();
+        return pdfPages(file.fileName());
+    }
+
+    bool failBegin = false;
+    std::vector<Document> documents;
+    QTemporaryDir dir;
+};
+
+class FixedListWindow : public ShownParameterRows {
+public:
+    std::optional<ListingRowList> shownParameterRows() const override { return rows; }
+    std::optional<ListingRowList> rows;
+};
+
+class PrintCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PresetTableBuilder b;
+        b.number(0, QStringLiteral("Unassigned"));
+        b.row(1, QStringLiteral("Speed Limit"), Attr().type(DisplayTypePercent).decimals(1), 0, 1000, 500);
+        b.row(2, QStringLiteral("Stop Mode"), Attr().type(DisplayTypeStopMode), 0, 2, 2);
+        f.start(b.build());
+        f.state.Notes = QStringLiteral("Line 4 drive");
+        command.setClock([] { return kPrintTime; });
+    }
+
+    ModelFixture f;
+    FixedListWindow listWindow;
+    PrintCommand command{f.model, &listWindow};
+    ScriptedPrinterDialog dialog;
+    PdfDocuments docs;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+TEST_F(PrintCommandTest, CancelledDialogPrintsAndShowsNothing)
+{
+    command.mnuFilePrint_Click(dialog, docs);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(docs.documents.empty());
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+}
+
+TEST_F(PrintCommandTest, PrintToFileIsRefusedWithAMessage)
+{
+    dialog.answer = PrinterChoice{2, true};
+    command.mnuFilePrint_Click(dialog, docs);
+    EXPECT_TRUE(docs.documents.empty());
+    ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+    const RecordedMessage& m = f.fakes.messages.shown()[0];
+    EXPECT_EQ(m.text, QStringLiteral("Print to file not currently supported!"));
+    EXPECT_EQ(m.title, QStringLiteral("Vantrel"));
+    EXPECT_EQ(m.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(m.buttons, MessageButtons::Ok);
+}
+
+TEST_F(PrintCommandTest, EveryCopyIsADocumentFromPageOneUnderTheWaitCursor)
+{
+    dialog.answer = PrinterChoice{2, false};
+    command.mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 2u);
+    const QString date = QLocale::system().toString(kPrintTime.date(), QLocale::ShortFormat);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(docs.documents[i].discarded) << i;
+        EXPECT_TRUE(docs.documents[i].waitCursor) << i;
+        const QStringList pages = docs.pages(i);
+        ASSERT_EQ(pages.size(), 1) << i;
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1"))) << i;
+        for (const QString& text : {QStringLiteral("Zolte Qel Parameters"), QStringLiteral("Vantrel Version: 1.0.0"), date,
+                                    QStringLiteral("Notes:"), QStringLiteral("Line 4 drive"), QStringLiteral("Speed Limit"),
+                                    QStringLiteral("50.0 %"), QStringLiteral("Coast")})
+            EXPECT_TRUE(pages[0].contains(text)) << i << " lacks " << text.toStdString();
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+}
+
+TEST_F(PrintCommandTest, FailedBeginDiscardsEndsTheCommandSilentlyAndRestoresTheCursor)
+{
+    dialog.answer = PrinterChoice{3, false};
+    docs.failBegin = true;
+    command.mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 1u);  // no further copies
+    EXPECT_TRUE(docs.documents[0].discarded);
+    EXPECT_TRUE(docs.documents[0].waitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+}
+
+TEST_F(PrintCommandTest, ListWindowRowsAreTakenBeforeTheDialogOpens)
+{
+    listWindow.rows = ListingRowList{{QStringLiteral("  2"), QStringLiteral("Stop Mode"), QStringLiteral("Ramp"),
+                                      QStringLiteral("Coast")}};
+    // While the printer dialog has the focus, the list window is no longer the active one.
+    dialog.duringDialog = [this] { listWindow.rows.reset(); };
+    dialog.answer = PrinterChoice{1, false};
+    command.mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 1u);
+    const QString page = docs.pages(0).value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("Ramp")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Speed Limit")));  // not the table
+}
+
+TEST_F(PrintCommandTest, WithoutAListWindowTheTablePrints)
+{
+    PrintCommand tableOnly(f.model, nullptr);
+    dialog.answer = PrinterChoice{1, false};
+    tableOnly.mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 1u);
+    const QString page = docs.pages(0).value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("Unassigned")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Speed Limit")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PDF end to end
+
+class ListingPdfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.start(shippedPresets());
+        f.state.Notes = QStringLiteral("Commissioned for line 4. ") + QString(60, QLatin1Char('x')) +
+                        QStringLiteral(" second line of notes");
+        command.setClock([] { return kPrintTime; });
+        path = dir.filePath(QStringLiteral("listing.pdf"));
+    }
+
+    // Prints one copy into the file and returns the operations it drew.
+    std::vector<DrawOp> printOnce()
+    {
+        QPdfWriter writer(path);
+        setUpLetter(writer);
+        struct Target : DocumentTarget {
+            QPagedPaintDevice* d;
+            QPagedPaintDevice* device() override { return d; }
+            void discardDocument() override { ADD_FAILURE() << "document discarded"; }
+        } target;
+        target.d = &writer;
+        EXPECT_TRUE(command.PrintData(target, std::nullopt));
+        ListingInput input = command.listingInput(std::nullopt);
+        const QRectF area = writer.pageLayout().paintRect(QPageLayout::Inch);
+        input.printableWidth = area.width();
+        input.printableHeight = area.height();
+        return layoutListing(input, DeviceListingMetrics(writer));
+    }
+
+    ModelFixture f;
+    PrintCommand command{f.model, nullptr};
+    QTemporaryDir dir;
+    QString path;
+};
+
+constexpr double kMargin = 0.25;
+constexpr double kTolerance = 0.02 * 72;  // points
+
+TEST_F(ListingPdfTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
+{
+    const std::vector<DrawOp> ops = printOnce();
+    const int pageCount = ops.back().page;
+    ASSERT_GT(pageCount, 1);
+
+    const QStringList pages = pdfPages(path);
+    ASSERT_EQ(pages.size(), pageCount);
+
+    const std::vector<Word> words = pdfWords(path);
+    const double column0 = (kMargin + ListingFrame::fromPrintableArea(8.0, 10.5).columns[0]) * 72;
+    for (int page = 1; page <= pageCount; ++page) {
+        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("Page %1").arg(page))) << page;
+
+        // Every word the layout put on the page is there, and nothing else.
+        QStringList expected;
+        QStringList firstColumn;  // the layout emits top to bottom
+        for (const DrawOp& op : ops) {
+            if (op.kind != DrawOp::Kind::Text || op.page != page)
+                continue;
+            const QStringList split = op.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            expected << split;
+            if (std::abs((kMargin + op.x) * 72 - column0) < kTolerance && !split.isEmpty())
+                firstColumn << split.front();
+        }
+        QStringList actual;
+        std::multimap<double, QString> actualColumn;
+        for (const Word& w : words) {
+            if (w.page != page)
+                continue;
+            actual << w.text;
+            if (std::abs(w.xMin - column0) < kTolerance)
+                actualColumn.emplace(w.yMin, w.text);
+        }
+        expected.sort();
+        actual.sort();
+        EXPECT_EQ(actual, expected) << "page " << page;
+
+        // In order: the texts that start at the left edge, top to bottom.
+        QStringList actualFirstColumn;
+        for (const auto& [y, text] : actualColumn)
+            actualFirstColumn << text;
+        EXPECT_EQ(actualFirstColumn, firstColumn) << "page " << page;
+    }
+}
+
+TEST_F(ListingPdfTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
+{
+    const std::vector<DrawOp> ops = printOnce();
+    const ListingFrame frame = ListingFrame::fromPrintableArea(8.0, 10.5);
+    const std::vector<Word> words = pdfWords(path);
+    const auto first = [&](int page, const QString& text) -> const Word* {
+        for (const Word& w : words) {
+            if (w.page == page && w.text == text)
+                return &w;
+        }
+        return nullptr;
+    };
+    const int pageCount = ops.back().page;
+    for (int page = 1; page <= pageCount; ++page) {
+        // The headings: "Tag" starts the line, the others stand on the same line.
+        const Word* tagHeading = first(page, QStringLiteral("Tag"));
+        ASSERT_NE(tagHeading, nullptr) << page;
+        const QString headings[] = {QStringLiteral("Tag"), QStringLiteral("Parameter"), QStringLiteral("Preset"),
+                                    QStringLiteral("Value")};
+        for (int k = 0; k < 4; ++k) {
+            const Word* w = nullptr;
+            for (const Word& candidate : words) {
+                if (candidate.page == page && candidate.text == headings[k] && std::abs(candidate.yMax - tagHeading->yMax) < 1)
+                    w = &candidate;
+            }
+            ASSERT_NE(w, nullptr) << page << " " << headings[k].toStdString();
+            EXPECT_NEAR(w->xMin, (kMargin + frame.columns[k]) * 72, kTolerance) << page << " " << headings[k].toStdString();
+        }
+        const Word* pageWord = first(page, QStringLiteral("Page"));
+        ASSERT_NE(pageWord, nullptr) << page;
+        // The page number is the word right after "Page" on its line.
+        const Word* afterPage = nullptr;
+        for (const Word& w : words) {
+            if (w.page == page && &w > pageWord && std::abs(w.yMax - pageWord->yMax) < 1) {
+                afterPage = &w;
+                break;
+            }
+        }
+        ASSERT_NE(afterPage, nullptr) << page;
+        EXPECT_EQ(afterPage->text, QString::number(page));
+        EXPECT_NEAR(afterPage->xMax, (kMargin + frame.rightEdge) * 72, kTolerance) << page;
+    }
+    // A row's tag, name, preset and value start at the four columns.
+    const Word* tag = nullptr;
+    for (const Word& w : words) {
+        if (w.page == 1 && w.text == QStringLiteral("Unassigned"))
+            tag = &w;
+    }
+    ASSERT_NE(tag, nullptr);
+    EXPECT_NEAR(tag->xMin, (kMargin + frame.columns[1]) * 72, kTolerance);
+}
+
+TEST_F(ListingPdfTest, TextUsesTheMonospacedListingFace)
+{
+    printOnce();
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {path});
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << fonts.toStdString();
+    for (const QString& line : lines) {
+        const bool listingFace = line.contains(QStringLiteral("LiberationMono")) || line.contains(QStringLiteral("CourierNew"));
+        EXPECT_TRUE(listingFace) << line.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::test
