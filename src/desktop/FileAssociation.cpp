@@ -1,0 +1,188 @@
+#include "desktop/FileAssociation.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace vantrel {
+namespace {
+
+QString xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// "&Print" -> "Print": desktop menus mark no accelerators.
+QString withoutAccelerator(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+struct Verb {
+    QString id;
+    QString name;
+    QString switchText;
+};
+
+}  // namespace
+
+QString bareExePath(const QString& exePath)
+{
+    QString path = exePath.trimmed();
+    if (path.startsWith(u'"'))
+        path.remove(0, 1);
+    if (path.endsWith(u'"'))
+        path.chop(1);
+    return path;
+}
+
+QString execValue(const QString& exePath, const QString& arguments)
+{
+    // Inside double quotes a launcher takes `"`, `` ` ``, `$` and `\` literally only after a
+    // backslash; the entry's string syntax then wants every backslash doubled, and a literal
+    // `%` is written `%%`.
+    QString quoted;
+    for (const QChar c : bareExePath(exePath)) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = u'"' + quoted + u'"';
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'%', QStringLiteral("%%"));
+    return arguments.isEmpty() ? quoted : quoted + u' ' + arguments;
+}
+
+AssociationFiles CreateEXEAssociation(const AssociationRequest& r)
+{
+    AssociationFiles files;
+    const QString base = r.className.toLower();
+    const QString extension = r.association.toLower();
+    files.mimeType = QStringLiteral("application/x-%1-%2").arg(base, extension);
+    files.mimeFileName = QStringLiteral("%1-%2.xml").arg(base, extension);
+    files.desktopFileName = base + QStringLiteral(".desktop");
+
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    xml += QStringLiteral("  <mime-type type=\"%1\">\n").arg(files.mimeType);
+    xml += QStringLiteral("    <comment>%1</comment>\n").arg(xmlEscaped(r.classDescription));
+    if (r.defaultIconIndex >= 0)
+        xml += QStringLiteral("    <icon name=\"%1\"/>\n").arg(base);
+    xml += QStringLiteral("    <glob pattern=\"*.%1\"/>\n").arg(xmlEscaped(r.association));
+    xml += QStringLiteral("  </mime-type>\n</mime-info>\n");
+    files.mimeXml = xml;
+
+    // The same verbs, in the same order, as the classic shell association.
+    std::vector<Verb> verbs;
+    if (r.supportPrint)
+        verbs.push_back({QStringLiteral("print"), r.printMenuText.isEmpty() ? QStringLiteral("&Print") : r.printMenuText,
+                         QStringLiteral("/p")});
+    if (r.supportInstall)
+        verbs.push_back({QStringLiteral("add"),
+                         r.installMenuText.isEmpty() ? QStringLiteral("&Install ") + r.association : r.installMenuText,
+                         QStringLiteral("/a")});
+    if (r.supportNew)
+        verbs.push_back({QStringLiteral("new"), r.newMenuText.isEmpty() ? QStringLiteral("&New") : r.newMenuText,
+                         QStringLiteral("/n")});
+
+    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    entry += QStringLiteral("Name=%1\n").arg(r.className);
+    entry += QStringLiteral("Icon=%1\n").arg(base);
+    entry += QStringLiteral("Exec=%1\n").arg(execValue(r.exePath, QStringLiteral("%f")));
+    entry += QStringLiteral("MimeType=%1;\n").arg(files.mimeType);
+    if (!verbs.empty()) {
+        QString ids;
+        for (const Verb& v : verbs)
+            ids += v.id + u';';
+        entry += QStringLiteral("Actions=%1\n").arg(ids);
+        for (const Verb& v : verbs) {
+            entry += QStringLiteral("\n[Desktop Action %1]\n").arg(v.id);
+            entry += QStringLiteral("Name=%1\n").arg(withoutAccelerator(v.name));
+            entry += QStringLiteral("Exec=%1\n").arg(execValue(r.exePath, v.switchText + QStringLiteral(" %f")));
+        }
+    }
+    files.desktopEntry = entry;
+    return files;
+}
+
+namespace {
+
+std::optional<AssociationError> saveText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return AssociationError{path, file.errorString()};
+    const QByteArray data = text.toUtf8();
+    if (file.write(data) != data.size() || !file.commit())
+        return AssociationError{path, file.errorString()};
+    return std::nullopt;
+}
+
+std::optional<AssociationError> runTool(const QString& program, const QString& folder, CacheUpdate update)
+{
+    if (update == CacheUpdate::Detached) {
+        if (!QProcess::startDetached(program, {folder}))
+            return AssociationError{folder, QStringLiteral("%1 could not be started").arg(program)};
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(program, {folder});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return AssociationError{folder, QStringLiteral("%1 failed: %2").arg(program, process.errorString()
+                                                                                + QString::fromLocal8Bit(process.readAllStandardError()))};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AssociationError> writeAssociation(const AssociationFiles& files, const QString& dataDir,
+                                                 CacheUpdate update)
+{
+    const QString mimeDir = dataDir + QStringLiteral("/mime");
+    const QString packagesDir = mimeDir + QStringLiteral("/packages");
+    const QString applicationsDir = dataDir + QStringLiteral("/applications");
+    // Both folders first, so a data folder we cannot write to changes nothing.
+    for (const QString& dir : {packagesDir, applicationsDir})
+        if (!QDir().mkpath(dir))
+            return AssociationError{dir, QStringLiteral("the folder cannot be created")};
+
+    if (auto error = saveText(packagesDir + u'/' + files.mimeFileName, files.mimeXml))
+        return error;
+    if (auto error = saveText(applicationsDir + u'/' + files.desktopFileName, files.desktopEntry))
+        return error;
+
+    const QString mimeTool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (mimeTool.isEmpty())
+        return AssociationError{mimeDir, QStringLiteral("update-mime-database is not installed")};
+    if (auto error = runTool(mimeTool, mimeDir, update))
+        return error;
+    const QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!desktopTool.isEmpty())
+        if (auto error = runTool(desktopTool, applicationsDir, update))
+            return error;
+    return std::nullopt;
+}
+
+}  // namespace vantrel
+
+#include <QCoreApplication>
+
+namespace vantrel {
+
+std::optional<AssociationError> registerParameterFileAssociation(CacheUpdate update)
+{
+    AssociationRequest request;
+    request.exePath = QCoreApplication::applicationFilePath();
+    request.className = QStringLiteral("Vantrel");
+    request.classDescription = QStringLiteral("Qel Parameter Files");
+    request.association = QStringLiteral("Qel");
+    return writeAssociation(CreateEXEAssociation(request),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), update);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,65 @@
+// The parameter-file association, written per user at every start: a shared-mime-info package
+// that names the file type and a desktop entry that opens such files with the program. The pure
+// part computes the file texts; the writer stores them and refreshes the desktop's caches.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+struct AssociationRequest {
+    QString exePath;
+    QString className;         // "Vantrel": the desktop entry's name
+    QString classDescription;  // "Qel Parameter Files": the file type's comment
+    QString association;       // extension without the dot, "Qel"
+    QString openMenuText = QStringLiteral("&Open");
+    bool supportPrint = false;
+    QString printMenuText = QStringLiteral("&Print");
+    bool supportNew = false;
+    QString newMenuText = QStringLiteral("&New");
+    bool supportInstall = false;
+    QString installMenuText;
+    int defaultIconIndex = -1;
+};
+
+struct AssociationFiles {
+    QString mimeType;          // "application/x-vantrel-qel"
+    QString mimeFileName;      // below <data>/mime/packages
+    QString mimeXml;
+    QString desktopFileName;   // below <data>/applications
+    QString desktopEntry;
+};
+
+// The path as it stands between the double quotes of a command: trimmed, its surrounding quotes
+// stripped.
+QString bareExePath(const QString& exePath);
+// The desktop entry's Exec value: the quoted program path, escaped for the entry's string
+// syntax, followed by the given arguments (which must already be in Exec syntax).
+QString execValue(const QString& exePath, const QString& arguments);
+
+AssociationFiles CreateEXEAssociation(const AssociationRequest& request);
+
+struct AssociationError {
+    QString path;
+    QString reason;
+};
+
+enum class CacheUpdate { Detached, Blocking };
+
+// Writes both files below dataDir (normally the user's GenericDataLocation), creating folders as
+// needed, then starts update-mime-database and, when installed, update-desktop-database.
+// Detached never waits; Blocking waits and reports a failed update.
+std::optional<AssociationError> writeAssociation(const AssociationFiles& files, const QString& dataDir,
+                                                 CacheUpdate update = CacheUpdate::Detached);
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+// The program's own association: "Qel" files of class "Vantrel", written below the user's data
+// folder for the running executable. Start-up calls it and ignores a failure.
+std::optional<AssociationError> registerParameterFileAssociation(CacheUpdate update = CacheUpdate::Detached);
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+// The start-up tips window: one fixed tip and a check box that mirrors the "Show Tips on Startup"
+// menu item. It lives in the main window's MDI area, opens once at start-up and never again.
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace vantrel {
+
+class GettingStartedWindow : public QWidget {
+    Q_OBJECT
+public:
+    static const QString& tipText();
+
+    // Adds the window to the area, centred in its viewport, and shows it.
+    static QMdiSubWindow* open(QMdiArea* area, QAction* showTips);
+
+    GettingStartedWindow(QAction* showTips, QWidget* parent = nullptr);
+
+    QCheckBox* loadOnStartup() const { return chkLoadOnStartup_; }
+
+private:
+    void chkLoadOnStartup_Click();
+    void cmdOK_Click();
+
+    QAction* showTips_;
+    QCheckBox* chkLoadOnStartup_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,213 @@
+// The parameter-file association: the file texts, the Exec line's quoting (checked by undoing it
+// as a launcher does), the writer in a private data folder, and the result seen by a fresh
+// process's MIME database.
+#include "desktop/FileAssociation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+AssociationRequest programCall(const QString& exe)
+{
+    AssociationRequest r;
+    r.exePath = exe;
+    r.className = QStringLiteral("Vantrel");
+    r.classDescription = QStringLiteral("Qel Parameter Files");
+    r.association = QStringLiteral("Qel");
+    return r;
+}
+
+TEST(FileAssociation, GeneratedTexts)
+{
+    struct Case {
+        const char* label;
+        AssociationRequest request;
+        QString xml;
+        QString entry;
+    };
+    AssociationRequest withVerbs = programCall(QStringLiteral("/opt/vantrel/bin/vantrel"));
+    withVerbs.supportPrint = true;
+    withVerbs.supportNew = true;
+    withVerbs.supportInstall = true;
+    withVerbs.defaultIconIndex = 0;
+
+    const Case cases[] = {
+        {"the program's call", programCall(QStringLiteral("/opt/vantrel/bin/vantrel")),
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                        "  <mime-type type=\"application/x-vantrel-qel\">\n"
+                        "    <comment>Qel Parameter Files</comment>\n"
+                        "    <glob pattern=\"*.Qel\"/>\n"
+                        "  </mime-type>\n"
+                        "</mime-info>\n"),
+         QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantrel\nIcon=vantrel\n"
+                        "Exec=\"/opt/vantrel/bin/vantrel\" %f\nMimeType=application/x-vantrel-qel;\n")},
+        {"verbs and an icon", withVerbs,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                        "  <mime-type type=\"application/x-vantrel-qel\">\n"
+                        "    <comment>Qel Parameter Files</comment>\n"
+                        "    <icon name=\"vantrel\"/>\n"
+                        "    <glob pattern=\"*.Qel\"/>\n"
+                        "  </mime-type>\n"
+                        "</mime-info>\n"),
+         QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantrel\nIcon=vantrel\n"
+                        "Exec=\"/opt/vantrel/bin/vantrel\" %f\nMimeType=application/x-vantrel-qel;\n"
+                        "Actions=print;add;new;\n"
+                        "\n[Desktop Action print]\nName=Print\nExec=\"/opt/vantrel/bin/vantrel\" /p %f\n"
+                        "\n[Desktop Action add]\nName=Install Qel\nExec=\"/opt/vantrel/bin/vantrel\" /a %f\n"
+                        "\n[Desktop Action new]\nName=New\nExec=\"/opt/vantrel/bin/vantrel\" /n %f\n")},
+    };
+    for (const Case& c : cases) {
+        const AssociationFiles files = CreateEXEAssociation(c.request);
+        EXPECT_EQ(files.mimeType, QStringLiteral("application/x-vantrel-qel")) << c.label;
+        EXPECT_EQ(files.mimeFileName, QStringLiteral("vantrel-qel.xml")) << c.label;
+        EXPECT_EQ(files.desktopFileName, QStringLiteral("vantrel.desktop")) << c.label;
+        EXPECT_EQ(files.mimeXml, c.xml) << c.label;
+        EXPECT_EQ(files.desktopEntry, c.entry) << c.label;
+    }
+}
+
+TEST(FileAssociation, ExePathIsTrimmedAndUnquoted)
+{
+    for (const char* given : {"/usr/bin/vantrel", "  /usr/bin/vantrel\t", "\"/usr/bin/vantrel",
+                              "/usr/bin/vantrel\"", " \"/usr/bin/vantrel\" "}) {
+        EXPECT_EQ(bareExePath(QString::fromLatin1(given)), QStringLiteral("/usr/bin/vantrel")) << given;
+        EXPECT_EQ(execValue(QString::fromLatin1(given), QStringLiteral("%f")), QStringLiteral("\"/usr/bin/vantrel\" %f"))
+            << given;
+    }
+}
+
+// Undoes an Exec value as a launcher does: the string escapes first, then the command line's
+// quoting, then field codes; %f becomes the file.
+QStringList launch(const QString& exec, const QString& file)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec[++i];
+            unescaped += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+        } else {
+            unescaped += exec[i];
+        }
+    }
+    QStringList args;
+    QString current;
+    bool inQuotes = false, any = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (inQuotes) {
+            if (c == u'\\' && i + 1 < unescaped.size()) {
+                current += unescaped[++i];
+            } else if (c == u'"') {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            inQuotes = any = true;
+        } else if (c == u' ') {
+            if (any)
+                args += current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        args += current;
+    for (QString& arg : args) {
+        if (arg == u"%f") {
+            arg = file;
+            continue;
+        }
+        arg.replace(QStringLiteral("%%"), QStringLiteral("\x01"));
+        arg.replace(QStringLiteral("\x01"), QStringLiteral("%"));
+    }
+    return args;
+}
+
+TEST(FileAssociation, ExecLineGivesBackTheProgramPath)
+{
+    const QString file = QStringLiteral("/home/me/line 3.Qel");
+    for (const char* path : {"/opt/Drive Tools/vantrel", "/opt/say \"hi\"/vantrel", "/opt/`cmd`/vantrel",
+                             "/opt/$HOME/vantrel", "/opt/100%/vantrel", "/opt/back\\slash/vantrel",
+                             "/opt/all \" ` $ % \\ %f/vantrel"}) {
+        const QString exe = QString::fromUtf8(path);
+        const QStringList args = launch(execValue(exe, QStringLiteral("%f")), file);
+        EXPECT_EQ(args, (QStringList{exe, file})) << path << " -> " << execValue(exe, QStringLiteral("%f")).toStdString();
+    }
+}
+
+QStringList probe(const QString& dataHome, const QStringList& names)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_MIME_PROBE), names);
+    EXPECT_TRUE(process.waitForFinished(20000));
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(FileAssociation, FreshProcessKnowsTheTypeInEitherLetterCase)
+{
+    QTemporaryDir data;
+    const auto error = writeAssociation(CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel"))),
+                                        data.path(), CacheUpdate::Blocking);
+    ASSERT_FALSE(error) << error->path.toStdString() << ": " << error->reason.toStdString();
+    EXPECT_TRUE(QFile::exists(data.filePath(QStringLiteral("mime/packages/vantrel-qel.xml"))));
+    EXPECT_TRUE(QFile::exists(data.filePath(QStringLiteral("applications/vantrel.desktop"))));
+
+    const QStringList lines = probe(data.path(), {QStringLiteral("press 4.Qel"), QStringLiteral("PRESS4.QEL"),
+                                                  QStringLiteral("notes.txt")});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("press 4.Qel\tapplication/x-vantrel-qel\tQel Parameter Files"));
+    EXPECT_EQ(lines[1], QStringLiteral("PRESS4.QEL\tapplication/x-vantrel-qel\tQel Parameter Files"));
+    EXPECT_FALSE(lines[2].contains(QStringLiteral("vantrel")));
+}
+
+TEST(FileAssociation, UnwritableDataFolderReturnsAnErrorAndWritesNothing)
+{
+    QTemporaryDir scratch;
+    // A plain file where the data folder should be: no folder can be made below it, even by root.
+    const QString blocked = scratch.filePath(QStringLiteral("data"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const auto error = writeAssociation(CreateEXEAssociation(programCall(QStringLiteral("/usr/bin/vantrel"))), blocked,
+                                        CacheUpdate::Blocking);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->path.startsWith(blocked));
+    EXPECT_FALSE(error->reason.isEmpty());
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"data"});
+    EXPECT_EQ(QFileInfo(blocked).size(), 0);
+}
+
+TEST(FileAssociation, ProgramRegistrationGoesToTheUsersDataFolder)
+{
+    // Tests run with a private XDG_DATA_HOME, so this is the real start-up call.
+    ASSERT_FALSE(registerParameterFileAssociation(CacheUpdate::Blocking));
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    QFile entry(data + QStringLiteral("/applications/vantrel.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %f")));
+    EXPECT_FALSE(text.contains(QStringLiteral("NoDisplay")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/applications/mimeapps.list")));
+}
+
+}  // namespace
+}  // namespace vantrel
