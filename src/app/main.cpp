@@ -1,5 +1,6 @@
 // Entry point of the Vantrel program.
 #include "model/ModelState.h"
+#include "model/ParameterFiles.h"
 #include "model/ParameterModel.h"
 #include "shell/MainWindow.h"
 #include "shell/QtMessagePrompt.h"
@@ -28,7 +29,10 @@ int main(int argc, char* argv[])
     vantrel::ModelState state;
     vantrel::ParameterModel model(state, seam);
 
-    model.UpdateTitle();
+    // Without its presets the program knows no parameter: it ends before its window shows.
+    vantrel::FilePresetSource presets(QCoreApplication::applicationDirPath());
+    if (!model.InitGlobals(presets))
+        return 1;
     window.show();
     return app.exec();
 }

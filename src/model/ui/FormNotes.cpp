@@ -1,0 +1,130 @@
+#include "model/ui/FormNotes.h"
+
+#include "model/ParameterModel.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace vantrel {
+namespace {
+
+// Sizes are the window's design in twips at 15 twips per pixel.
+constexpr QSize kClientSize{368, 150};
+constexpr QRect kTextBox{8, 8, 353, 105};
+constexpr QRect kCloseButton{176, 120, 89, 25};
+constexpr QRect kHelpButton{272, 120, 89, 25};
+
+int storedLength(const QString& shown) { return static_cast<int>(shown.size() + shown.count(QLatin1Char('\n'))); }
+
+}  // namespace
+
+QString notesForDisplay(const QString& stored)
+{
+    QString shown = stored;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+QString notesForStorage(const QString& shown)
+{
+    QString stored = shown;
+    stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return stored;
+}
+
+FormNotes::FormNotes(ParameterModel& model, ShowHelp help, QWidget* parent)
+    : QDialog(parent), model_(model), help_(std::move(help)), text_(new QPlainTextEdit(this))
+{
+    setWindowTitle(QStringLiteral("Notes"));
+    setFixedSize(kClientSize);
+    setModal(true);
+
+    text_->setObjectName(QStringLiteral("Text1"));
+    text_->setGeometry(kTextBox);
+    // The box scrolls so that a long note can be read to its end.
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setTabChangesFocus(true);
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("CommandClose"));
+    close->setGeometry(kCloseButton);
+    close->setDefault(false);
+    close->setAutoDefault(false);
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("CommandHelp"));
+    helpButton->setGeometry(kHelpButton);
+    helpButton->setAutoDefault(false);
+
+    filling_ = true;
+    text_->setPlainText(notesForDisplay(model_.state().Notes));
+    filling_ = false;
+
+    shown_ = text_->toPlainText();
+    connect(text_, &QPlainTextEdit::textChanged, this, &FormNotes::onTextChanged);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(helpButton, &QPushButton::clicked, this, &FormNotes::showHelp);
+}
+
+void FormNotes::onTextChanged()
+{
+    if (filling_)
+        return;
+    QString now = text_->toPlainText();
+    int excess = storedLength(now) - NotesMaxStoredLength;
+    if (excess > 0) {
+        // Cut what was just typed or pasted, from its end, so the stored text fits its column:
+        // the insertion lies between what the text shares with its previous state at both ends.
+        qsizetype prefix = 0;
+        while (prefix < now.size() && prefix < shown_.size() && now[prefix] == shown_[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < now.size() - prefix && suffix < shown_.size() - prefix &&
+               now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
+            ++suffix;
+        const qsizetype insertedEnd = now.size() - suffix;
+        qsizetype cutFrom = insertedEnd;
+        while (cutFrom > prefix && excess > 0) {
+            --cutFrom;
+            excess -= now[cutFrom] == QLatin1Char('\n') ? 2 : 1;
+        }
+        QTextCursor cursor(text_->document());
+        cursor.setPosition(static_cast<int>(cutFrom));
+        cursor.setPosition(static_cast<int>(insertedEnd), QTextCursor::KeepAnchor);
+        filling_ = true;
+        cursor.removeSelectedText();
+        filling_ = false;
+        now = text_->toPlainText();
+    }
+    shown_ = now;
+    model_.state().FileChanged = true;
+    model_.UpdateTitle();
+}
+
+void FormNotes::done(int result)
+{
+    // Every way out keeps the text: there is nothing to discard an edit.
+    model_.state().Notes = notesForStorage(text_->toPlainText());
+    QDialog::done(result);
+}
+
+void FormNotes::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        showHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FormNotes::showHelp()
+{
+    if (help_)
+        help_(this, QStringLiteral("Notes.htm"));
+}
+
+}  // namespace vantrel

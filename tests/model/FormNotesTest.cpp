@@ -1,0 +1,146 @@
+// The Notes window offscreen: marking the file, keeping the text whichever way it closes, the
+// length of its column, line breaks, help; and how the file dialogs are set up.
+#include "ModelFixture.h"
+
+#include "model/ui/FormNotes.h"
+#include "shell/QtFileChooser.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace vantrel {
+namespace {
+
+using test::ModelFixture;
+
+struct NotesFixture : ModelFixture {
+    NotesFixture()
+    {
+        start(test::driveLikeTable(40));
+        state.FileName = "/sets/pump.Qel";
+        model.UpdateTitle();
+    }
+    std::unique_ptr<FormNotes> open()
+    {
+        auto form = std::make_unique<FormNotes>(model, [this](QWidget*, const QString& topic) { topics.push_back(topic); });
+        form->show();
+        return form;
+    }
+    std::vector<QString> topics;
+};
+
+TEST(FormNotes, DesignedGeometry)
+{
+    NotesFixture f;
+    auto form = f.open();
+    EXPECT_EQ(form->windowTitle(), "Notes");
+    EXPECT_EQ(form->size(), QSize(368, 150));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->textBox()->geometry(), QRect(8, 8, 353, 105));
+    EXPECT_EQ(form->findChild<QPushButton*>("CommandClose")->geometry(), QRect(176, 120, 89, 25));
+    EXPECT_EQ(form->findChild<QPushButton*>("CommandHelp")->geometry(), QRect(272, 120, 89, 25));
+    EXPECT_EQ(form->textBox()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(form->textBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST(FormNotes, OpeningAndClosingWithoutTypingLeavesTheFileAlone)
+{
+    NotesFixture f;
+    f.state.Notes = "Line 1\r\nLine 2";
+    auto form = f.open();
+    EXPECT_EQ(form->textBox()->toPlainText(), "Line 1\nLine 2");
+    form->accept();
+    EXPECT_FALSE(f.state.FileChanged);
+    EXPECT_EQ(f.fakes.title.last(), "Vantrel - [pump.Qel]");
+    EXPECT_EQ(f.state.Notes, "Line 1\r\nLine 2");
+}
+
+TEST(FormNotes, TypingMarksTheFileAtOnceAndEveryWayOutKeepsTheText)
+{
+    const std::pair<const char*, std::function<void(FormNotes&)>> ways[] = {
+        {"Close", [](FormNotes& form) { QTest::mouseClick(form.findChild<QPushButton*>("CommandClose"), Qt::LeftButton); }},
+        {"Esc", [](FormNotes& form) { QTest::keyClick(form.textBox(), Qt::Key_Escape); }},
+        {"title bar", [](FormNotes& form) { form.close(); }},
+    };
+    for (const auto& [what, closeIt] : ways) {
+        SCOPED_TRACE(what);
+        NotesFixture f;
+        f.state.Notes = "ab";
+        auto form = f.open();
+        form->textBox()->moveCursor(QTextCursor::End);
+        QTest::keyClick(form->textBox(), Qt::Key_C);
+        EXPECT_TRUE(f.state.FileChanged);
+        EXPECT_EQ(f.fakes.title.last(), "Vantrel - [pump.Qel*]");
+        EXPECT_EQ(f.state.Notes, "ab") << "the notes change when the window closes";
+        QTest::keyClick(form->textBox(), Qt::Key_Return);
+        QTest::keyClick(form->textBox(), Qt::Key_D);
+
+        closeIt(*form);
+
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(f.state.Notes, "abc\r\nd");
+    }
+}
+
+TEST(FormNotes, StoredLengthStopsAt255WhenTypingAndWhenPasting)
+{
+    NotesFixture f;
+    f.state.Notes = QString(250, 'a') + "\r\n";  // 252 stored
+    auto form = f.open();
+    QPlainTextEdit* box = form->textBox();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "bcdef");
+    EXPECT_EQ(notesForStorage(box->toPlainText()), QString(250, 'a') + "\r\nbcd");
+
+    box->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->setText("XYZ\nW");
+    box->paste();
+    EXPECT_EQ(notesForStorage(box->toPlainText()), QString(250, 'a') + "\r\nbcd");
+
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    box->moveCursor(QTextCursor::Start);
+    box->paste();  // two characters left: "XY"
+    form->accept();
+    EXPECT_EQ(f.state.Notes, "XY" + QString(250, 'a') + "\r\nb");
+    EXPECT_EQ(f.state.Notes.size(), 255);
+}
+
+TEST(FormNotes, HelpButtonAndF1AskForTheNotesTopic)
+{
+    NotesFixture f;
+    auto form = f.open();
+    QTest::mouseClick(form->findChild<QPushButton*>("CommandHelp"), Qt::LeftButton);
+    QTest::keyClick(form->textBox(), Qt::Key_F1);
+    EXPECT_EQ(f.topics, (std::vector<QString>{"Notes.htm", "Notes.htm"}));
+    EXPECT_FALSE(f.state.FileChanged);
+}
+
+TEST(QtFileChooser, DialogsAreSetUpForParameterFiles)
+{
+    QtFileChooser chooser;
+    for (const bool save : {false, true}) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.configure(dialog, FileDialogSetup{QDir::tempPath(), QStringLiteral("pump.Qel")}, save);
+        EXPECT_EQ(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{"All Files (*)", "Qel Parameter Files (*.Qel *.qel)"}));
+        EXPECT_EQ(dialog.selectedNameFilter(), "Qel Parameter Files (*.Qel *.qel)");
+        EXPECT_EQ(dialog.defaultSuffix(), "Qel");
+        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
