@@ -1,18 +1,112 @@
-// The program's main window.
+// The program's main window: the MDI frame with the menu tree, the five-panel status bar, the
+// 500 ms emulation and status tick, and FormArgument, the number handed to the window opened
+// next. Menu entries whose command or window is not part of the program yet stay disabled until
+// it is connected (setCommand) or registers its opener (windows()).
 #pragma once
 
 #include "model/UiSeam.h"
+#include "shell/ShowHelp.h"
+#include "shell/WindowRegistry.h"
 
+#include <QHash>
 #include <QMainWindow>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+
 namespace vantrel {
+
+class ParameterModel;
 
 class MainWindow : public QMainWindow, public TitleSink {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void setTitle(const QString& title) override { setWindowTitle(title); }
+
+    // The argument for the window opened next: block instance, list choice, operator channel,
+    // or the progress window's mode. It keeps its value until the next writer.
+    std::uint8_t FormArgument = 0;
+
+    // The parameter table the window shows and edits, with its seam (messages, online state).
+    void attachModel(ParameterModel& model);
+
+    // Connects the command behind a menu entry (by its objectName) and enables the entry as far
+    // as the online rule allows. "mnuToolsOnline" is also the status panel's double-click.
+    void setCommand(const QString& entry, std::function<void()> command);
+    void setDialogHelp(ShowHelp help) { help_ = std::move(help); }
+    // Runs offline on every tick, after the panels; the drive emulation registers here.
+    void setEmulationHook(std::function<void()> hook) { emulationHook_ = std::move(hook); }
+
+    // The menu and panel part of a change of the port state: panel 1, the check mark of
+    // "&Online", and the entries that are only for one of the two states.
+    void applyComStatus();
+    void hideDeveloperMenus();
+
+    void startEmulationTick();
+    void emulationTick();
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    WindowRegistry& windows() { return *registry_; }
+    QAction* action(const QString& entry) const { return actions_.value(entry); }
+    QMenu* menu(const QString& name) const { return menus_.value(name); }
+    QLabel* panel(int number) const;  // 1 to 5
+    QTimer* emulationTimer() const { return emulationTimer_; }
+
+    // Menu handlers that open windows, callable like the entries.
+    void openSingle(const QString& form, bool focus = true);
+    void openNumbered(const QString& form, const QString& caption, std::uint8_t number);
+    void openColorSettings();
+    void openSelectDriveModel();
+    void tutorelsBasic();
+    void tutorelIO();
+    void toolsVirtualOperator();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Needs { Nothing, Command, Opener };
+    enum class OnlineRule { Always, OfflineOnly, OnlineOnly };
+    struct EntryState {
+        QAction* action;
+        Needs needs;
+        QString opener;
+        OnlineRule rule;
+    };
+
+    void buildMenus();
+    void buildStatusBar();
+    void connectHandlers();
+    void runCommand(const QString& entry);
+    void refreshMenuStates();
+    void rebuildWindowList();
+    void updateClock();
+    bool isOnline() const;
+    MessagePrompt* messages() const;
+
+    QMdiArea* mdi_ = nullptr;
+    WindowRegistry* registry_ = nullptr;
+    ParameterModel* model_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QMenu*> menus_;
+    std::vector<EntryState> entries_;
+    QHash<QString, std::function<void()>> commands_;
+    std::vector<QAction*> windowList_;
+    std::vector<QLabel*> panels_;
+    QTimer* emulationTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    ShowHelp help_;
+    std::function<void()> emulationHook_;
 };
 
 }  // namespace vantrel
