@@ -1,0 +1,311 @@
+#include "link/OnlineController.h"
+
+#include "link/ProgressWindow.h"
+#include "link/Waiter.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCommunicationsError = QStringLiteral("Communications Error");
+
+bool isCommandTag(int tag)
+{
+    return tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand || tag == TagClearFault;
+}
+
+bool isClockTag(int tag) { return tag >= TagClockFirst && tag <= TagClockLast; }
+
+}  // namespace
+
+OnlineController::OnlineController(ParameterModel& model, SerialPort& port, DriveLinkTimers timers, Waiter& waiter,
+                                   OnlineHooks hooks)
+    : model_(model), serial_(port), waiter_(waiter), hooks_(std::move(hooks))
+{
+    DriveLinkEvents events;
+    events.goOffline = [this] { GoOffLine(OffLineLinkFailed); };
+    events.propertiesReceived = [this](const ReadProperties&) { onPropertiesReceived(); };
+    events.writeSettled = [this](int tag, bool accepted) { onWriteSettled(tag, accepted); };
+    link_ = std::make_unique<DriveLink>(model_, serial_, timers, std::move(events));
+}
+
+OnlineController::~OnlineController() = default;
+
+bool OnlineController::setCommPort(const CommPort& port)
+{
+    if (isOnline())
+        return false;
+    port_ = port;
+    return true;
+}
+
+bool OnlineController::isOnline() const { return serial_.isOpen(); }
+
+bool OnlineController::GoOnLine()
+{
+    if (isOnline())
+        return true;
+    const SerialOpenResult opened = serial_.open(port_.devicePath());
+    if (!opened.ok) {
+        QString text = opened.errorText;
+        if (opened.permissionError)
+            text += kCrLf + kCrLf +
+                    QStringLiteral("If no other program is using the port, your user may lack access to serial "
+                                   "ports: add it to the dialout group and log in again.");
+        message(kAppTitle, text, MessageIcon::None);
+        return false;
+    }
+    OnComStatusChange();
+
+    // The properties of tag 1 carry the drive's highest tag. The wait ends on their arrival, not
+    // on their value: a drive that reports 0 would otherwise keep it waiting for ever.
+    propertiesReceived_ = false;
+    awaitingProperties_ = true;
+    link_->setReadPropsTag(1);
+    waiter_.waitUntil([this] { return propertiesReceived_ || !isOnline(); }, std::nullopt);
+    awaitingProperties_ = false;
+    if (!isOnline() || !propertiesReceived_) {
+        link_->setReadPropsTag(0);
+        return isOnline();
+    }
+
+    const std::int32_t max = link_->readProperties().Max;
+    if (max < 1) {
+        message(kCommunicationsError,
+                QStringLiteral("The drive reported no valid highest parameter number (%1). Switching OffLine.").arg(max),
+                MessageIcon::Exclamation);
+        GoOffLine(OffLineLinkFailed);
+        return isOnline();
+    }
+    ModelState& s = model_.state();
+    driveHighestTag_ = static_cast<std::int16_t>(std::min<std::int32_t>(max, 32767));
+    s.ParamsUB = static_cast<std::int16_t>(std::min<std::int32_t>(max, s.PresetsUB));
+    return true;
+}
+
+void OnlineController::GoOffLine(std::uint8_t errorCode)
+{
+    if (goingOffline_)
+        return;
+    goingOffline_ = true;
+    PromptSaveChangesInDrive(errorCode);
+    serial_.close();
+    OnComStatusChange();
+    goingOffline_ = false;
+}
+
+void OnlineController::OnComStatusChange()
+{
+    const bool online = isOnline();
+    if (online) {
+        link_->start();
+    } else {
+        link_->stop();
+        model_.state().ParamsUB = model_.state().PresetsUB;
+    }
+    if (hooks_.comStatusChanged)
+        hooks_.comStatusChanged(online);
+}
+
+void OnlineController::ToggleComStatus()
+{
+    if (isOnline()) {
+        GoOffLine(OffLineByUser);
+        return;
+    }
+    const MessageResult answer = ask(QStringLiteral("Write Parameters"),
+                                     QStringLiteral("Write current parameter settings to drive?"),
+                                     MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageResult::Yes) {
+        if (!model_.IsDriveStopped()) {
+            model_.ShowStopModeMessage();
+            return;
+        }
+        if (GoOnLine()) {
+            SetAllWriteFlags(WriteFlagQueued);
+            showProgress(TransferMode::WriteAll);
+        }
+    } else if (answer == MessageResult::No) {
+        if (hooks_.promptSaveChanges && hooks_.promptSaveChanges())
+            return;
+        DropQueuedWrites();
+        if (GoOnLine()) {
+            SetAllReadFlags(1);
+            showProgress(TransferMode::ReadAll);
+            ModelState& s = model_.state();
+            s.FileChanged = false;
+            s.FileName = QStringLiteral("unnamed");
+            model_.UpdateTitle();
+        }
+    }
+}
+
+void OnlineController::PromptSaveChangesInDrive(std::uint8_t errorCode)
+{
+    ModelState& s = model_.state();
+    if (!s.DriveChanged)
+        return;
+    if (errorCode == OffLineLinkFailed) {
+        message(kAppTitle,
+                QStringLiteral("Drive parameters have not been saved!") + kCrLf + kCrLf +
+                    QStringLiteral("Changes not saved will be lost on next power loss or processor reset."),
+                MessageIcon::Exclamation);
+        return;
+    }
+    const MessageResult answer =
+        ask(kAppTitle,
+            QStringLiteral("Save Changes in Drive?") + kCrLf + kCrLf +
+                QStringLiteral("Parameter changes not saved will be lost on next power loss or processor reset."),
+            MessageIcon::Question, MessageButtons::YesNo);
+    if (answer != MessageResult::Yes)
+        return;
+
+    // Saved means: the drive took the 406 write during this wait, and a read since shows it done.
+    // A refused write leaves 406 polled at the drive's idle 0, which proves nothing.
+    saveAccepted_ = false;
+    awaitingSave_ = true;
+    model_.SetParameterValue(TagSaveParameters, 1, true, false);
+    model_.raiseReadFlag(TagSaveParameters);
+    const bool saved = waiter_.waitUntil(
+        [this] { return saveAccepted_ && model_.record(TagSaveParameters).Value != 1; }, SaveToEeLimitMs);
+    awaitingSave_ = false;
+    if (saved) {
+        s.DriveChanged = false;
+    } else {
+        message(kAppTitle, QStringLiteral("Changes in Drive not saved!"), MessageIcon::Exclamation);
+        // The command must not go out the next time the link is online.
+        if (ParamRecord* r = model_.writableRecord(TagSaveParameters)) {
+            r->Value = 0;
+            r->WriteFlag = WriteFlagNone;
+        }
+    }
+    model_.lowerReadFlag(TagSaveParameters);
+}
+
+void OnlineController::SetAllWriteFlags(std::uint8_t newState)
+{
+    ModelState& s = model_.state();
+    for (int tag = 0; tag <= s.ParamsUB; ++tag) {
+        if (isClockTag(tag) || isCommandTag(tag) || model_.HasAttribute(AttrReadOnly, tag))
+            continue;
+        if (ParamRecord* r = model_.writableRecord(tag))
+            r->WriteFlag = newState;
+    }
+    if (newState == WriteFlagQueued)
+        s.WritesPending = true;
+}
+
+bool OnlineController::SetAllReadFlags(std::int16_t newState)
+{
+    if (newState < -1 || newState > 1) {
+        message(QStringLiteral("Error"), QStringLiteral("Invalid value of NewState in Sub SetAllReadFlags."),
+                MessageIcon::Critical);
+        return false;
+    }
+    for (int tag = 0; tag <= model_.state().ParamsUB; ++tag)
+        model_.raiseReadFlag(tag, newState);
+    return true;
+}
+
+void OnlineController::DropQueuedWrites()
+{
+    ModelState& s = model_.state();
+    for (ParamRecord& r : s.Params)
+        r.WriteFlag = WriteFlagNone;
+    s.WritesPending = false;
+}
+
+void OnlineController::mnuFileRead()
+{
+    if (isOnline())
+        return;
+    if (hooks_.promptSaveChanges && hooks_.promptSaveChanges())
+        return;
+    DropQueuedWrites();
+    if (!GoOnLine())
+        return;
+    SetAllReadFlags(1);
+    showProgress(TransferMode::ReadAll);
+    ModelState& s = model_.state();
+    s.FileChanged = true;
+    s.FileName = QStringLiteral("unnamed");
+    model_.UpdateTitle();
+    GoOffLine(OffLineAfterTransfer);
+}
+
+void OnlineController::mnuFileWrite()
+{
+    if (isOnline())
+        return;
+    if (!model_.IsDriveStopped()) {
+        model_.ShowStopModeMessage();
+        return;
+    }
+    if (!GoOnLine())
+        return;
+    SetAllWriteFlags(WriteFlagQueued);
+    model_.state().DriveChanged = true;
+    showProgress(TransferMode::WriteAll);
+    GoOffLine(OffLineAfterTransfer);
+}
+
+void OnlineController::mnuToolsSaveDrive()
+{
+    if (!isOnline())
+        return;
+    model_.SetParameterValue(TagSaveParameters, 1, true, false);
+    model_.state().DriveChanged = false;
+}
+
+void OnlineController::mnuToolsLoadDrive()
+{
+    if (!isOnline())
+        return;
+    model_.SetParameterValue(TagLoadParameters, 1, true, false);
+    model_.state().DriveChanged = false;
+}
+
+void OnlineController::mnuToolsReInitDrive(int index)
+{
+    if (!isOnline() || index < 1 || index > 2)
+        return;
+    link_->setPendingDriveCommand(static_cast<std::uint8_t>(index));
+}
+
+void OnlineController::showProgress(TransferMode mode)
+{
+    TransferMonitor monitor(*this, mode);
+    if (hooks_.progress)
+        hooks_.progress->showTransfer(monitor);
+    monitor.close();
+}
+
+void OnlineController::onPropertiesReceived()
+{
+    if (awaitingProperties_)
+        propertiesReceived_ = true;
+}
+
+void OnlineController::onWriteSettled(int tag, bool accepted)
+{
+    if (awaitingSave_ && accepted && tag == TagSaveParameters)
+        saveAccepted_ = true;
+}
+
+void OnlineController::message(const QString& title, const QString& text, MessageIcon icon)
+{
+    ask(title, text, icon, MessageButtons::Ok);
+}
+
+MessageResult OnlineController::ask(const QString& title, const QString& text, MessageIcon icon,
+                                    MessageButtons buttons)
+{
+    if (MessagePrompt* prompt = model_.seam().messages)
+        return prompt->message(title, text, icon, buttons);
+    return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+#include "link/TransferMonitor.h"
+
+#include "link/OnlineController.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+TransferMonitor::TransferMonitor(OnlineController& online, TransferMode mode)
+    : online_(online), mode_(mode), lastTag_(online.model().state().ParamsUB)
+{
+    // A pass already under way started before the transfer was set up: its end says nothing
+    // about the transfer, so the one after it is awaited.
+    const DriveLink& link = online_.link();
+    const DriveLink::RequestKind inFlight = link.requestInFlight();
+    const bool passUnderWay = inFlight == DriveLink::RequestKind::Read || inFlight == DriveLink::RequestKind::Write;
+    targetPass_ = link.passCount() + (passUnderWay ? 2u : 1u);
+}
+
+TransferMonitor::~TransferMonitor() { close(); }
+
+QString TransferMonitor::caption() const
+{
+    return mode_ == TransferMode::ReadAll ? QStringLiteral("Reading Parameters from Drive")
+                                          : QStringLiteral("Writing Parameters to Drive");
+}
+
+int TransferMonitor::position() const { return std::clamp<int>(online_.link().index(), minimum(), maximum()); }
+
+bool TransferMonitor::tick()
+{
+    if (completed_ || closed_)
+        return true;
+    const std::uint32_t passes = online_.link().passCount();
+    if (static_cast<std::int32_t>(passes - targetPass_) >= 0) {
+        if (mode_ == TransferMode::ReadAll) {
+            // Freshly read links and selectors re-derive their dependents' limits.
+            ParameterModel& model = online_.model();
+            for (int tag = 0; tag <= model.state().ParamsUB; ++tag)
+                model.UpdateLinkedParameters(tag);
+        }
+        completed_ = true;
+        return true;
+    }
+    return !online_.isOnline();
+}
+
+void TransferMonitor::cancel()
+{
+    if (closed_)
+        return;
+    if (mode_ == TransferMode::WriteAll)
+        online_.SetAllWriteFlags(WriteFlagNone);
+    close();
+}
+
+void TransferMonitor::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (mode_ != TransferMode::ReadAll)
+        return;
+    // Exactly the range raised at the start, even if the bound changed since (the link went down).
+    ParameterModel& model = online_.model();
+    for (int tag = 0; tag <= lastTag_; ++tag)
+        model.lowerReadFlag(tag);
+}
+
+}  // namespace vantrel
