@@ -18,9 +18,14 @@ std::optional<QString> FakeFileChooser::next(bool save, const FileDialogSetup& s
         ADD_FAILURE() << "Unscripted " << (save ? "save" : "open") << " dialog in " << setup.directory.toStdString();
         return std::nullopt;
     }
-    auto answer = std::move(answers_.front());
+    // Built in place: GCC 12 at -O2 wrongly warns that a moved std::optional<QString> may be
+    // used uninitialized.
+    const bool cancelled = !answers_.front().has_value();
+    const QString path = cancelled ? QString() : *answers_.front();
     answers_.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return path;
 }
 
 bool FakeVirtualOperator::RefreshControls()
