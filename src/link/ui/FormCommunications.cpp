@@ -1,0 +1,95 @@
+#include "link/ui/FormCommunications.h"
+
+#include "help/ui/HelpKey.h"
+#include "link/OnlineController.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPortInfo>
+
+namespace vantrel {
+
+const QString FormCommunications::kHelpTopic = QStringLiteral("Communications.htm");
+
+QStringList availableSerialDevices()
+{
+    QStringList devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        devices << info.systemLocation();
+    return devices;
+}
+
+FormCommunications::FormCommunications(OnlineController& online, HelpSeam* help, QWidget* parent,
+                                       const std::function<QStringList()>& findDevices)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+      online_(online),
+      help_(help)
+{
+    setObjectName(QStringLiteral("FormCommunications"));
+    setWindowTitle(QStringLiteral("Select Comm Settings"));
+
+    label_ = new QLabel(QStringLiteral("Com Port:"), this);
+    label_->setObjectName(QStringLiteral("LabelCommPort"));
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(QStringLiteral("ComboCommPort"));
+    combo_->setEditable(true);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    combo_->setMinimumContentsLength(16);
+    label_->setBuddy(combo_);
+
+    QStringList items = standardCommPortNames();
+    items << extraCommPortDevices(findDevices ? findDevices() : QStringList());
+    const QString current = online_.commPort().text();
+    if (!items.contains(current))
+        items << current;
+    combo_->addItems(items);
+    combo_->setCurrentIndex(items.indexOf(current));
+    combo_->setEnabled(!online_.isOnline());
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("CommandOK"));
+    ok_->setDefault(true);
+    helpButton_ = new QPushButton(QStringLiteral("Help"), this);
+    helpButton_->setObjectName(QStringLiteral("CommandHelp"));
+    connect(ok_, &QPushButton::clicked, this, &FormCommunications::commandOk);
+    connect(helpButton_, &QPushButton::clicked, this, &FormCommunications::showHelp);
+    if (help_)
+        installHelpKey(this, kHelpTopic, *help_);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label_, 0, 0);
+    layout->addWidget(combo_, 0, 1, 1, 2);
+    layout->addWidget(ok_, 1, 1);
+    layout->addWidget(helpButton_, 1, 2);
+}
+
+void FormCommunications::commandOk()
+{
+    const QString text = combo_->currentText();
+    if (!online_.isOnline() && !CommPort::fromText(text)) {
+        if (MessagePrompt* prompt = online_.model().seam().messages)
+            prompt->message(kAppTitle, notASerialPortText(text), MessageIcon::Exclamation, MessageButtons::Ok);
+        combo_->setFocus();
+        return;
+    }
+    accept();
+}
+
+void FormCommunications::done(int result)
+{
+    if (!online_.isOnline()) {
+        if (const std::optional<CommPort> port = CommPort::fromText(combo_->currentText()))
+            online_.setCommPort(*port);
+    }
+    QDialog::done(result);
+}
+
+void FormCommunications::showHelp()
+{
+    if (help_)
+        help_->showTopic(this, kHelpTopic);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,51 @@
+// The port dialog "Select Comm Settings": Com1..Com16, then the other serial devices found when
+// it opens; a device path can be typed. Every way of closing it while offline sets the chosen
+// port; while online the list is disabled and the port stays as it was. OK with a text that names
+// no port says so and keeps the dialog open; closing another way with such a text keeps the
+// previous port.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace vantrel {
+
+class HelpSeam;
+class OnlineController;
+
+// The system locations of the serial devices the system knows now.
+QStringList availableSerialDevices();
+
+class FormCommunications : public QDialog {
+    Q_OBJECT
+public:
+    static const QString kHelpTopic;
+
+    FormCommunications(OnlineController& online, HelpSeam* help, QWidget* parent = nullptr,
+                       const std::function<QStringList()>& findDevices = availableSerialDevices);
+
+    QComboBox* comboCommPort() const { return combo_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* helpButton() const { return helpButton_; }
+
+    void done(int result) override;
+
+private:
+    void commandOk();
+    void showHelp();
+
+    OnlineController& online_;
+    HelpSeam* help_;
+    QLabel* label_;
+    QComboBox* combo_;
+    QPushButton* ok_;
+    QPushButton* helpButton_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,100 @@
+#include "link/ui/FormSelectCommMode.h"
+
+#include "help/ui/HelpKey.h"
+#include "model/DriveModelList.h"
+#include "model/ParameterModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+const QString FormSelectCommMode::kHelpTopic = QStringLiteral("Select Comm Mode.htm");
+
+FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+      model_(model),
+      help_(help)
+{
+    setObjectName(QStringLiteral("FormSelectCommMode"));
+    setWindowTitle(QStringLiteral("Select Comm Mode"));
+
+    online_ = new QRadioButton(QStringLiteral("&Online"), this);
+    online_->setObjectName(QStringLiteral("OptionSerialCommMode0"));
+    offline_ = new QRadioButton(QStringLiteral("O&ffline"), this);
+    offline_->setObjectName(QStringLiteral("OptionSerialCommMode1"));
+    label_ = new QLabel(QStringLiteral("Offline is when no drive is connected."), this);
+    label_->setObjectName(QStringLiteral("LabelInstructions"));
+
+    // The model list sits in a row of its own, so showing it grows the dialog by exactly that row.
+    modelRow_ = new QWidget(this);
+    modelRow_->setFixedHeight(ModelRowHeight);
+    combo_ = new QComboBox(modelRow_);
+    combo_->setObjectName(QStringLiteral("ComboModels"));
+    combo_->setEditable(false);
+    const std::vector<DriveModelItem> items = DriveModelItems(model_.state());
+    for (const DriveModelItem& item : items)
+        combo_->addItem(item.text, item.code);
+    combo_->setCurrentIndex(DriveModelPreselection(items, model_.record(TagDriveModel).Value));
+    auto* rowLayout = new QHBoxLayout(modelRow_);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(combo_, 0, Qt::AlignVCenter);
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("CommandOK"));
+    ok_->setDefault(true);
+    helpButton_ = new QPushButton(QStringLiteral("Help"), this);
+    helpButton_->setObjectName(QStringLiteral("CommandHelp"));
+    connect(ok_, &QPushButton::clicked, this, &FormSelectCommMode::commandOk);
+    connect(helpButton_, &QPushButton::clicked, this, &FormSelectCommMode::showHelp);
+    if (help_)
+        installHelpKey(this, kHelpTopic, *help_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(helpButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addWidget(online_);
+    layout->addWidget(offline_);
+    layout->addWidget(label_);
+    layout->addWidget(modelRow_);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Only a change of the choice moves the dialog: choosing the option already chosen does not.
+    connect(offline_, &QRadioButton::toggled, this, &FormSelectCommMode::offlineToggled);
+    online_->setChecked(true);
+    modelRow_->hide();
+    adjustSize();
+}
+
+bool FormSelectCommMode::onlineChosen() const { return online_->isChecked(); }
+
+void FormSelectCommMode::offlineToggled(bool offline)
+{
+    modelRow_->setVisible(offline);
+    setWindowTitle(offline ? QStringLiteral("Select Comm Mode & Model") : QStringLiteral("Select Comm Mode"));
+    adjustSize();
+}
+
+void FormSelectCommMode::commandOk()
+{
+    if (offline_->isChecked() && combo_->currentIndex() >= 0)
+        ApplyDriveModel(model_, combo_->currentData().toInt());
+    accept();
+}
+
+void FormSelectCommMode::showHelp()
+{
+    if (help_)
+        help_->showTopic(this, kHelpTopic);
+}
+
+}  // namespace vantrel
