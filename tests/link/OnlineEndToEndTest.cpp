@@ -1,0 +1,265 @@
+// Going online, a read-all, an edit and going offline with the save to EE, over the real serial
+// path: the QSerialPort adapter, Qt timers and the program's waiter, against the drive simulator
+// on a pseudo-terminal. Then the online File Open that sends a parameter file to the drive.
+#include "link/EventLoopWaiter.h"
+#include "link/OnlineController.h"
+#include "link/ProgressWindow.h"
+#include "link/QtOneShotTimer.h"
+#include "link/serial/SerialPortAdapter.h"
+#include "model/DriveModelList.h"
+#include "model/ParameterFiles.h"
+#include "support/FakeFileSeam.h"
+#include "support/FakeSeam.h"
+#include "support/presets_fixture.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vantrel::test {
+namespace {
+
+constexpr int kDriveHighestTag = 425;  // below the table's last tag, above the drive state
+
+// The progress window without widgets: the monitor ticked by a 200 ms Qt timer.
+class TimerProgressWindow : public ProgressWindow {
+public:
+    void showTransfer(TransferMonitor& monitor) override
+    {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(TransferMonitor::TickMs);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (monitor.tick())
+                loop.quit();
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        tick.start();
+        deadline.start(60'000);
+        loop.exec();
+        completed.push_back(monitor.completed());
+        monitor.close();
+    }
+    std::vector<bool> completed;
+    bool timedOut = false;
+};
+
+// The shipped table as a drive of model 3 (107 A) holds it, with some values apart from the presets.
+std::vector<ParamRecord> driveImage()
+{
+    FakeSeam fakes;
+    ModelState drive;
+    ParameterModel model(drive, fakes.seam);
+    InMemoryPresets presets(shippedPresets());
+    model.InitGlobals(presets);
+    ApplyDriveModel(model, 3);
+    std::vector<ParamRecord> image = drive.Params;
+    image[40].Value = 1234;     // Analog Input 3 0% Calibration
+    image[58].Value = 37;       // Analog Input 1 Filtering, 0.37 s
+    image[100].Value = -11100;  // Negative Current Limit, -111.00 %
+    return image;
+}
+
+class OnlineEndToEnd : public ::testing::Test {
+protected:
+    FakeSeam fakes;
+    ModelState state;
+    ParameterModel model{state, fakes.seam};
+    PtyDriveSimulator sim{driveImage()};
+    SerialPortAdapter port;
+    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
+    EventLoopWaiter waiter;
+    TimerProgressWindow progress;
+    std::unique_ptr<OnlineController> online;
+
+    void SetUp() override
+    {
+        InMemoryPresets presets(shippedPresets());
+        ASSERT_TRUE(model.InitGlobals(presets));
+        QString error;
+        // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        sim.withModel([](DriveModel& m) { m.setHighestTag(kDriveHighestTag); });
+        OnlineHooks hooks;
+        hooks.progress = &progress;
+        hooks.promptSaveChanges = [] { return false; };
+        online = std::make_unique<OnlineController>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer},
+                                                    waiter, std::move(hooks));
+        fakes.seam.online = online.get();
+        ASSERT_TRUE(online->setCommPort(CommPort::device(sim.devicePath())));
+    }
+    void TearDown() override
+    {
+        if (online && online->isOnline()) {
+            state.DriveChanged = false;
+            online->GoOffLine(OffLineByUser);
+        }
+        fakes.seam.online = &fakes.online;
+        online.reset();
+        sim.stop();
+        EXPECT_FALSE(progress.timedOut);
+    }
+
+    QByteArray fromProgram() const
+    {
+        QByteArray bytes;
+        for (const SimLogEntry& e : sim.log())
+            if (e.kind == SimLogEntry::FromProgram)
+                bytes.append(static_cast<char>(e.byte));
+        return bytes;
+    }
+    bool simSaw(SimLogEntry::Kind kind) const
+    {
+        const auto log = sim.log();
+        return std::any_of(log.begin(), log.end(), [kind](const SimLogEntry& e) { return e.kind == kind; });
+    }
+    ParamRecord simRecord(int tag)
+    {
+        ParamRecord r;
+        sim.withModel([&](DriveModel& m) { r = m.record(tag); });
+        return r;
+    }
+    std::vector<DriveWrite> simWrites()
+    {
+        std::vector<DriveWrite> writes;
+        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
+        return writes;
+    }
+    bool waitFor(const std::function<bool()>& condition, int limitMs = 10'000)
+    {
+        return waiter.waitUntil(condition, limitMs);
+    }
+};
+
+TEST_F(OnlineEndToEnd, OnlineReadAllEditAndOfflineWithTheSaveToEe)
+{
+    // 1. Going online asks for the properties of tag 1 first; ParamsUB follows the answer.
+    ASSERT_TRUE(online->GoOnLine());
+    EXPECT_TRUE(fromProgram().startsWith(QByteArray::fromHex("0204000105"))) << fromProgram().toHex(' ').toStdString();
+    EXPECT_EQ(state.ParamsUB, kDriveHighestTag);
+
+    // 2. A read-all fills the table with the drive's values and gives the poll counts back.
+    std::vector<std::uint8_t> countsBefore;
+    for (const ParamRecord& r : state.Params)
+        countsBefore.push_back(r.ReadFlag);
+    ASSERT_TRUE(online->SetAllReadFlags(1));
+    online->showProgress(TransferMode::ReadAll);
+    ASSERT_EQ(progress.completed, std::vector<bool>{true});
+    for (int tag = 0; tag <= state.ParamsUB; ++tag)
+        EXPECT_EQ(state.Params[tag].Value, simRecord(tag).Value) << "tag " << tag;
+    for (std::size_t tag = 0; tag < state.Params.size(); ++tag)
+        EXPECT_EQ(state.Params[tag].ReadFlag, countsBefore[tag]) << "tag " << tag;
+
+    // 3. An edit goes out as the exact write request, is acknowledged and stored by the drive.
+    const std::size_t writesBefore = simWrites().size();
+    model.SetParameterValue(58, 250, true, false);
+    EXPECT_TRUE(state.DriveChanged);
+    ASSERT_TRUE(waitFor([&] { return simWrites().size() > writesBefore && state.Params[58].WriteFlag == 0; }));
+    const DriveWrite write = simWrites().at(writesBefore);
+    EXPECT_EQ(write.tag, 58);
+    EXPECT_EQ(write.value, 250);
+    EXPECT_TRUE(write.accepted);
+    EXPECT_EQ(simRecord(58).Value, 250);
+    EXPECT_TRUE(fromProgram().contains(QByteArray::fromHex("0201003A00FAC1")));
+
+    // 4. The toggle goes offline; Yes saves to EE: the 406 write, reads of 406 until the drive
+    // has reset it, then the port closes.
+    const qsizetype sentBefore = fromProgram().size();
+    fakes.messages.answer(MessageResult::Yes);
+    online->ToggleComStatus();
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].text,
+              QStringLiteral("Save Changes in Drive?\r\n\r\nParameter changes not saved will be lost on next power "
+                             "loss or processor reset."));
+    const QByteArray sent = fromProgram().mid(sentBefore);
+    const qsizetype saveAt = sent.indexOf(QByteArray::fromHex("02010196000197"));
+    ASSERT_GE(saveAt, 0) << sent.toHex(' ').toStdString();
+    EXPECT_GE(sent.indexOf(QByteArray::fromHex("0200019697"), saveAt), saveAt);
+    EXPECT_EQ(simRecord(TagSaveParameters).Value, 0);
+    EXPECT_FALSE(state.DriveChanged);
+    EXPECT_FALSE(online->isOnline());
+    EXPECT_EQ(state.ParamsUB, state.PresetsUB);
+    EXPECT_TRUE(waitFor([&] { return simSaw(SimLogEntry::Closed); }));
+}
+
+TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
+{
+    // A parameter file saved offline, apart from the drive in a writable tag, the model, a
+    // read-only tag, tag 123's limits and a command tag.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/line3.Qel");
+    FakeFileSeam fileSeam(state);
+    fileSeam.seam.link = online.get();
+    ParameterFiles files(model, fileSeam.seam, dir.path());
+    state.Params[100].Value = -9000;
+    state.Params[TagDriveModel].Value = 5;
+    state.Params[409].Value = 999;  // read-only firmware version
+    state.Params[TagMotorCurrent].Max = 90;
+    state.Params[TagMotorCurrent].Value = 80;
+    state.Params[TagLoadParameters].Value = 1;
+    fileSeam.files.choose(path);
+    files.mnuFileSave_Click(1);
+    ASSERT_FALSE(state.FileChanged);
+    model.ResetToPresets();
+
+    // Online as the start-up leaves it: every parameter read from the drive.
+    ASSERT_TRUE(online->GoOnLine());
+    ASSERT_TRUE(online->SetAllReadFlags(1));
+    online->showProgress(TransferMode::ReadAll);
+    ASSERT_EQ(state.Params[TagDriveModel].Value, 3);
+
+    // The drive runs: only the stop-mode message.
+    sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 1); });
+    ASSERT_TRUE(waitFor([&] { return state.Params[TagDriveState].Value == 1; }));
+    state.DriveChanged = false;
+    const std::size_t writesBefore = simWrites().size();
+    files.LoadAndAssignSettingsFromFile(path);
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].text, QStringLiteral("Drive must be in Stop mode to perform this command."));
+    fakes.messages.clear();
+    EXPECT_EQ(state.Params[100].Value, -11100);  // as read from the drive
+    EXPECT_EQ(simWrites().size(), writesBefore);
+
+    // Stopped: the write-all sends the file; 411 and read-only tags untouched, 123 only its value.
+    sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 0); });
+    ASSERT_TRUE(waitFor([&] { return state.Params[TagDriveState].Value == 0; }));
+    const std::int32_t motorCurrentMax = state.Params[TagMotorCurrent].Max;
+    files.LoadAndAssignSettingsFromFile(path);
+    ASSERT_EQ(progress.completed, (std::vector<bool>{true, true}));
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(simRecord(100).Value, -9000);
+    EXPECT_EQ(simRecord(TagMotorCurrent).Value, 80);
+    EXPECT_EQ(state.Params[TagMotorCurrent].Max, motorCurrentMax);
+    EXPECT_EQ(simRecord(TagDriveModel).Value, 3);
+    for (const DriveWrite& w : simWrites()) {
+        if (w.tag == TagDriveModel) {
+            EXPECT_EQ(w.value, 3);
+        }
+        EXPECT_NE(w.tag, TagLoadParameters);
+        EXPECT_EQ(shippedPresets()[static_cast<std::size_t>(w.tag)].Attributes & AttrReadOnly, 0u) << w.tag;
+    }
+    EXPECT_FALSE(state.DriveChanged);
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
