@@ -3,6 +3,8 @@
 // "Custom" belongs to the custom window and is not touched here.
 #pragma once
 
+#include "shell/StartupSeams.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,43 +26,42 @@ std::optional<double> settingsNumber(const QString& text);         // may have a
 std::optional<std::int32_t> settingsInteger(const QString& text);  // whole numbers only
 std::optional<bool> settingsBoolean(const QString& text);          // "True"/"False" any case, or a number
 
-class Settings {
+class Settings : public SettingsStore {
 public:
     // The program's store: QSettings, ini format, user scope, "Vantrel"/"Vantrel".
     Settings();
     // A store in a given ini file, for tests.
     explicit Settings(const QString& iniFile);
-    ~Settings();
+    ~Settings() override;
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
     // "Startup": placement in twips and the window state (0 normal, 1 minimised, 2 maximised).
-    double top() const;
-    double left() const;
-    double height() const;
-    double width() const;
-    int windowState() const;
-    void setTop(int twips);
-    void setLeft(int twips);
-    void setHeight(int twips);
-    void setWidth(int twips);
-    void setWindowState(int state);
+    double top() const override;
+    double left() const override;
+    double height() const override;
+    double width() const override;
+    int windowState() const override;
+    void setTop(int twips) override;
+    void setLeft(int twips) override;
+    void setHeight(int twips) override;
+    void setWidth(int twips) override;
+    void setWindowState(int state) override;
 
     // "Colors": the colour of access kind 0 to 4 in 0x00BBGGRR form.
-    std::int32_t color(int kind, std::int32_t defaultColor) const;
-    void setColor(int kind, std::int32_t color);
+    std::int32_t color(int kind, std::int32_t defaultColor) const override;
+    void setColor(int kind, std::int32_t color) override;
 
     // "Options".
-    bool showTipsAtStartup() const;
-    void setShowTipsAtStartup(bool show);
+    bool showTipsAtStartup() const override;
+    void setShowTipsAtStartup(bool show) override;
 
-    // "Options"/"CommPort" as stored. The port-name conversion (ComN <-> number, device paths)
-    // belongs to the online switching and takes this text when that joins the start-up.
-    QString commPortText() const;
-    void setCommPortText(const QString& text);
+    // "Options"/"CommPort" as stored; CommPort::fromSettingsText and settingsText convert it.
+    QString commPortText() const override;
+    void setCommPortText(const QString& text) override;
 
     // Writes everything to disk now; false when the store reports an error.
-    bool sync();
+    bool sync() override;
     QString fileName() const;
 
     static const char* colorKey(int kind);  // "ReadWrite" ... "LinkedDestination", null outside 0..4
