@@ -346,11 +346,16 @@ bool benchPtyReadAll()
         const double lineLike = (elapsedUs + repliesPerPass * characterUs) / minimumUs;
         worst = std::max(worst, ratio);
         worstLineLike = std::max(worstLineLike, lineLike);
+        std::int64_t answersTotalUs = 0;
+        for (std::int64_t a : pass.answersUs)
+            answersTotalUs += a;
         std::printf("  pass %zu: %lld bytes, wire minimum %s, elapsed %s, ratio %s (%s with replies at the end of"
-                    " their characters);\n          program's answer after a reply's last byte left: median %s, max %s\n",
+                    " their characters);\n          program's answer after a reply's last byte left: median %s, max %s,"
+                    " %s in all\n",
                     i + 1, static_cast<long long>(pass.bytes), millis(minimumUs).c_str(), millis(elapsedUs).c_str(),
                     fixed(ratio, 3).c_str(), fixed(lineLike, 3).c_str(), micros(median(pass.answersUs) * 1000).c_str(),
-                    micros(*std::max_element(pass.answersUs.begin(), pass.answersUs.end()) * 1000).c_str());
+                    micros(*std::max_element(pass.answersUs.begin(), pass.answersUs.end()) * 1000).c_str(),
+                    millis(static_cast<double>(answersTotalUs)).c_str());
     }
     const bool met = worst <= RatioTarget;
     std::printf("  worst ratio %s (target at most 1.10): %s\n", fixed(worst, 3).c_str(), met ? "met" : "MISSED");
