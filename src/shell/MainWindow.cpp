@@ -4,12 +4,15 @@
 #include "model/StringTables.h"
 #include "shell/FormColorSettings.h"
 #include "shell/FormSelectDriveModel.h"
+#include "shell/GettingStartedWindow.h"
 #include "shell/MdiArrange.h"
 #include "shell/Settings.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -395,6 +398,75 @@ void MainWindow::emulationTick()
     panels_[2]->setText(ModelName(model_->record(TagDriveModel).Value));
     if (!online && emulationHook_)
         emulationHook_();
+}
+
+void MainWindow::setApplicationTitle(const QString& title)
+{
+    // Not the display name: Qt would add that to every window title.
+    QCoreApplication::setApplicationName(title);
+}
+
+void MainWindow::applyPlacement(const WindowPlacement& placement, int state)
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const WindowPlacement p = primary ? mendOffScreen(placement, screens, primary->geometry()) : placement;
+    // move() places the frame, resize() sizes the window without it.
+    move(p.left, p.top);
+    resize(p.width, p.height);
+    if (state == WindowStateMinimized)
+        setWindowState(Qt::WindowMinimized);
+    else if (state == WindowStateMaximized)
+        setWindowState(Qt::WindowMaximized);
+    else
+        setWindowState(Qt::WindowNoState);
+}
+
+void MainWindow::setShowTipsChecked(bool checked)
+{
+    actions_.value(QStringLiteral("mnuOptionsShowTipsonStartup"))->setChecked(checked);
+}
+
+bool MainWindow::showTipsChecked() const
+{
+    return actions_.value(QStringLiteral("mnuOptionsShowTipsonStartup"))->isChecked();
+}
+
+void MainWindow::openTips()
+{
+    registry_->addSubWindow(GettingStartedWindow::open(mdi_, actions_.value(QStringLiteral("mnuOptionsShowTipsonStartup"))));
+}
+
+WindowPlacement MainWindow::placementToStore() const
+{
+    // A minimised window can report a place where no screen is; its normal place is the one to
+    // open at next time. The frame's offset is the same in either state.
+    const QRect own = isMinimized() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    return {own.x() - frameOffset.x(), own.y() - frameOffset.y(), own.width(), own.height()};
+}
+
+int MainWindow::windowStateToStore() const
+{
+    if (isMinimized())
+        return WindowStateMinimized;
+    return isMaximized() ? WindowStateMaximized : WindowStateNormal;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeHandler_ && !closeHandler_()) {
+        event->ignore();
+        return;
+    }
+    // Each window closes through its own close path, so its close handler runs (block windows
+    // release their poll counts); then the program ends whatever windows remain.
+    registry_->closeAll();
+    event->accept();
+    if (closeHandler_)
+        QCoreApplication::exit(0);
 }
 
 void MainWindow::connectHandlers()

@@ -6,6 +6,7 @@
 
 #include "model/UiSeam.h"
 #include "shell/ShowHelp.h"
+#include "shell/StartupSeams.h"
 #include "shell/WindowRegistry.h"
 
 #include <QHash>
@@ -23,9 +24,10 @@ class QTimer;
 
 namespace vantrel {
 
+class HelpService;
 class ParameterModel;
 
-class MainWindow : public QMainWindow, public TitleSink {
+class MainWindow : public QMainWindow, public TitleSink, public StartupWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     // The argument for the window opened next: block instance, list choice, operator channel,
     // or the progress window's mode. It keeps its value until the next writer.
     std::uint8_t FormArgument = 0;
+    // The help object every window shows its topics with; set by the program.
+    HelpService* hHelp = nullptr;
 
     // The parameter table the window shows and edits, with its seam (messages, online state).
     void attachModel(ParameterModel& model);
@@ -49,11 +53,25 @@ public:
 
     // The menu and panel part of a change of the port state: panel 1, the check mark of
     // "&Online", and the entries that are only for one of the two states.
-    void applyComStatus();
-    void hideDeveloperMenus();
+    void applyComStatus() override;
+    void hideDeveloperMenus() override;
 
-    void startEmulationTick();
+    void startEmulationTick() override;
     void emulationTick();
+
+    // The shut-down: true when the exit goes ahead. Without one the window simply closes.
+    void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
+
+    // Start-up's side of the window.
+    void setApplicationTitle(const QString& title) override;
+    void applyPlacement(const WindowPlacement& placement, int windowState) override;
+    void setShowTipsChecked(bool checked) override;
+    bool showTipsChecked() const override;
+    void setFormArgument(std::uint8_t value) override { FormArgument = value; }
+    void showWindow() override { show(); }
+    void openTips() override;
+    WindowPlacement placementToStore() const override;
+    int windowStateToStore() const override;
 
     QMdiArea* mdiArea() const { return mdi_; }
     WindowRegistry& windows() { return *registry_; }
@@ -73,6 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Needs { Nothing, Command, Opener };
@@ -107,6 +126,7 @@ private:
     QTimer* clockTimer_ = nullptr;
     ShowHelp help_;
     std::function<void()> emulationHook_;
+    std::function<bool()> closeHandler_;
 };
 
 }  // namespace vantrel

@@ -64,26 +64,40 @@ std::optional<bool> settingsBoolean(const QString& text)
 }
 
 Settings::Settings()
-    : store_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantrel"),
-                                         QStringLiteral("Vantrel")))
+    : open_([] {
+          return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantrel"),
+                                             QStringLiteral("Vantrel"));
+      })
 {
 }
 
-Settings::Settings(const QString& iniFile) : store_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+Settings::Settings(const QString& iniFile)
+    : open_([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); })
+{
+}
+
+QSettings& Settings::store() const
+{
+    // Opening reads the file, so it waits for the first use: a second instance that ends at the
+    // instance lock never reads the store.
+    if (!store_)
+        store_ = open_();
+    return *store_;
+}
 
 Settings::~Settings() = default;
 
 QString Settings::text(const char* section, const char* key) const
 {
     const QString path = QLatin1String(section) + QLatin1Char('/') + QLatin1String(key);
-    const QVariant value = store_->value(path);
+    const QVariant value = store().value(path);
     // A hand-edited value with a comma comes back as a list: it is no valid setting.
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 void Settings::write(const char* section, const char* key, const QString& value)
 {
-    store_->setValue(QLatin1String(section) + QLatin1Char('/') + QLatin1String(key), value);
+    store().setValue(QLatin1String(section) + QLatin1Char('/') + QLatin1String(key), value);
 }
 
 double Settings::number(const char* key, double defaultValue) const
@@ -150,13 +164,13 @@ void Settings::setCommPortText(const QString& text)
 
 bool Settings::sync()
 {
-    store_->sync();
-    return store_->status() == QSettings::NoError;
+    store().sync();
+    return store().status() == QSettings::NoError;
 }
 
 QString Settings::fileName() const
 {
-    return store_->fileName();
+    return store().fileName();
 }
 
 }  // namespace vantrel

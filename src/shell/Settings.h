@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,7 +72,10 @@ private:
     void write(const char* section, const char* key, const QString& value);
     double number(const char* key, double defaultValue) const;
 
-    std::unique_ptr<QSettings> store_;
+    QSettings& store() const;
+
+    std::function<std::unique_ptr<QSettings>()> open_;
+    mutable std::unique_ptr<QSettings> store_;
 };
 
 }  // namespace vantrel

@@ -38,7 +38,7 @@ void Shutdown::writeSettings()
     s.setHeight(twipsFromPixels(placement.height));
     s.setWidth(twipsFromPixels(placement.width));
     // A minimised window keeps the state stored before, so the next start does not open as an icon.
-    if (const int state = p_.window.windowState(); state != WindowStateMinimized)
+    if (const int state = p_.window.windowStateToStore(); state != WindowStateMinimized)
         s.setWindowState(state);
     for (int kind = 0; kind <= AccessKindLinkedDestination; ++kind) {
         if (const auto k = static_cast<std::size_t>(kind); k < p_.state.Colors.size())

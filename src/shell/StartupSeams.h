@@ -40,7 +40,7 @@ public:
     // For the shut-down: the placement to store (the normal placement while minimised) and the
     // state (one of the WindowState values).
     virtual WindowPlacement placementToStore() const = 0;
-    virtual int windowState() const = 0;
+    virtual int windowStateToStore() const = 0;
 };
 
 // "Startup", "Colors" and "Options" of the settings store; Settings is the program's.

@@ -50,6 +50,11 @@ QMdiSubWindow* WindowRegistry::addChild(QWidget* widget)
     return sub;
 }
 
+void WindowRegistry::addSubWindow(QMdiSubWindow* sub)
+{
+    add(sub);
+}
+
 void WindowRegistry::addOwned(QWidget* window)
 {
     add(window);

@@ -35,6 +35,8 @@ public:
 
     // Registration. An MDI child is registered by its sub-window, which carries its caption.
     QMdiSubWindow* addChild(QWidget* widget);
+    // A child that placed itself in the area (the tips window).
+    void addSubWindow(QMdiSubWindow* sub);
     // A modeless window owned by the main window but outside it.
     void addOwned(QWidget* window);
 

@@ -76,7 +76,7 @@ public:
     void showWindow() override { j_.add("show"); }
     void openTips() override { j_.add("openTips"); }
     WindowPlacement placementToStore() const override { return toStore; }
-    int windowState() const override { return state; }
+    int windowStateToStore() const override { return state; }
 
     bool tipsChecked = false;
     std::optional<WindowPlacement> applied;

@@ -1,0 +1,300 @@
+#include "app/Program.h"
+
+#include "desktop/FileAssociation.h"
+#include "desktop/MakerInfo.h"
+#include "help/ui/HelpService.h"
+#include "help/ui/HelpWindow.h"
+#include "link/EventLoopWaiter.h"
+#include "link/OnlineController.h"
+#include "link/QtOneShotTimer.h"
+#include "link/serial/SerialPortAdapter.h"
+#include "link/ui/FormCommunications.h"
+#include "link/ui/FormProgressBar.h"
+#include "link/ui/FormSelectCommMode.h"
+#include "model/ListingRows.h"
+#include "model/ParameterFiles.h"
+#include "model/ParameterModel.h"
+#include "model/ui/FormNotes.h"
+#include "model/ui/PrintCommand.h"
+#include "model/ui/SystemPrinter.h"
+#include "shell/AboutDialog.h"
+#include "shell/CommandLine.h"
+#include "shell/MainWindow.h"
+#include "shell/QtFileChooser.h"
+#include "shell/QtMessagePrompt.h"
+#include "shell/QtValueEditor.h"
+#include "shell/QtWindowFinder.h"
+#include "shell/Settings.h"
+#include "shell/Shutdown.h"
+#include "shell/SingleInstance.h"
+#include "shell/Startup.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QUrl>
+
+#include <memory>
+
+namespace vantrel {
+namespace {
+
+// The parts start-up and shut-down see, each over the program's real one.
+
+class LockOf : public InstanceLock {
+public:
+    bool tryAcquire() override { return lock_.tryAcquire(); }
+
+private:
+    SingleInstance lock_;
+};
+
+class LinkOf : public StartupLink {
+public:
+    explicit LinkOf(OnlineController& online) : online_(online) {}
+    CommPort commPort() const override { return online_.commPort(); }
+    void setCommPort(const CommPort& port) override { online_.setCommPort(port); }
+    bool isOnline() const override { return online_.isOnline(); }
+    bool GoOnLine() override { return online_.GoOnLine(); }
+    void GoOffLine(std::uint8_t errorCode) override { online_.GoOffLine(errorCode); }
+    void SetAllReadFlags(std::int16_t newState) override { online_.SetAllReadFlags(newState); }
+    void showReadAllProgress() override { online_.showProgress(TransferMode::ReadAll); }
+
+private:
+    OnlineController& online_;
+};
+
+class DialogsOf : public StartupDialogs {
+public:
+    DialogsOf(OnlineController& online, ParameterModel& model, HelpService& help, QWidget& owner)
+        : online_(online), model_(model), help_(help), owner_(owner)
+    {
+    }
+    void showCommunications() override
+    {
+        FormCommunications dialog(online_, &help_, &owner_);
+        dialog.exec();
+    }
+    bool selectCommMode() override
+    {
+        FormSelectCommMode dialog(model_, &help_, &owner_);
+        dialog.exec();
+        return dialog.onlineChosen();
+    }
+
+private:
+    OnlineController& online_;
+    ParameterModel& model_;
+    HelpService& help_;
+    QWidget& owner_;
+};
+
+class HelpOf : public StartupHelp {
+public:
+    explicit HelpOf(HelpService& help) : help_(help) {}
+    void setCHMFile(const QString& path) override { help_.CHMFile = path; }
+    void setHHShowOnTop(bool onTop) override { help_.HHShowOnTop = onTop; }
+    bool HHVerifyMinConfig(int minHH, int minIE) override { return help_.HHVerifyMinConfig(minHH, minIE); }
+    QString HHVersion() const override { return help_.HHVersion(); }
+    QString IEVersion() const override { return help_.IEVersion(); }
+    void HHClose() override { help_.HHClose(); }
+
+private:
+    HelpService& help_;
+};
+
+class AssociationOf : public AssociationWriter {
+public:
+    bool registerAssociation() override { return !registerParameterFileAssociation(CacheUpdate::Detached); }
+};
+
+class DocumentsOf : public DocumentCommands {
+public:
+    explicit DocumentsOf(ParameterFiles& files) : files_(files) {}
+    bool LoadSettingsFromFile(const QString& fileName) override { return files_.LoadSettingsFromFile(fileName); }
+    bool PromptSaveChanges() override { return files_.PromptSaveChanges(); }
+
+private:
+    ParameterFiles& files_;
+};
+
+class DriveModelDialogOf : public DriveModelDialog {
+public:
+    explicit DriveModelDialogOf(MainWindow& window) : window_(window) {}
+    void selectDriveModel() override { window_.openSelectDriveModel(); }
+
+private:
+    MainWindow& window_;
+};
+
+// Everything the program is made of, in the order it is built. The main window comes first and
+// goes last but one: its children may still reach the model while they close.
+class Program {
+public:
+    explicit Program(const QString& programDir);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    StartupResult start(const QString& commandLinePath);
+    MainWindow& window() { return *window_; }
+
+private:
+    void connectMenus();
+    void showWebPage();
+    void printListing();
+
+    QString programDir_;
+    std::unique_ptr<MainWindow> window_ = std::make_unique<MainWindow>();
+    QtMessagePrompt messages_{window_.get()};
+    QtMessagePrompt ownerless_{nullptr};
+    QtValueEditor editor_{window_.get()};
+    UiSeam seam_{&messages_, window_.get(), nullptr, &editor_};
+    ModelState state_;
+    ParameterModel model_{state_, seam_};
+    HelpService help_{ownerless_};
+
+    SerialPortAdapter serial_;
+    QtOneShotTimer scanTimer_;
+    QtOneShotTimer replyTimer_;
+    QtOneShotTimer pauseTimer_;
+    EventLoopWaiter waiter_;
+    QtProgressWindow progress_{window_.get()};
+    OnlineController online_{model_, serial_, DriveLinkTimers{scanTimer_, replyTimer_, pauseTimer_}, waiter_};
+
+    QtFileChooser chooser_{window_.get()};
+    QtWindowFinder finder_;
+    DriveModelDialogOf modelDialog_{*window_};
+    FileSeam fileSeam_{&chooser_, &finder_, &modelDialog_, &online_};
+    ParameterFiles files_{model_, fileSeam_, programDir_};
+
+    Settings settings_;
+    LockOf lock_;
+    LinkOf link_{online_};
+    DialogsOf dialogs_{online_, model_, help_, *window_};
+    HelpOf startupHelp_{help_};
+    AssociationOf association_;
+    DocumentsOf documents_{files_};
+    FilePresetSource presets_{programDir_};
+    Shutdown shutdown_{ShutdownParts{*window_, settings_, link_, startupHelp_, documents_, state_}};
+};
+
+Program::Program(const QString& programDir) : programDir_(programDir)
+{
+    seam_.online = &online_;
+    window_->attachModel(model_);
+    window_->hHelp = &help_;
+    window_->setDialogHelp([this](QWidget* owner, const QString& topic) { help_.showTopic(owner, topic); });
+
+    OnlineHooks hooks;
+    hooks.progress = &progress_;
+    hooks.promptSaveChanges = [this] { return files_.PromptSaveChanges(); };
+    // The link reports every change of the port state; the menus and panel 1 follow it.
+    hooks.comStatusChanged = [this](bool) { window_->applyComStatus(); };
+    online_.setHooks(std::move(hooks));
+
+    window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
+    connectMenus();
+}
+
+Program::~Program()
+{
+    // Closing windows may still lower poll counts in the table: they go before the model does.
+    window_.reset();
+}
+
+StartupResult Program::start(const QString& commandLinePath)
+{
+    StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
+                       documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};
+    return runStartup(parts);
+}
+
+void Program::connectMenus()
+{
+    MainWindow& w = *window_;
+    w.setCommand(QStringLiteral("mnuFileNew"), [this] { files_.mnuFileNew_Click(); });
+    w.setCommand(QStringLiteral("mnuFileOpen"), [this] { files_.mnuFileOpen_Click(); });
+    w.setCommand(QStringLiteral("mnuFileSave(0)"), [this] { files_.mnuFileSave_Click(0); });
+    w.setCommand(QStringLiteral("mnuFileSave(1)"), [this] { files_.mnuFileSave_Click(1); });
+    w.setCommand(QStringLiteral("mnuFileRead"), [this] { online_.mnuFileRead(); });
+    w.setCommand(QStringLiteral("mnuFileWrite"), [this] { online_.mnuFileWrite(); });
+    w.setCommand(QStringLiteral("mnuFileNotes"), [this] {
+        FormNotes notes(model_, [this](QWidget* owner, const QString& topic) { help_.showTopic(owner, topic); },
+                        window_.get());
+        notes.exec();
+    });
+    w.setCommand(QStringLiteral("mnuFilePrint"), [this] { printListing(); });
+
+    w.setCommand(QStringLiteral("mnuOptionsCommunications"), [this] {
+        FormCommunications dialog(online_, &help_, window_.get());
+        dialog.exec();
+    });
+
+    w.setCommand(QStringLiteral("mnuToolsOnline"), [this] { online_.ToggleComStatus(); });
+    w.setCommand(QStringLiteral("mnuToolsReInitDrive(1)"), [this] { online_.mnuToolsReInitDrive(1); });
+    w.setCommand(QStringLiteral("mnuToolsReInitDrive(2)"), [this] { online_.mnuToolsReInitDrive(2); });
+    w.setCommand(QStringLiteral("mnuToolsLoadDrive"), [this] { online_.mnuToolsLoadDrive(); });
+    w.setCommand(QStringLiteral("mnuToolsSaveDrive"), [this] { online_.mnuToolsSaveDrive(); });
+
+    w.setCommand(QStringLiteral("mnuHelpContents"), [this] { help_.HHDisplayContents(window_.get()); });
+    w.setCommand(QStringLiteral("mnuHelpSearch"), [this] { help_.HHDisplaySearch(window_.get()); });
+    w.setCommand(QStringLiteral("mnuHelpZolteQelManual"), [this] {
+        help_.HHTopicURL = QStringLiteral("Zolte Qel Manual.htm");
+        help_.HHDisplayTopicURL(window_.get());
+    });
+    w.setCommand(QStringLiteral("mnuVelmaroxWeb"), [this] { showWebPage(); });
+    w.setCommand(QStringLiteral("mnuHelpAbout"), [this] {
+        AboutDialog about(messages_, window_.get());
+        about.exec();
+    });
+}
+
+void Program::printListing()
+{
+    // The parameter list prints what it shows while it is the current child window.
+    const ShownParameterRows* list = nullptr;
+    if (QMdiSubWindow* current = window_->mdiArea()->currentSubWindow())
+        list = dynamic_cast<const ShownParameterRows*>(current->widget());
+    SystemPrinter printer(window_.get());
+    PrintCommand(model_, list).mnuFilePrint_Click(printer, printer);
+}
+
+void Program::showWebPage()
+{
+    const QString address = QString::fromLatin1(maker::kMakerWebUrl);
+    // Each use opens the address again, so a browser the user closed comes back.
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        messages_.message(kAppTitle, QStringLiteral("No web browser could be opened. The address is ") + address,
+                          MessageIcon::Information, MessageButtons::Ok);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramHooks& hooks)
+{
+    QApplication app(argc, argv);
+    Program program(QCoreApplication::applicationDirPath());
+
+    switch (program.start(CommandLinePathOfApplication())) {
+    case StartupResult::AlreadyRunning: return 0;
+    case StartupResult::NoPresets: return 1;
+    case StartupResult::Running: break;
+    }
+
+    if (hooks.ready) {
+        // The first time the loop has nothing left to do and would wait.
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &program.window(),
+                                       [connection, &hooks, &program] {
+                                           QObject::disconnect(*connection);
+                                           hooks.ready(program.window());
+                                       });
+    }
+    return QApplication::exec();
+}
+
+}  // namespace vantrel
