@@ -72,6 +72,27 @@ QString lookup(const std::array<std::string_view, N>& table, std::int64_t index)
 
 }  // namespace
 
+bool IsEnumeratedDisplayType(int displayType)
+{
+    switch (displayType) {
+    case DisplayTypePolarity:
+    case DisplayTypeAnalogType:
+    case DisplayTypeBoolean:
+    case DisplayTypeFreqDigital:
+    case DisplayTypeFeedback:
+    case DisplayTypeOpenClosed:
+    case DisplayTypeWireMode:
+    case DisplayTypeSign:
+    case DisplayTypeAutoOn:
+    case DisplayTypeStopMode:
+    case DisplayTypeTachType:
+    case DisplayTypeEncoderLines:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString EnumText(int displayType, std::int32_t value)
 {
     if (displayType < 0 || displayType >= EnumTypeCount)

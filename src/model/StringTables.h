@@ -39,6 +39,9 @@ inline constexpr int EnumTypeCount = 25;   // display types 0 to 24 have enumera
 inline constexpr int EnumValueCount = 4;   // values 0 to 3
 inline constexpr int ModelCodeCount = 33;  // model codes 0 to 32
 
+// True for the display types whose value shows as an enumeration text.
+bool IsEnumeratedDisplayType(int displayType);
+
 // The enumeration text of (display type, value); empty outside the table or where it has none.
 QString EnumText(int displayType, std::int32_t value);
 

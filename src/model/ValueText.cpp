@@ -138,6 +138,8 @@ QString GetUnitText(std::uint32_t attributes)
 QString FormatParameterValue(std::int32_t value, std::uint32_t attributes)
 {
     const int type = displayTypeOf(attributes);
+    if (IsEnumeratedDisplayType(type))
+        return EnumText(type, value);
     switch (type) {
     case DisplayTypePercent:
     case DisplayTypeHertz:
@@ -147,19 +149,6 @@ QString FormatParameterValue(std::int32_t value, std::uint32_t attributes)
     case DisplayTypeVolts:
     case DisplayTypeCelsius:
         return FormatScaledValue(value, attributes) + QLatin1Char(' ') + GetUnitText(attributes);
-    case DisplayTypePolarity:
-    case DisplayTypeAnalogType:
-    case DisplayTypeBoolean:
-    case DisplayTypeFreqDigital:
-    case DisplayTypeFeedback:
-    case DisplayTypeOpenClosed:
-    case DisplayTypeWireMode:
-    case DisplayTypeSign:
-    case DisplayTypeAutoOn:
-    case DisplayTypeStopMode:
-    case DisplayTypeTachType:
-    case DisplayTypeEncoderLines:
-        return EnumText(type, value);
     case DisplayTypeHex: {
         QString digits = QString::number(static_cast<std::uint32_t>(value), 16).toUpper();
         return QStringLiteral("0x") + digits.rightJustified(4, QLatin1Char('0'));

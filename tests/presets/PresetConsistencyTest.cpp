@@ -36,27 +36,6 @@ const std::vector<int> kLinks = join({range(1, 7), range(23, 27), {63}, range(36
 const std::vector<int> kSources = join({range(69, 71), {81, 82, 89}, range(366, 404, 2), {412}});
 const std::vector<int> kLinkRuleSelectors = join({range(1, 7), range(23, 32), {63}, range(69, 74), {89}});
 
-bool isEnumeration(int type)
-{
-    switch (type) {
-    case DisplayTypePolarity:
-    case DisplayTypeAnalogType:
-    case DisplayTypeBoolean:
-    case DisplayTypeFreqDigital:
-    case DisplayTypeFeedback:
-    case DisplayTypeOpenClosed:
-    case DisplayTypeWireMode:
-    case DisplayTypeSign:
-    case DisplayTypeAutoOn:
-    case DisplayTypeStopMode:
-    case DisplayTypeTachType:
-    case DisplayTypeEncoderLines:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class PresetConsistency : public testing::Test {
 protected:
     const std::vector<ParamRecord>& table = shippedPresets();
@@ -201,7 +180,7 @@ TEST_F(PresetConsistency, EnumerationsStayWithinTheirTexts)
             EXPECT_GE(at(tag).Min, 0) << "tag " << tag;
             EXPECT_LT(at(tag).Max, ModelCodeCount) << "tag " << tag;
         }
-        if (!isEnumeration(type(tag)))
+        if (!IsEnumeratedDisplayType(type(tag)))
             continue;
         EXPECT_EQ(decimals(tag), 0) << "tag " << tag;
         for (std::int32_t v = at(tag).Min; v <= at(tag).Max && v <= at(tag).Min + EnumValueCount; ++v)
