@@ -2,6 +2,7 @@
 
 #include "link/ProgressWindow.h"
 #include "link/Waiter.h"
+#include "link/WriteAll.h"
 
 #include <algorithm>
 
@@ -11,13 +12,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCommunicationsError = QStringLiteral("Communications Error");
-
-bool isCommandTag(int tag)
-{
-    return tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand || tag == TagClearFault;
-}
-
-bool isClockTag(int tag) { return tag >= TagClockFirst && tag <= TagClockLast; }
 
 }  // namespace
 
@@ -185,18 +179,7 @@ void OnlineController::PromptSaveChangesInDrive(std::uint8_t errorCode)
     model_.lowerReadFlag(TagSaveParameters);
 }
 
-void OnlineController::SetAllWriteFlags(std::uint8_t newState)
-{
-    ModelState& s = model_.state();
-    for (int tag = 0; tag <= s.ParamsUB; ++tag) {
-        if (isClockTag(tag) || isCommandTag(tag) || model_.HasAttribute(AttrReadOnly, tag))
-            continue;
-        if (ParamRecord* r = model_.writableRecord(tag))
-            r->WriteFlag = newState;
-    }
-    if (newState == WriteFlagQueued)
-        s.WritesPending = true;
-}
+void OnlineController::SetAllWriteFlags(std::uint8_t newState) { MarkForWriteAll(model_.state(), newState); }
 
 bool OnlineController::SetAllReadFlags(std::int16_t newState)
 {

@@ -27,9 +27,6 @@ inline constexpr std::uint8_t OffLineByUser = 0;       // the user, or the progr
 inline constexpr std::uint8_t OffLineAfterTransfer = 1; // a File-menu read or write is over
 inline constexpr std::uint8_t OffLineLinkFailed = 2;   // errors, or a drive command was sent
 
-inline constexpr std::int16_t TagClearFault = 420;
-inline constexpr std::int16_t TagClockFirst = 256;
-inline constexpr std::int16_t TagClockLast = 262;
 
 inline constexpr int SaveToEeLimitMs = 5000;
 

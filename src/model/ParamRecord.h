@@ -57,5 +57,8 @@ inline constexpr std::int16_t TagLoadParameters = 407;
 inline constexpr std::int16_t TagDriveCommand = 408;
 inline constexpr std::int16_t TagRatedCurrent = 122;
 inline constexpr std::int16_t TagMotorCurrent = 123;
+inline constexpr std::int16_t TagClearFault = 420;
+inline constexpr std::int16_t TagClockFirst = 256;  // the drive clock: 256 to 262
+inline constexpr std::int16_t TagClockLast = 262;
 
 }  // namespace vantrel

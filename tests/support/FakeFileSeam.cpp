@@ -1,6 +1,6 @@
 #include "support/FakeFileSeam.h"
 
-#include "model/ParamRecord.h"
+#include "link/WriteAll.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +46,7 @@ void FakeBulkTransfer::SetAllWriteFlags(std::uint8_t newState)
     events_.push_back(QStringLiteral("SetAllWriteFlags(%1)").arg(newState));
     if (onSetAllWriteFlags)
         onSetAllWriteFlags(newState);
-    for (int tag = 0; tag <= state_.ParamsUB && tag < static_cast<int>(state_.Params.size()); ++tag) {
-        ParamRecord& r = state_.Params[static_cast<std::size_t>(tag)];
-        const bool driveClock = tag >= 256 && tag <= 262;
-        if (!driveClock && !(r.Attributes & AttrReadOnly))
-            r.WriteFlag = newState;
-    }
-    if (newState == WriteFlagQueued)
-        state_.WritesPending = true;
+    MarkForWriteAll(state_, newState);
 }
 
 void FakeBulkTransfer::writeAll()
