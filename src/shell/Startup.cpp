@@ -43,8 +43,14 @@ StartupResult runStartup(StartupParts& p)
                            versionInformationText(p.help.HHVersion(), p.help.IEVersion()), MessageIcon::Information,
                            MessageButtons::Ok);
 
-    const WindowPlacement placement{pixelsFromTwips(p.settings.left()), pixelsFromTwips(p.settings.top()),
-                                    pixelsFromTwips(p.settings.width()), pixelsFromTwips(p.settings.height())};
+    // Read in the store's key order; the placement is applied as a whole so that the off-screen
+    // check sees all four values.
+    const double top = p.settings.top();
+    const double left = p.settings.left();
+    const double height = p.settings.height();
+    const double width = p.settings.width();
+    const WindowPlacement placement{pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
+                                    pixelsFromTwips(height)};
     p.window.applyPlacement(placement, p.settings.windowState());
 
     ModelState& state = p.model.state();

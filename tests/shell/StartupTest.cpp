@@ -105,6 +105,8 @@ TEST_F(StartupFixture, ScenariosRunTheirStepsInOrder)
         EXPECT_EQ(journal.actions(), expected);
         // The tips option is read once for the check mark and again for the window.
         EXPECT_EQ(journal.reads().count("Show Tips at Startup"), 2);
+        // The placement keys in the store's order, the state last.
+        EXPECT_EQ(journal.reads().mid(0, 5), (QStringList{"Top", "Left", "Height", "Width", "WindowState"}));
     }
     EXPECT_EQ(help.file, "/opt/vantrel/bin/vantrel.chm");
     EXPECT_TRUE(help.onTop);
