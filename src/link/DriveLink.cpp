@@ -374,6 +374,10 @@ QByteArray DriveLink::BuildPacket(std::int16_t command, std::int16_t tag, std::i
 
 void DriveLink::send(Request request, const QByteArray& bytes)
 {
+    // A reply that came after its request had timed out still waits in the input. Taken for the
+    // answer to a fresh request, it would shift every value of a read sequence by one tag.
+    if (bytes.front() == static_cast<char>(LinkStx))
+        port_.discardInput();
     // The expected length is set before the bytes go out, so the reply cannot outrun it.
     inFlight_ = request;
     port_.setExpectedLength(replyLength(request.kind));

@@ -49,6 +49,23 @@ TEST_F(ReadSequenceTest, APolledTagWithAQueuedWriteIsStreamedButKeepsItsQueuedVa
     EXPECT_EQ(state.Params[12].Value, 120);
 }
 
+TEST_F(ReadSequenceTest, AReplyArrivingAfterItsTimeoutIsNotTakenForTheNextRequestsReply)
+{
+    drive->setLatencyMs(ReplyTimeoutMs + 30);
+    clock.advance(ScanIntervalMs + 1);  // the request for tag 10 is out
+    drive->setLatencyMs(2);
+    clock.advance(ReplyTimeoutMs + 30);  // timed out, then its reply came
+    ASSERT_EQ(link->counters().NoResponseCount, 1);
+
+    clock.advance(ScanIntervalMs + 50);
+
+    EXPECT_EQ(state.Params[10].Value, 100);
+    EXPECT_EQ(state.Params[11].Value, -110);
+    EXPECT_EQ(state.Params[12].Value, 120);
+    EXPECT_EQ(state.Params[20].Value, 200);
+    EXPECT_EQ(link->passCount(), 1u);
+}
+
 TEST_F(ReadSequenceTest, TheLastTagOfTheTableEndsTheSequenceWithNoFurtherRequest)
 {
     model.lowerReadFlag(10);
