@@ -141,7 +141,10 @@ void DriveLink::WriteNext()
             ++tag;
         Index = static_cast<std::int16_t>(tag);
         if (tag > last) {
-            model_.state().WritesPending = false;
+            // A chain that started mid-table has not looked below its start: an edit queued
+            // there while it ran waits for the next pass, which only comes while writes pend.
+            if (!anyWriteQueued())
+                model_.state().WritesPending = false;
             rearmScanTimer();
             endPass();
             return;
@@ -163,6 +166,15 @@ void DriveLink::WriteNext()
             return;
         ++tag;
     }
+}
+
+bool DriveLink::anyWriteQueued() const
+{
+    for (int tag = 0; tag <= model_.state().ParamsUB; ++tag) {
+        if (model_.record(tag).WriteFlag == WriteFlagQueued)
+            return true;
+    }
+    return false;
 }
 
 void DriveLink::ReadProps(std::int16_t tag)

@@ -93,6 +93,7 @@ private:
     void ReadNext();
     void WriteNext();
     void ReadProps(std::int16_t tag);
+    bool anyWriteQueued() const;
     void ParsePacket(const QByteArray& packet);
     void ParseAckNak(const QByteArray& packet);
     void ParseReadPacket(const QByteArray& packet);

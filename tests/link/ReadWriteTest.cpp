@@ -111,6 +111,21 @@ TEST_F(WriteChainTest, EachAcknowledgementSendsTheNextQueuedWriteAtOnce)
     EXPECT_EQ(port.sent().size(), 3u);
 }
 
+TEST_F(WriteChainTest, AnEditMadeBelowTheChainWhileItsLastWriteIsInFlightIsStillSent)
+{
+    drive->setLatencyMs(10);
+    queue(9, 99);
+    clock.advance(ScanIntervalMs + 5);  // the write of tag 9 is out, its acknowledgement not yet in
+    queue(3, 33);
+
+    clock.advance(5 + 2 * ScanIntervalMs);
+
+    EXPECT_EQ(port.allSent(), writeRequest(9, 99) + writeRequest(3, 33));
+    EXPECT_EQ(drive->model().value(3, clock.now()), 33);
+    EXPECT_EQ(state.Params[3].WriteFlag, WriteFlagNone);
+    EXPECT_FALSE(state.WritesPending);
+}
+
 TEST_F(WriteChainTest, ThreeRefusalsDropOnlyThatTagWithTheWriteErrorMessage)
 {
     drive->model().faults().refusedTags = {5};
