@@ -1,6 +1,8 @@
 #include "desktop/FileAssociation.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -112,15 +114,37 @@ AssociationFiles CreateEXEAssociation(const AssociationRequest& r)
 
 namespace {
 
-std::optional<AssociationError> saveText(const QString& path, const QString& text)
+// True when the file already holds exactly these bytes.
+bool holds(const QString& path, const QByteArray& data)
 {
+    QFile file(path);
+    return file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data;
+}
+
+// Saves the text unless the file holds it already. After the first start it nearly always does,
+// and rewriting it would only cost a flush to disk and a rebuild of the desktop's cache. Sets
+// written when the file was replaced.
+std::optional<AssociationError> saveText(const QString& path, const QString& text, bool& written)
+{
+    const QByteArray data = text.toUtf8();
+    written = false;
+    if (holds(path, data))
+        return std::nullopt;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return AssociationError{path, file.errorString()};
-    const QByteArray data = text.toUtf8();
     if (file.write(data) != data.size() || !file.commit())
         return AssociationError{path, file.errorString()};
+    written = true;
     return std::nullopt;
+}
+
+// A cache that a tool builds from a folder is current when it exists and is not older than the
+// file we keep there; otherwise the tool never ran or failed last time, and must run again.
+bool cacheIsCurrent(const QString& cache, const QString& source)
+{
+    const QFileInfo built(cache);
+    return built.exists() && built.lastModified() >= QFileInfo(source).lastModified();
 }
 
 std::optional<AssociationError> runTool(const QString& program, const QString& folder, CacheUpdate update)
@@ -151,20 +175,29 @@ std::optional<AssociationError> writeAssociation(const AssociationFiles& files, 
         if (!QDir().mkpath(dir))
             return AssociationError{dir, QStringLiteral("the folder cannot be created")};
 
-    if (auto error = saveText(packagesDir + u'/' + files.mimeFileName, files.mimeXml))
+    const QString mimeFile = packagesDir + u'/' + files.mimeFileName;
+    const QString desktopFile = applicationsDir + u'/' + files.desktopFileName;
+    bool mimeWritten = false;
+    bool desktopWritten = false;
+    if (auto error = saveText(mimeFile, files.mimeXml, mimeWritten))
         return error;
-    if (auto error = saveText(applicationsDir + u'/' + files.desktopFileName, files.desktopEntry))
+    if (auto error = saveText(desktopFile, files.desktopEntry, desktopWritten))
         return error;
 
-    const QString mimeTool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-    if (mimeTool.isEmpty())
-        return AssociationError{mimeDir, QStringLiteral("update-mime-database is not installed")};
-    if (auto error = runTool(mimeTool, mimeDir, update))
-        return error;
-    const QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-    if (!desktopTool.isEmpty())
-        if (auto error = runTool(desktopTool, applicationsDir, update))
+    // A cache is rebuilt only when its file changed or it is older than that file.
+    if (mimeWritten || !cacheIsCurrent(mimeDir + QStringLiteral("/mime.cache"), mimeFile)) {
+        const QString mimeTool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (mimeTool.isEmpty())
+            return AssociationError{mimeDir, QStringLiteral("update-mime-database is not installed")};
+        if (auto error = runTool(mimeTool, mimeDir, update))
             return error;
+    }
+    if (desktopWritten || !cacheIsCurrent(applicationsDir + QStringLiteral("/mimeinfo.cache"), desktopFile)) {
+        const QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+        if (!desktopTool.isEmpty())
+            if (auto error = runTool(desktopTool, applicationsDir, update))
+                return error;
+    }
     return std::nullopt;
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace vantrel {
 namespace {
 
@@ -176,6 +179,58 @@ TEST(FileAssociation, FreshProcessKnowsTheTypeInEitherLetterCase)
     EXPECT_EQ(lines[0], QStringLiteral("press 4.Qel\tapplication/x-vantrel-qel\tQel Parameter Files"));
     EXPECT_EQ(lines[1], QStringLiteral("PRESS4.QEL\tapplication/x-vantrel-qel\tQel Parameter Files"));
     EXPECT_FALSE(lines[2].contains(QStringLiteral("vantrel")));
+}
+
+// Every start writes the association; when nothing changed, neither file is replaced and no
+// cache is rebuilt, unless a cache is older than its file (its tool never ran, or failed).
+TEST(FileAssociation, UnchangedFilesAreLeftAloneWithTheirCaches)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    QTemporaryDir data;
+    const fs::path root = data.path().toStdString();
+    const fs::path xml = root / "mime/packages/vantrel-qel.xml";
+    const fs::path entry = root / "applications/vantrel.desktop";
+    const fs::path mimeCache = root / "mime/mime.cache";
+
+    const AssociationRequest usual = programCall(QStringLiteral("/opt/vantrel/bin/vantrel"));
+    AssociationRequest moved = usual;
+    moved.exePath = QStringLiteral("/usr/local/bin/vantrel");
+    AssociationRequest described = usual;
+    described.classDescription = QStringLiteral("Drive Parameter Files");
+
+    const auto now = fs::file_time_type::clock::now();
+    const fs::file_time_type filesTime = now - 300s;
+    const fs::file_time_type freshCache = now - 200s;
+    const fs::file_time_type staleCache = now - 400s;
+    struct Case {
+        const char* label;
+        AssociationRequest request;
+        fs::file_time_type cacheTime;
+        bool xmlReplaced;
+        bool entryReplaced;
+        bool mimeCacheRebuilt;
+    };
+    const Case cases[] = {
+        {"nothing changed", usual, freshCache, false, false, false},
+        {"mime cache older than its file", usual, staleCache, false, false, true},
+        {"program moved", moved, freshCache, false, true, false},
+        {"another description", described, freshCache, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(writeAssociation(CreateEXEAssociation(usual), data.path(), CacheUpdate::Blocking));
+        ASSERT_TRUE(fs::exists(mimeCache));
+        fs::last_write_time(xml, filesTime);
+        fs::last_write_time(entry, filesTime);
+        fs::last_write_time(mimeCache, c.cacheTime);
+
+        const auto error = writeAssociation(CreateEXEAssociation(c.request), data.path(), CacheUpdate::Blocking);
+        ASSERT_FALSE(error) << error->path.toStdString() << ": " << error->reason.toStdString();
+        EXPECT_EQ(fs::last_write_time(xml) != filesTime, c.xmlReplaced);
+        EXPECT_EQ(fs::last_write_time(entry) != filesTime, c.entryReplaced);
+        EXPECT_EQ(fs::last_write_time(mimeCache) != c.cacheTime, c.mimeCacheRebuilt);
+    }
 }
 
 TEST(FileAssociation, UnwritableDataFolderReturnsAnErrorAndWritesNothing)
