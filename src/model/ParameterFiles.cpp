@@ -293,8 +293,12 @@ void ParameterFiles::LoadAndAssignSettingsFromFile(const QString& fileName)
         link->SetAllWriteFlags(WriteFlagBeingSet);
     if (!LoadSettingsFromFile(fileName)) {
         // Nothing was loaded, so nothing is sent: queued edits stay queued, the rest resumes.
-        for (std::size_t tag = 0; tag < flagsBefore.size() && tag < s.Params.size(); ++tag)
-            s.Params[tag].WriteFlag = flagsBefore[tag];
+        // Only the marked records go back: the scan ran behind the error message and may have
+        // sent or queued others meanwhile.
+        for (std::size_t tag = 0; tag < flagsBefore.size() && tag < s.Params.size(); ++tag) {
+            if (s.Params[tag].WriteFlag == WriteFlagBeingSet)
+                s.Params[tag].WriteFlag = flagsBefore[tag];
+        }
         s.WritesPending = pendingBefore;
         return;
     }

@@ -214,5 +214,25 @@ TEST(LoadAndAssignSettingsFromFile, FailedLoadSendsNothingAndReleasesTheMarks)
     }
 }
 
+TEST(LoadAndAssignSettingsFromFile, FailedLoadReleasesOnlyWhatItMarked)
+{
+    // The scan goes on behind the error message: the queued clock write, which the load never
+    // marked, is sent and acknowledged meanwhile and must not be queued a second time.
+    OnlineLoad f;
+    f.fakes.messages.whileShown = [&](const test::RecordedMessage&) {
+        f.at(256).WriteFlag = WriteFlagNone;
+        f.at(257).WriteFlag = WriteFlagQueued;  // and a command queued meanwhile stays queued
+    };
+
+    f.commands.LoadAndAssignSettingsFromFile(f.path("missing.Qel"));
+
+    ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(f.at(256).WriteFlag, WriteFlagNone);
+    EXPECT_EQ(f.at(257).WriteFlag, WriteFlagQueued);
+    EXPECT_EQ(f.at(101).WriteFlag, WriteFlagQueued) << "the queued edit stays queued";
+    EXPECT_EQ(f.at(100).WriteFlag, WriteFlagNone);
+    EXPECT_TRUE(f.state.WritesPending);
+}
+
 }  // namespace
 }  // namespace vantrel

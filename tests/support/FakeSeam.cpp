@@ -8,6 +8,10 @@ MessageResult FakeMessages::message(const QString& title, const QString& text, M
                                     MessageButtons buttons)
 {
     shown_.push_back({title, text, icon, buttons});
+    if (whileShown) {
+        const RecordedMessage shown = shown_.back();  // a copy: the action may show another
+        whileShown(shown);
+    }
     if (!answers_.empty()) {
         const MessageResult result = answers_.front();
         answers_.pop_front();

@@ -25,6 +25,9 @@ public:
                           MessageButtons buttons) override;
 
     void answer(MessageResult result) { answers_.push_back(result); }
+    // Runs while each message is shown, as the timers and the drive's replies do behind a
+    // modal message box.
+    std::function<void(const RecordedMessage&)> whileShown;
     const std::vector<RecordedMessage>& shown() const { return shown_; }
     void clear() { shown_.clear(); }
     bool allAnswersUsed() const { return answers_.empty(); }
