@@ -1,5 +1,7 @@
 #include "desktop/FileAssociation.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
 
 namespace vantrel {
 namespace {
@@ -147,11 +152,29 @@ bool cacheIsCurrent(const QString& cache, const QString& source)
     return built.exists() && built.lastModified() >= QFileInfo(source).lastModified();
 }
 
+// Starts the tool once the event loop has gone idle for the first time, queued behind what the
+// loop had to do then (the window's first paint), so the start-up never waits for a fork and
+// exec. Without an event loop it starts at once.
+void startDetachedWhenIdle(const QString& program, const QString& folder)
+{
+    const auto start = [program, folder] { QProcess::startDetached(program, {folder}); };
+    QCoreApplication* app = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!app || !dispatcher) {
+        start();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, [once, app, start] {
+        QObject::disconnect(*once);
+        QTimer::singleShot(0, app, start);
+    });
+}
+
 std::optional<AssociationError> runTool(const QString& program, const QString& folder, CacheUpdate update)
 {
     if (update == CacheUpdate::Detached) {
-        if (!QProcess::startDetached(program, {folder}))
-            return AssociationError{folder, QStringLiteral("%1 could not be started").arg(program)};
+        startDetachedWhenIdle(program, folder);
         return std::nullopt;
     }
     QProcess process;

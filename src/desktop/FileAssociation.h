@@ -51,8 +51,9 @@ enum class CacheUpdate { Detached, Blocking };
 // Writes both files below dataDir (normally the user's GenericDataLocation), creating folders as
 // needed, then starts update-mime-database and, when installed, update-desktop-database. A file
 // that already holds its text is left alone, and its tool is not started while the cache it
-// builds is not older than the file. Detached never waits; Blocking waits and reports a failed
-// update.
+// builds is not older than the file. Detached never waits: it starts the tools once the event
+// loop has gone idle, and a tool that then fails to start is not reported. Blocking waits and
+// reports a failed update.
 std::optional<AssociationError> writeAssociation(const AssociationFiles& files, const QString& dataDir,
                                                  CacheUpdate update = CacheUpdate::Detached);
 

@@ -4,12 +4,15 @@
 #include "desktop/FileAssociation.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,29 @@ TEST(FileAssociation, UnchangedFilesAreLeftAloneWithTheirCaches)
         EXPECT_EQ(fs::last_write_time(entry) != filesTime, c.entryReplaced);
         EXPECT_EQ(fs::last_write_time(mimeCache) != c.cacheTime, c.mimeCacheRebuilt);
     }
+}
+
+// At start-up the cache tools wait for the event loop to go idle; then they do run.
+TEST(FileAssociation, DetachedToolsStartOnceTheLoopGoesIdle)
+{
+    QTemporaryDir data;
+    ASSERT_FALSE(writeAssociation(CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel"))),
+                                  data.path(), CacheUpdate::Detached));
+    const QString mimeCache = data.filePath(QStringLiteral("mime/mime.cache"));
+    const QString desktopCache = data.filePath(QStringLiteral("applications/mimeinfo.cache"));
+    EXPECT_FALSE(QFile::exists(mimeCache));
+    // A loop that waits for events, as the program's does, checking every 20 ms for 20 s at most.
+    QEventLoop loop;
+    QDeadlineTimer deadline(20000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if ((QFile::exists(mimeCache) && QFile::exists(desktopCache)) || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    EXPECT_TRUE(QFile::exists(mimeCache));
+    EXPECT_TRUE(QFile::exists(desktopCache));
 }
 
 TEST(FileAssociation, UnwritableDataFolderReturnsAnErrorAndWritesNothing)
