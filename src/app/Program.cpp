@@ -138,7 +138,7 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    StartupResult start(const QString& commandLinePath);
+    StartupResult start(const std::optional<QString>& commandLinePath);
     MainWindow& window() { return *window_; }
 
 private:
@@ -205,7 +205,7 @@ Program::~Program()
     window_.reset();
 }
 
-StartupResult Program::start(const QString& commandLinePath)
+StartupResult Program::start(const std::optional<QString>& commandLinePath)
 {
     StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
                        documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};

@@ -4,9 +4,11 @@
 
 namespace vantrel {
 
-QString CommandLinePath(const QStringList& arguments)
+std::optional<QString> CommandLinePath(const QStringList& arguments)
 {
     QString text = arguments.join(QLatin1Char(' ')).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
     if (text.startsWith(QLatin1Char('"')))
         text.remove(0, 1);
     if (text.endsWith(QLatin1Char('"')))
@@ -14,7 +16,7 @@ QString CommandLinePath(const QStringList& arguments)
     return text;
 }
 
-QString CommandLinePathOfApplication()
+std::optional<QString> CommandLinePathOfApplication()
 {
     return CommandLinePath(QCoreApplication::arguments().mid(1));
 }

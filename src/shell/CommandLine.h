@@ -5,14 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vantrel {
 
 // The path from the arguments after the program name (those Qt left after taking its own):
 // joined with one blank, trimmed, then a leading double quote removed and after it a trailing
-// one. Empty when nothing was given.
-QString CommandLinePath(const QStringList& arguments);
+// one. Nothing when the trimmed text is empty; a text of quotes alone gives an empty path.
+std::optional<QString> CommandLinePath(const QStringList& arguments);
 
 // The same for the running application's arguments.
-QString CommandLinePathOfApplication();
+std::optional<QString> CommandLinePathOfApplication();
 
 }  // namespace vantrel

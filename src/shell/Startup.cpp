@@ -72,8 +72,8 @@ StartupResult runStartup(StartupParts& p)
     // every start.
     p.association.registerAssociation();
 
-    if (!p.commandLinePath.isEmpty()) {
-        p.documents.LoadSettingsFromFile(p.commandLinePath);
+    if (p.commandLinePath) {
+        p.documents.LoadSettingsFromFile(*p.commandLinePath);
         p.window.applyComStatus();
     } else if (p.dialogs.selectCommMode()) {
         p.link.GoOnLine();

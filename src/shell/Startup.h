@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vantrel {
 
 class ParameterModel;
@@ -29,8 +31,8 @@ struct StartupParts {
     MessagePrompt& messages;
     MessagePrompt& ownerlessMessages;
     QString programDir;
-    // The parameter file named on the command line, its quotes already removed; empty for none.
-    QString commandLinePath;
+    // The parameter file named on the command line, its quotes already removed; nothing for none.
+    std::optional<QString> commandLinePath;
 };
 
 enum class StartupResult {

@@ -33,7 +33,7 @@ struct StartupFixture : ::testing::Test {
     JournalPresets presets{journal, driveLikeTable()};
     JournalMessages messages{journal, "msg"};
     JournalMessages ownerless{journal, "ownerless msg"};
-    QString commandLine;
+    std::optional<QString> commandLine;
 
     StartupResult start()
     {
@@ -57,7 +57,7 @@ TEST_F(StartupFixture, ScenariosRunTheirStepsInOrder)
     struct Case {
         const char* name;
         const char* storedPort;  // nullptr: nothing stored
-        const char* commandLine;
+        const char* commandLine;  // nullptr: none
         bool chooseOnline;
         bool portOpens;
         bool tips;
@@ -65,20 +65,24 @@ TEST_F(StartupFixture, ScenariosRunTheirStepsInOrder)
         QStringList afterCommon;
     };
     const Case cases[] = {
-        {"no stored port", nullptr, "", false, true, true, true,
+        {"no stored port", nullptr, nullptr, false, true, true, true,
          {"commDialog", "port Com2", "association", "modeDialog", "comStatus", "show", "openTips"}},
         {"command line", "3", "/home/u/my drive.Qel", false, true, true, true,
          {"port Com3", "association", "load /home/u/my drive.Qel", "comStatus", "show", "openTips"}},
-        {"online, port opens", "/dev/ttyUSB0", "", true, true, true, true,
+        // A command line of quotes alone still names a file, an empty one: it goes to the load, and
+        // no mode dialog asks.
+        {"command line of quotes alone", "3", "", false, true, true, true,
+         {"port Com3", "association", "load ", "comStatus", "show", "openTips"}},
+        {"online, port opens", "/dev/ttyUSB0", nullptr, true, true, true, true,
          {"port /dev/ttyUSB0", "association", "modeDialog", "GoOnLine", "readFlags 1", "formArgument 1", "progress",
           "show", "openTips"}},
-        {"online, port fails", "4", "", true, false, true, true,
+        {"online, port fails", "4", nullptr, true, false, true, true,
          {"port Com4", "association", "modeDialog", "GoOnLine", "comStatus", "show", "openTips"}},
-        {"offline, tips off", "1", "", false, true, false, true,
+        {"offline, tips off", "1", nullptr, false, true, false, true,
          {"port Com1", "association", "modeDialog", "comStatus", "show"}},
-        {"version check fails", "1", "", false, true, true, false,
+        {"version check fails", "1", nullptr, false, true, true, false,
          {"port Com1", "association", "modeDialog", "comStatus", "show", "openTips"}},
-        {"stored port that is no port", "Com3", "", false, true, true, true,
+        {"stored port that is no port", "Com3", nullptr, false, true, true, true,
          {"commDialog", "port Com2", "association", "modeDialog", "comStatus", "show", "openTips"}},
     };
     for (const Case& c : cases) {
@@ -89,7 +93,7 @@ TEST_F(StartupFixture, ScenariosRunTheirStepsInOrder)
             settings.values.insert("CommPort", c.storedPort);
         if (!c.tips)
             settings.values.insert("Show Tips at Startup", "False");
-        commandLine = c.commandLine;
+        commandLine = c.commandLine ? std::optional<QString>(QString::fromUtf8(c.commandLine)) : std::nullopt;
         dialogs.chooseOnline = c.chooseOnline;
         link.online = false;
         link.portOpens = c.portOpens;
