@@ -152,7 +152,7 @@ void DriveLink::WriteNext()
         const ParamRecord& r = model_.record(tag);
         const bool isUnsigned = (r.Attributes & AttrUnsigned) != 0;
         if (isUnsigned || fitsSignedWord(r.Value)) {
-            send({RequestKind::Write, Index}, BuildPacket(CommandWrite, Index, r.Value));
+            send({RequestKind::Write, Index, r.Value}, BuildPacket(CommandWrite, Index, r.Value));
             return;
         }
         // A signed word cannot carry this value, and a clamped one would set the drive to a
@@ -249,7 +249,7 @@ void DriveLink::ParsePacket(const QByteArray& packet)
 
     switch (request.kind) {
     case RequestKind::Write:
-        ParseAckNak(packet);
+        ParseAckNak(packet, request.value);
         break;
     case RequestKind::Read:
         ParseReadPacket(packet);
@@ -263,12 +263,14 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     }
 }
 
-void DriveLink::ParseAckNak(const QByteArray& packet)
+void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
 {
     const int tag = Index;
     if (byteAt(packet, 0) == LinkAck) {
         Counters.WriteRetryCount = 0;
-        if (ParamRecord* r = model_.writableRecord(tag))
+        // An edit made while the write was on its way stays queued: the drive has only the
+        // older value, and the next pass sends the newer one.
+        if (ParamRecord* r = model_.writableRecord(tag); r && r->Value == sentValue)
             r->WriteFlag = WriteFlagNone;
         if (events_.writeSettled)
             events_.writeSettled(tag, true);

@@ -88,6 +88,7 @@ private:
     struct Request {
         RequestKind kind = RequestKind::None;
         std::int16_t tag = 0;
+        std::int32_t value = 0;  // a write's raw value as it went out
     };
 
     void ReadNext();
@@ -95,7 +96,7 @@ private:
     void ReadProps(std::int16_t tag);
     bool anyWriteQueued() const;
     void ParsePacket(const QByteArray& packet);
-    void ParseAckNak(const QByteArray& packet);
+    void ParseAckNak(const QByteArray& packet, std::int32_t sentValue);
     void ParseReadPacket(const QByteArray& packet);
     void ParseReadPropPacket(const QByteArray& packet);
     // Each returns false when the link was stopped or restarted while its message was open.

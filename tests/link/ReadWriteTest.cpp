@@ -126,6 +126,24 @@ TEST_F(WriteChainTest, AnEditMadeBelowTheChainWhileItsLastWriteIsInFlightIsStill
     EXPECT_FALSE(state.WritesPending);
 }
 
+TEST_F(WriteChainTest, AnEditOfTheTagWhoseWriteIsInFlightIsSentAfterTheAcknowledgement)
+{
+    poll({5});  // a polled tag: a lost edit would be overwritten by the drive's older value
+    drive->setLatencyMs(10);
+    queue(5, 55);
+    clock.advance(ScanIntervalMs + 5);  // 55 is out, its acknowledgement not yet in
+    queue(5, 56);
+
+    clock.advance(5 + 3 * ScanIntervalMs);
+
+    EXPECT_EQ(port.allSent(), writeRequest(5, 55) + writeRequest(5, 56) + readRequest(5) + byte(LinkEot));
+    EXPECT_EQ(drive->model().value(5, clock.now()), 56);
+    EXPECT_EQ(state.Params[5].Value, 56);
+    EXPECT_EQ(state.Params[5].WriteFlag, WriteFlagNone);
+    EXPECT_FALSE(state.WritesPending);
+    EXPECT_EQ(writeReports, (std::vector<WriteReport>{{5, true}, {5, true}}));
+}
+
 TEST_F(WriteChainTest, ThreeRefusalsDropOnlyThatTagWithTheWriteErrorMessage)
 {
     drive->model().faults().refusedTags = {5};
