@@ -9,6 +9,7 @@
 // not the mean of a repeated call. It exits with 1 when a figure misses its target or cannot be
 // measured.
 #include "link/DriveLink.h"
+#include "link/EventLoopWaiter.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
 #include "support/link/FakeDrive.h"
@@ -18,9 +19,6 @@
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -196,19 +194,7 @@ bool benchTurnaround()
 
 bool waitFor(const std::function<bool()>& condition, int limitMs)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QEventLoop loop;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, &QEventLoop::quit);
-    heartbeat.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        loop.exec();
-    }
-    return true;
+    return EventLoopWaiter().waitUntil(condition, limitMs);
 }
 
 struct PtyPass {

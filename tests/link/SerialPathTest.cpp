@@ -1,6 +1,7 @@
 // The real serial path: the engine with Qt timers and the QSerialPort adapter, against the paced
 // drive simulator on a pseudo-terminal. Waits are for conditions, with deadlines.
 #include "link/DriveLink.h"
+#include "link/EventLoopWaiter.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
 #include "support/FakeSeam.h"
@@ -10,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -21,19 +19,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& condition, int limitMs)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QEventLoop loop;
-    QTimer heartbeat;
-    heartbeat.setInterval(2);
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, &QEventLoop::quit);
-    heartbeat.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        loop.exec();
-    }
-    return true;
+    return EventLoopWaiter().waitUntil(condition, limitMs);
 }
 
 class SerialPathTest : public ::testing::Test {
