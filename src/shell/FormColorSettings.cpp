@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
@@ -16,17 +18,17 @@ QRect twips(int left, int top, int width, int height)
     return {pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height)};
 }
 
+// Each label's design width; every label ends at 2295 twips, 105 before the swatches.
 struct Row {
     const char* label;
-    int left;
     int width;
 };
 const Row kRows[ColorSettingsPresenter::kSwatchCount] = {
-    {"Read/Write Parameters", 360, 1935},
-    {"ICR-Read/Write Parameters", 120, 2175},
-    {"ICR-Read Only Parameters", 360, 1935},
-    {"Read Only Parameters", 360, 1935},
-    {"Linked Destination Parameters", 120, 2175},
+    {"Read/Write Parameters", 1935},
+    {"ICR-Read/Write Parameters", 2175},
+    {"ICR-Read Only Parameters", 1935},
+    {"Read Only Parameters", 1935},
+    {"Linked Destination Parameters", 2175},
 };
 
 }  // namespace
@@ -49,22 +51,39 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
 {
     setObjectName(QStringLiteral("FormColorSettings"));
     setWindowTitle(QStringLiteral("Color Settings"));
-    const QRect client = twips(0, 0, 4380, 2550);
-    setFixedSize(client.size());
-
+    // The design gives each caption a label ending 105 twips before its swatch, drawn for a
+    // font that is not the one here: a caption wider than its label takes the room it needs to
+    // the left, and when the widest one would come nearer than 120 twips to the left edge,
+    // swatches, buttons and window move right by the difference.
+    std::array<QLabel*, ColorSettingsPresenter::kSwatchCount> labels{};
+    int widest = 0;
     for (int i = 0; i < ColorSettingsPresenter::kSwatchCount; ++i) {
-        const int top = 360 + 360 * i;
         auto* label = new QLabel(QString::fromLatin1(kRows[i].label), this);
         label->setObjectName(QStringLiteral("LabelTypes(%1)").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(twips(kRows[i].left, top, kRows[i].width, 255));
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()));
+        labels[static_cast<std::size_t>(i)] = label;
+    }
+    const int labelsEnd = pixelsFromTwips(2295);
+    const int shift = std::max(0, pixelsFromTwips(120) + widest - labelsEnd);
+    setFixedSize(pixelsFromTwips(4380) + shift, pixelsFromTwips(2550));
+
+    for (int i = 0; i < ColorSettingsPresenter::kSwatchCount; ++i) {
+        const int top = 360 + 360 * i;
+        QLabel* label = labels[static_cast<std::size_t>(i)];
+        const QRect swatchPlace = twips(2400, top, 255, 255).translated(shift, 0);
+        // Centred on its swatch, as high as the font needs: rows are 360 twips apart.
+        const QFontMetrics fm = label->fontMetrics();
+        const int width = std::max(pixelsFromTwips(kRows[i].width), fm.horizontalAdvance(label->text()));
+        const int height = std::max(pixelsFromTwips(255), fm.height());
+        label->setGeometry(labelsEnd + shift - width, swatchPlace.center().y() - (height - 1) / 2, width, height);
 
         // The swatch is its own click target; a flat button never shows a focus frame of its own.
         auto* swatch = new QPushButton(this);
         swatch->setObjectName(QStringLiteral("Shape1(%1)").arg(i));
         swatch->setFlat(true);
         swatch->setAutoFillBackground(true);
-        swatch->setGeometry(twips(2400, top, 255, 255));
+        swatch->setGeometry(swatchPlace);
         connect(swatch, &QPushButton::clicked, this, [this, i] {
             presenter_.chooseColor(i);
             showSwatches();
@@ -72,10 +91,10 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
         swatches_[static_cast<std::size_t>(i)] = swatch;
     }
 
-    auto button = [this](const char* name, const char* caption, int top, const char* tip) {
+    auto button = [this, shift](const char* name, const char* caption, int top, const char* tip) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(twips(2880, top, 1335, 375));
+        b->setGeometry(twips(2880, top, 1335, 375).translated(shift, 0));
         if (tip)
             b->setToolTip(QString::fromLatin1(tip));
         return b;

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
@@ -28,16 +30,23 @@ FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* paren
 {
     setObjectName(QStringLiteral("FormSelectDriveModel"));
     setWindowTitle(QStringLiteral("Select Drive Model"));
-    setFixedSize(twips(0, 0, 4470, 1140).size());
 
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("ComboModels"));
     combo_->setEditable(false);
-    combo_->setGeometry(twips(840, 120, 2775, 315));
     const std::vector<DriveModelItem> items = DriveModelItems(model_.state());
     for (const DriveModelItem& item : items)
         combo_->addItem(item.text, item.code);
     combo_->setCurrentIndex(DriveModelPreselection(items, model_.record(TagDriveModel).Value));
+
+    // The list is centred as designed and as wide as its widest item needs in this font; the
+    // window grows when the list would come nearer than 120 twips to its edges.
+    const QRect design = twips(840, 120, 2775, 315);
+    const int listWidth = std::max(design.width(), combo_->sizeHint().width());
+    const int width = std::max(pixelsFromTwips(4470), listWidth + 2 * pixelsFromTwips(120));
+    setFixedSize(width, pixelsFromTwips(1140));
+    combo_->setGeometry(design.center().x() - listWidth / 2 + (width - pixelsFromTwips(4470)) / 2, design.top(),
+                        listWidth, design.height());
 
     auto button = [this](const char* name, const char* caption, int left) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);

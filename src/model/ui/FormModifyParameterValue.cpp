@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -131,6 +132,7 @@ void FormModifyParameterValue::applyLayout()
 {
     const EditorLayout layout = presenter_.layout();
     setWindowTitle(presenter_.caption());
+    int widening = 0;  // pixels the window grows beyond its design width
 
     switch (layout) {
     case EditorLayout::List: {
@@ -138,6 +140,11 @@ void FormModifyParameterValue::applyLayout()
         combo_->addItems(choices.items);
         combo_->setCurrentIndex(choices.selected.value_or(-1));
         moveTwips(combo_, 600, 120);
+        // Items carry names of up to 40 characters: the list is as wide as its widest item
+        // needs, and the window grows by as much as the list grows.
+        const int listWidth = std::max(combo_->width(), combo_->sizeHint().width());
+        widening = listWidth - combo_->width();
+        combo_->resize(listWidth, combo_->height());
         combo_->show();
         moveTwips(commandOK_, kOkLeft, 600);
         moveTwips(commandCancel_, kCancelLeft, 600);
@@ -184,7 +191,7 @@ void FormModifyParameterValue::applyLayout()
     }
 
     const WindowSize size = windowSizeFor(layout);
-    setFixedSize(px(size.width - kFrameWidthTwips), px(size.height - kFrameHeightTwips));
+    setFixedSize(px(size.width - kFrameWidthTwips) + widening, px(size.height - kFrameHeightTwips));
 }
 
 void FormModifyParameterValue::connectControls()

@@ -1,0 +1,153 @@
+#include "shell/WindowCatalogue.h"
+
+#include "link/TransferMonitor.h"
+#include "link/ui/FormCommunications.h"
+#include "link/ui/FormProgressBar.h"
+#include "link/ui/FormSelectCommMode.h"
+#include "model/StringTables.h"
+#include "model/ui/FormModifyParameterValue.h"
+#include "model/ui/FormNotes.h"
+#include "shell/AboutDialog.h"
+#include "shell/FormColorSettings.h"
+#include "shell/FormSelectDriveModel.h"
+#include "shell/GettingStartedWindow.h"
+#include "support/presets_fixture.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QRadioButton>
+
+namespace vantrel::test {
+namespace {
+
+// The value editor lays itself out by the display type of the parameter it edits; one probe
+// tag takes each type in turn, with limits as wide as the type allows.
+constexpr int kProbeTag = 100;
+
+std::unique_ptr<QWidget> valueEditor(WindowContext& c, std::uint32_t attributes)
+{
+    ParamRecord& probe = c.state.Params.at(kProbeTag);
+    probe.Attributes = attributes;
+    probe.Min = -2'000'000'000;
+    probe.Max = 2'000'000'000;
+    probe.Value = 1;
+    if (attributes & AttrLink) {
+        probe.Min = 0;
+        probe.Max = c.state.ParamsUB;
+    }
+    c.state.ModifyTag = kProbeTag;
+    c.state.ModifyValue = probe.Value;
+    return std::make_unique<FormModifyParameterValue>(c.model, nullptr);
+}
+
+std::vector<CatalogueWindow> valueEditors()
+{
+    std::vector<CatalogueWindow> list;
+    list.push_back({QStringLiteral("FormModifyParameterValue, link parameter"), [](WindowContext& c) {
+                        return valueEditor(c, (DisplayTypeParameterNumber << 5) | AttrLink);
+                    }});
+    for (std::uint32_t type = 0; type < 32; ++type) {
+        list.push_back({QStringLiteral("FormModifyParameterValue, display type %1").arg(type),
+                        [type](WindowContext& c) { return valueEditor(c, (type << 5) | 3); }});
+    }
+    return list;
+}
+
+std::unique_ptr<QWidget> progressWindow(WindowContext& c, TransferMode mode)
+{
+    c.port.open(QStringLiteral("/dev/ttyS0"));
+    c.online.OnComStatusChange();
+    auto monitor = std::make_shared<TransferMonitor>(c.online, mode);
+    c.keep.push_back(monitor);
+    return std::make_unique<FormProgressBar>(*monitor);
+}
+
+std::vector<CatalogueWindow> builtInWindows()
+{
+    std::vector<CatalogueWindow> list = {
+        {QStringLiteral("FormCommunications"),
+         [](WindowContext& c) {
+             return std::make_unique<FormCommunications>(c.online, nullptr, nullptr, [] {
+                 return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+             });
+         }},
+        {QStringLiteral("FormSelectCommMode, online"),
+         [](WindowContext& c) { return std::make_unique<FormSelectCommMode>(c.model, nullptr); }},
+        {QStringLiteral("FormSelectCommMode, offline with the model list"),
+         [](WindowContext& c) {
+             auto form = std::make_unique<FormSelectCommMode>(c.model, nullptr);
+             form->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode1"))->setChecked(true);
+             return form;
+         }},
+        {QStringLiteral("FormSelectDriveModel"),
+         [](WindowContext& c) { return std::make_unique<FormSelectDriveModel>(c.model, nullptr); }},
+        {QStringLiteral("FormColorSettings"),
+         [](WindowContext& c) { return std::make_unique<FormColorSettings>(c.state, nullptr); }},
+        {QStringLiteral("FormNotes"),
+         [](WindowContext& c) {
+             c.state.Notes = QStringLiteral("Line 3 extruder drive, commissioned with the tacho feedback.");
+             return std::make_unique<FormNotes>(c.model, ShowHelp{}, nullptr);
+         }},
+        {QStringLiteral("FormAbout"),
+         [](WindowContext& c) { return std::make_unique<AboutDialog>(c.fakes.messages, nullptr, [] { return true; }); }},
+        {QStringLiteral("FormGettingStarted in a main window's area"),
+         [](WindowContext&) -> std::unique_ptr<QWidget> {
+             auto area = std::make_unique<QMdiArea>();
+             area->resize(800, 560);
+             area->show();
+             auto* showTips = new QAction(QStringLiteral("Show Tips on Startup"), area.get());
+             showTips->setCheckable(true);
+             GettingStartedWindow::open(area.get(), showTips);
+             return area;
+         }},
+        {QStringLiteral("FormProgressBar, read-all"),
+         [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},
+        {QStringLiteral("FormProgressBar, write-all"),
+         [](WindowContext& c) { return progressWindow(c, TransferMode::WriteAll); }},
+    };
+    for (CatalogueWindow& editor : valueEditors())
+        list.push_back(std::move(editor));
+    return list;
+}
+
+std::vector<CatalogueWindow>& registeredWindows()
+{
+    static std::vector<CatalogueWindow> windows;
+    return windows;
+}
+
+}  // namespace
+
+WindowContext::WindowContext()
+{
+    InMemoryPresets presets(shippedPresets());
+    model.InitGlobals(presets);
+    fakes.seam.online = &online;
+}
+
+WindowContext::~WindowContext()
+{
+    if (port.isOpen()) {
+        port.close();
+        online.OnComStatusChange();
+    }
+    fakes.seam.online = &fakes.online;
+}
+
+const std::vector<CatalogueWindow>& windowCatalogue()
+{
+    static const std::vector<CatalogueWindow> windows = [] {
+        std::vector<CatalogueWindow> all = builtInWindows();
+        all.insert(all.end(), registeredWindows().begin(), registeredWindows().end());
+        return all;
+    }();
+    return windows;
+}
+
+bool registerWindow(CatalogueWindow window)
+{
+    registeredWindows().push_back(std::move(window));
+    return true;
+}
+
+}  // namespace vantrel::test
