@@ -140,11 +140,19 @@ private:
         pen_.printLine(QStringLiteral("Notes:"));
         pen_.font = kBody;
         QString rest = in_.notes;
+        bool restStartsInsideBreak = false;
         for (;;) {
             const WrappedLine next = WrapLine(rest, kNotesWidth);
-            notesLine(next.line);
-            if (next.line == rest)
+            const bool last = next.line == rest;
+            QString line = next.line;
+            // The LF of a CR LF that the previous cut divided: that break has ended its line.
+            if (restStartsInsideBreak && line.startsWith(QLatin1Char('\n')))
+                line.remove(0, 1);
+            notesLine(line, last);
+            if (last)
                 break;
+            restStartsInsideBreak = next.used == next.line.size() && next.line.endsWith(QLatin1Char('\r')) &&
+                                    next.used < rest.size() && rest[next.used] == QLatin1Char('\n');
             rest.remove(0, next.used);
             // Only a long word's cut can use the rest up; the notes then end with that word.
             if (rest.isEmpty())
@@ -152,11 +160,15 @@ private:
         }
     }
 
-    // A line break inside the notes starts a new line.
-    void notesLine(const QString& line)
+    // A line break inside the notes starts a new line. A line that ends in a break before a
+    // cut needs no empty line after it: the cut ends the line anyway.
+    void notesLine(const QString& line, bool last)
     {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        for (const QString& part : line.split(lineBreak)) {
+        QStringList parts = line.split(lineBreak);
+        if (!last && parts.size() > 1 && parts.back().isEmpty())
+            parts.removeLast();
+        for (const QString& part : parts) {
             pen_.x = frame_.left;
             pen_.printLine(part);
         }

@@ -174,6 +174,18 @@ TEST(ListingNotesTest, NotesWrapIntoLinesAndEveryWordIsPrintedOnce)
          {QString(), QString(77, QLatin1Char('w')), QStringLiteral("www")}},
         {"line breaks start new lines", QStringLiteral("one\r\ntwo\nthree\rfour"),
          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}},
+        // The cut of a long word at 77 lands between the CR and the LF of one line break.
+        {"a cut inside CR LF is one break", a76 + QStringLiteral("\r\n") + QString(10, QLatin1Char('b')),
+         {a76, QString(10, QLatin1Char('b'))}},
+        {"a cut inside a closing CR LF", a76 + QStringLiteral("\r\n"), {a76, QString()}},
+        {"a cut right after CR LF", QString(75, QLatin1Char('a')) + QStringLiteral("\r\n") + QString(10, QLatin1Char('b')),
+         {QString(75, QLatin1Char('a')), QString(10, QLatin1Char('b'))}},
+        {"a break before the blank of a cut ends that line only",
+         QStringLiteral("xxx\r\n ") + QString(80, QLatin1Char('w')),
+         {QStringLiteral("xxx"), QString(77, QLatin1Char('w')), QStringLiteral("www")}},
+        {"an empty line before the blank of a cut stays",
+         QStringLiteral("xxx\r\n\r\n ") + QString(80, QLatin1Char('w')),
+         {QStringLiteral("xxx"), QString(), QString(77, QLatin1Char('w')), QStringLiteral("www")}},
     };
     for (const Case& c : cases) {
         ListingInput in = letterInput();
@@ -344,6 +356,36 @@ TEST(ListingLayoutTest, LastRowEndingBelowTheLimitLeavesATrailingPage)
 
     in.rows = numberedRows(filling - 1);
     EXPECT_EQ(pageCount(layout(in)), 1);
+}
+
+// Line heights that are sums of halves and quarters, so that every position is exact and a row
+// can end exactly on the page limit.
+class BinaryPitch : public FixedPitch {
+public:
+    double lineHeight(const ListingFont& font) const override { return font.pointSize == 12 ? 0.375 : 0.25; }
+};
+
+TEST(ListingLayoutTest, ARowEndingExactlyOnTheLimitStaysOnItsPageWithoutABreak)
+{
+    ListingInput in = letterInput();
+    in.printableHeight = 10.52;  // T = 0.25 exactly, so the limit is 11 - 0.25 - 1 = 9.75
+    const ListingFrame frame = ListingFrame::fromPrintableArea(in.printableWidth, in.printableHeight);
+    ASSERT_EQ(frame.top, 0.25);
+    ASSERT_EQ(frame.bottomLimit, 9.75);
+    // The first row starts at 0.25 + 4 title lines + "Notes:" + one line of notes + headings
+    // = 2.5 and row k ends at 2.75 + 0.25 k: row 28 (the 29th) ends exactly on the limit.
+    in.rows = numberedRows(29);
+    std::vector<DrawOp> ops = layoutListing(in, BinaryPitch());
+    ASSERT_EQ(rowTops(ops, 1).size(), 29u);
+    EXPECT_EQ(rowTops(ops, 1).back() + 0.25, 9.75);
+    EXPECT_EQ(pageCount(ops), 1);
+
+    // The next row ends below the limit: the break follows it.
+    in.rows = numberedRows(31);
+    ops = layoutListing(in, BinaryPitch());
+    EXPECT_EQ(rowTops(ops, 1).size(), 30u);
+    EXPECT_EQ(rowTops(ops, 2).size(), 1u);
+    EXPECT_EQ(pageCount(ops), 2);
 }
 
 // ---------------------------------------------------------------------------------------------

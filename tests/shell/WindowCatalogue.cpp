@@ -21,15 +21,13 @@ namespace vantrel::test {
 namespace {
 
 // The value editor lays itself out by the display type of the parameter it edits; one probe
-// tag takes each type in turn, with limits as wide as the type allows.
+// tag takes each type in turn.
 constexpr int kProbeTag = 100;
 
 std::unique_ptr<QWidget> valueEditor(WindowContext& c, std::uint32_t attributes)
 {
     ParamRecord& probe = c.state.Params.at(kProbeTag);
     probe.Attributes = attributes;
-    probe.Min = -2'000'000'000;
-    probe.Max = 2'000'000'000;
     probe.Value = 1;
     if (attributes & AttrLink) {
         probe.Min = 0;
