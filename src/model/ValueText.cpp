@@ -17,7 +17,9 @@ struct NumberParts {
     std::string fraction;
 };
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+// Only the blank itself: a TAB (which only a paste can bring into an entry box) or any other
+// white space makes the text not a number.
+bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
 std::optional<NumberParts> splitNumber(QStringView text)
 {

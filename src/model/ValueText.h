@@ -10,8 +10,9 @@
 
 namespace vantrel {
 
-// The one grammar for typed numbers: optional blanks around, an optional sign directly before
-// the number, digits with at most one point and at least one digit ("5.", ".5", "-.5").
+// The one grammar for typed numbers: optional blanks (" ", no other white space) around, an
+// optional sign directly before the number, digits with at most one point and at least one
+// digit ("5.", ".5", "-.5").
 bool IsNumericText(QStringView text);
 
 QString FormatParameterValue(std::int32_t value, std::uint32_t attributes);

@@ -265,6 +265,7 @@ TEST_F(ValueEditorPresenterTest, TextThatIsNoNumberOrNothingChosenAsksForANumber
         {"letters", kPercent, {}, "abc", EditorFocus::NewValue},
         {"empty box", kPercent, {}, "", EditorFocus::NewValue},
         {"two points", kPercent, {}, "1.2.3", EditorFocus::NewValue},
+        {"a pasted TAB is no blank", kPercent, {}, "45\t", EditorFocus::NewValue},
         {"no option", kBoolean, 7, nullptr, EditorFocus::Unchanged},
         {"no list item", kLinkB, {}, nullptr, EditorFocus::Unchanged},
     };

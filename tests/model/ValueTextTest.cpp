@@ -111,11 +111,14 @@ TEST(ValueText, UnitTextOnlyForUnitTypes)
 
 TEST(NumericGrammar, AcceptsAndRejects)
 {
-    for (const char* text : {"0", "5", "5.", ".5", "-.5", "+5", "-12.30", "  7  ", "\t1.5", "007",
+    for (const char* text : {"0", "5", "5.", ".5", "-.5", "+5", "-12.30", "  7  ", " -1.5", "007",
                              "99999999999999999999"})
         EXPECT_TRUE(IsNumericText(QString::fromLatin1(text))) << text;
+    // Blanks are the only white space around a number: a pasted TAB, line break or no-break
+    // space makes the entry not a number.
     for (const char* text : {"", " ", ".", "-", "+", "1.2.3", "1,5", "1e5", "&H10", "$5", "- 5", "5-",
-                             "1 000", "0x10", "abc", "--5", "+-5"})
+                             "1 000", "0x10", "abc", "--5", "+-5", "\t1.5", "1.5\t", " \t7", "7\r\n", "\n7",
+                             "\xA0" "7"})
         EXPECT_FALSE(IsNumericText(QString::fromLatin1(text))) << text;
 }
 
