@@ -125,6 +125,15 @@ std::optional<QString> readSettings(const jet::Database& db, const QString& path
         r.Preset = number(3);
         r.Value = number(4);
         r.Name = QString::fromStdString(row[columns.index[5]].text());
+        // A file whose Name column is wider than the format's could hold names that no save
+        // can write back: refused here, before anything is loaded, rather than at every save.
+        if (r.Name.size() > NameColumnSize)
+            return QStringLiteral("text of %1 characters in column %2, row %3 of table %4; a parameter name holds at most %5")
+                .arg(r.Name.size())
+                .arg(inQuotes(wanted[5].name))
+                .arg(k)
+                .arg(inQuotes(SettingsTableName))
+                .arg(NameColumnSize);
     }
     return std::nullopt;
 }

@@ -70,6 +70,12 @@ std::vector<BadFile> badFiles()
          "null value in column 'Min', row 0 of table 'Settings'"},
         {"null Value in the last row", [=](FixtureFile& f) { f.setCell(settings, 433, "Value", jet::Value::null()); },
          "null value in column 'Value', row 433 of table 'Settings'"},
+        {"Name wider than the format's, with a name that no save could write back",
+         [=](FixtureFile& f) {
+             f.retype(settings, "Name", ColumnType::Text, 255);
+             f.setCell(settings, 5, "Name", jet::Value(std::string(100, 'n')));
+         },
+         "text of 100 characters in column 'Name', row 5 of table 'Settings'; a parameter name holds at most 40"},
     };
 }
 
@@ -105,6 +111,27 @@ TEST(LoadSettingsFromFile, EveryReadFailureShowsItsReasonAndChangesNothing)
             EXPECT_EQ(f.fakes.title.last(), titleBefore);
         }
     }
+}
+
+TEST(LoadSettingsFromFile, WiderNameColumnLoadsWhenEveryNameFitsAndSavesAgain)
+{
+    FileFixture f;
+    f.start(test::driveLikeTable());
+    f.files.files.choose(f.path("again.Qel"));
+    auto rows = changedSettings(test::driveLikeTable(), 434);
+    rows[5].Name = QString(NameColumnSize, QLatin1Char('n'));
+    const QString path = f.path("wide.Qel");
+    FixtureFile::of(rows).retype(SettingsTableName, "Name", ColumnType::Text, 255).write(path);
+
+    ASSERT_TRUE(f.commands.LoadSettingsFromFile(path));
+    EXPECT_EQ(f.at(5).Name, rows[5].Name);
+    f.commands.mnuFileSave_Click(0);
+    f.commands.mnuFileSave_Click(1);
+
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+    const ParameterFileRead again = readParameterFile(f.path("again.Qel"));
+    ASSERT_TRUE(again.ok()) << again.Error.toStdString();
+    EXPECT_EQ(again.Content->Settings.at(5).Name, rows[5].Name);
 }
 
 TEST(LoadSettingsFromFile, FilesTheDatabaseLayerRefuses)
