@@ -7,6 +7,7 @@
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
 #include "model/DriveModelList.h"
+#include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "support/FakeFileSeam.h"
 #include "support/FakeSeam.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace vantrel::test {
 namespace {
@@ -236,6 +238,10 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 0); });
     ASSERT_TRUE(waitFor([&] { return state.Params[TagDriveState].Value == 0; }));
     const std::int32_t motorCurrentMax = state.Params[TagMotorCurrent].Max;
+    std::vector<std::int32_t> driveBefore;
+    for (int tag = 0; tag <= kDriveHighestTag; ++tag)
+        driveBefore.push_back(simRecord(tag).Value);
+    const std::size_t writeAllStart = simWrites().size();
     files.LoadAndAssignSettingsFromFile(path);
     ASSERT_EQ(progress.completed, (std::vector<bool>{true, true}));
     for (const RecordedMessage& m : fakes.messages.shown())
@@ -244,12 +250,35 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     EXPECT_EQ(simRecord(TagMotorCurrent).Value, 80);
     EXPECT_EQ(state.Params[TagMotorCurrent].Max, motorCurrentMax);
     EXPECT_EQ(simRecord(TagDriveModel).Value, 3);
-    for (const DriveWrite& w : simWrites()) {
-        if (w.tag == TagDriveModel) {
-            EXPECT_EQ(w.value, 3);
+
+    // Every tag of the drive against the file under the online load rules: each tag the drive
+    // lets be written received the file's value once (the model its own code); the clock, the
+    // command tags and the read-only tags received nothing and kept their values.
+    const ParameterFileRead file = readParameterFile(path);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    const std::vector<ParamRecord>& fileRows = file.Content->Settings;
+    std::map<int, std::vector<std::int32_t>> received;
+    const std::vector<DriveWrite> writes = simWrites();
+    for (std::size_t i = writeAllStart; i < writes.size(); ++i) {
+        EXPECT_TRUE(writes[i].accepted) << writes[i].tag;
+        received[writes[i].tag].push_back(writes[i].value);
+    }
+    for (const auto& [tag, values] : received)
+        EXPECT_LE(tag, kDriveHighestTag) << "a tag the drive does not have";
+    for (int tag = 0; tag <= kDriveHighestTag; ++tag) {
+        const bool clock = tag >= 256 && tag <= 262;
+        const bool command = tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand ||
+                             tag == TagClearFault;
+        const bool readOnly = (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly) != 0;
+        const std::int32_t now = simRecord(tag).Value;
+        if (clock || command || readOnly) {
+            EXPECT_EQ(received.count(tag), 0u) << "tag " << tag;
+            EXPECT_EQ(now, driveBefore[static_cast<std::size_t>(tag)]) << "tag " << tag;
+            continue;
         }
-        EXPECT_NE(w.tag, TagLoadParameters);
-        EXPECT_EQ(shippedPresets()[static_cast<std::size_t>(w.tag)].Attributes & AttrReadOnly, 0u) << w.tag;
+        const std::int32_t expected = tag == TagDriveModel ? 3 : fileRows[static_cast<std::size_t>(tag)].Value;
+        EXPECT_EQ(received[tag], std::vector<std::int32_t>{expected}) << "tag " << tag;
+        EXPECT_EQ(now, expected) << "tag " << tag;
     }
     EXPECT_FALSE(state.DriveChanged);
 }
