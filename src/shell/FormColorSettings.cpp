@@ -61,6 +61,7 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
         auto* label = new QLabel(QString::fromLatin1(kRows[i].label), this);
         label->setObjectName(QStringLiteral("LabelTypes(%1)").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->ensurePolished();  // measured in the font it will show, a desktop's label font included
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()));
         labels[static_cast<std::size_t>(i)] = label;
     }

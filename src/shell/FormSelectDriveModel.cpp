@@ -41,6 +41,7 @@ FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* paren
 
     // The list is centred as designed and as wide as its widest item needs in this font; the
     // window grows when the list would come nearer than 120 twips to its edges.
+    combo_->ensurePolished();  // measured in the font it will show
     const QRect design = twips(840, 120, 2775, 315);
     const int listWidth = std::max(design.width(), combo_->sizeHint().width());
     const int width = std::max(pixelsFromTwips(4470), listWidth + 2 * pixelsFromTwips(120));

@@ -247,6 +247,11 @@ TEST(WindowFit, EveryCaptionFitsWithALargerDesktopFont)
     QFont larger = original;
     larger.setPointSizeF(original.pointSizeF() * 1.35);
     QApplication::setFont(larger);
+    // Some desktops give controls fonts of their own, which a window's own font does not cover.
+    QFont controls = larger;
+    controls.setPointSizeF(original.pointSizeF() * 1.6);
+    for (const char* type : {"QLabel", "QRadioButton", "QCheckBox", "QPushButton"})
+        QApplication::setFont(controls, type);
     checkEveryWindow(QStringLiteral(" larger font"));
     QApplication::setFont(original);
 }

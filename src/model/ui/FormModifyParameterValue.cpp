@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,18 @@ WindowSize windowSizeFor(EditorLayout layout)
     case EditorLayout::Numeric: break;
     }
     return {4080, 2460};
+}
+
+// The width an option button needs to show its whole caption beside its indicator: the design
+// width, or more when the caption is wider than the room the style leaves it there.
+int optionWidthFor(const QRadioButton* option, int designWidth)
+{
+    QStyleOptionButton style;
+    style.initFrom(option);
+    style.rect.setWidth(designWidth);
+    style.text = option->text();
+    const int room = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option).width();
+    return designWidth + std::max(0, option->fontMetrics().horizontalAdvance(option->text()) - room);
 }
 
 }  // namespace
@@ -159,21 +173,31 @@ void FormModifyParameterValue::applyLayout()
                           : layout == EditorLayout::ThreeOptions ? kThreeTops
                                                                  : kOptionTops;
         // The design lets the options reach 15 twips under the buttons; they stop short of them.
-        const int optionWidth = px(kOptionButtonsLeft) - px(kOptionLeft);
+        // A caption wider than that in this font widens the options' column, and the buttons
+        // and the window move over by as much.
+        const int designWidth = px(kOptionButtonsLeft) - px(kOptionLeft);
+        int optionWidth = designWidth;
         for (int i = 0; i < EditorOptionCount; ++i) {
             const EditorOption& state = presenter_.options()[static_cast<std::size_t>(i)];
             QRadioButton* option = options_[static_cast<std::size_t>(i)];
             option->setText(state.caption);
             option->setEnabled(state.enabled);
-            if (state.shown) {
-                option->setGeometry(px(kOptionLeft), px(tops[i]), optionWidth, px(kOptionHeight));
+            if (state.shown)
+                optionWidth = std::max(optionWidth, optionWidthFor(option, designWidth));
+        }
+        widening = optionWidth - designWidth;
+        for (int i = 0; i < EditorOptionCount; ++i) {
+            QRadioButton* option = options_[static_cast<std::size_t>(i)];
+            if (presenter_.options()[static_cast<std::size_t>(i)].shown) {
+                option->setGeometry(px(kOptionLeft), px(tops[i]), optionWidth,
+                                    std::max(px(kOptionHeight), option->fontMetrics().height()));
                 option->show();
             }
         }
         if (const auto selected = presenter_.selectedOption())
             options_[static_cast<std::size_t>(*selected)]->setChecked(true);
-        moveTwips(commandOK_, kOptionButtonsLeft, 120);
-        moveTwips(commandCancel_, kOptionButtonsLeft, 840);
+        commandOK_->move(px(kOptionButtonsLeft) + widening, px(120));
+        commandCancel_->move(px(kOptionButtonsLeft) + widening, px(840));
         break;
     }
     case EditorLayout::Numeric: {
@@ -181,10 +205,23 @@ void FormModifyParameterValue::applyLayout()
         textValue_[1]->setText(presenter_.minText());
         textValue_[2]->setText(presenter_.newValueText());
         for (int i = 0; i < 3; ++i) {
-            labelUnits_[static_cast<std::size_t>(i)]->setText(presenter_.unitText());
-            labelValue_[static_cast<std::size_t>(i)]->show();
+            QLabel* label = labelValue_[static_cast<std::size_t>(i)];
+            QLabel* units = labelUnits_[static_cast<std::size_t>(i)];
+            units->setText(presenter_.unitText());
+            // A caption wider than its label in this font takes room to its left, where the
+            // design leaves 720 twips; a unit takes room to its right, the window growing
+            // when it would come nearer than 120 twips to the edge.
+            const QRect design = label->geometry();
+            const int labelWidth = std::max(design.width(), label->sizeHint().width());
+            label->setGeometry(std::max(0, design.right() + 1 - labelWidth), design.top(), labelWidth,
+                               std::max(design.height(), label->sizeHint().height()));
+            const int unitsWidth = std::max(units->width(), units->sizeHint().width());
+            units->resize(unitsWidth, std::max(units->height(), units->sizeHint().height()));
+            const int designClient = px(windowSizeFor(layout).width - kFrameWidthTwips);
+            widening = std::max(widening, units->x() + unitsWidth + px(120) - designClient);
+            label->show();
             textValue_[static_cast<std::size_t>(i)]->show();
-            labelUnits_[static_cast<std::size_t>(i)]->show();
+            units->show();
         }
         break;
     }
