@@ -243,17 +243,25 @@ TEST(WindowFit, EveryCaptionFitsItsControlInEveryWindow) { checkEveryWindow(QStr
 // A desktop may use a larger font than the offscreen platform: the windows measure their texts.
 TEST(WindowFit, EveryCaptionFitsWithALargerDesktopFont)
 {
-    const QFont original = QApplication::font();
-    QFont larger = original;
-    larger.setPointSizeF(original.pointSizeF() * 1.35);
+    static constexpr const char* kControls[] = {"QLabel", "QRadioButton", "QCheckBox", "QPushButton"};
+    struct FontsBack {
+        QFont original = QApplication::font();
+        ~FontsBack()
+        {
+            QApplication::setFont(original);
+            for (const char* type : kControls)
+                QApplication::setFont(original, type);
+        }
+    } back;
+    QFont larger = back.original;
+    larger.setPointSizeF(back.original.pointSizeF() * 1.35);
     QApplication::setFont(larger);
     // Some desktops give controls fonts of their own, which a window's own font does not cover.
     QFont controls = larger;
-    controls.setPointSizeF(original.pointSizeF() * 1.6);
-    for (const char* type : {"QLabel", "QRadioButton", "QCheckBox", "QPushButton"})
+    controls.setPointSizeF(back.original.pointSizeF() * 1.6);
+    for (const char* type : kControls)
         QApplication::setFont(controls, type);
     checkEveryWindow(QStringLiteral(" larger font"));
-    QApplication::setFont(original);
 }
 
 // The checks themselves: a window made to fail each of them.
