@@ -298,6 +298,7 @@ void MainWindow::buildStatusBar()
         label->setIndent(4);
         if (i < 3) {
             label->setText(kPanelKeys[i]);
+            label->ensurePolished();  // measured in the font it will show, a desktop's label font included
             int width = 0;
             for (const QString& text : longest[i])
                 width = std::max(width, label->fontMetrics().horizontalAdvance(text));

@@ -11,6 +11,7 @@
 #include "shell/FormColorSettings.h"
 #include "shell/FormSelectDriveModel.h"
 #include "shell/GettingStartedWindow.h"
+#include "shell/MainWindow.h"
 #include "support/presets_fixture.h"
 
 #include <QAction>
@@ -97,6 +98,16 @@ std::vector<CatalogueWindow> builtInWindows()
              showTips->setCheckable(true);
              GettingStartedWindow::open(area.get(), showTips);
              return area;
+         }},
+        {QStringLiteral("MDIFormMain with its status panels"),
+         [](WindowContext& c) {
+             auto main = std::make_unique<MainWindow>();
+             main->attachModel(c.model);
+             main->resize(800, 560);
+             // The longest texts of the panels that are as wide as their longest text.
+             c.state.Params.at(TagDriveModel).Value = 17;
+             main->emulationTick();
+             return main;
          }},
         {QStringLiteral("FormProgressBar, read-all"),
          [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},
