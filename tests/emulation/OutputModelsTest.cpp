@@ -20,6 +20,8 @@ TEST(AnalogOutput, WorkedNumbersRoundHalfToEvenWithinFullScale)
         {"full scale", 10000, 10000, 0, 0, 4095},
         {"2047.5 stores 2048", 5000, 10000, 0, 0, 2048},
         {"-2047.5 stores -2048", -5000, 10000, 0, 0, -2048},
+        {"1228.5 stores 1228", 3000, 10000, 0, 0, 1228},
+        {"-1228.5 stores -1228", -3000, 10000, 0, 0, -1228},
         {"Absolute Value: -5000 gives 2048", -5000, 10000, 0, 1, 2048},
         {"three times full scale stores 4095", 30000, 10000, 0, 0, 4095},
         {"minus three times full scale stores -4095", -30000, 10000, 0, 0, -4095},
