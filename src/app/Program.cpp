@@ -2,6 +2,7 @@
 
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
+#include "emulation/Emulator.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/EventLoopWaiter.h"
@@ -154,6 +155,7 @@ private:
     UiSeam seam_{&messages_, window_.get(), nullptr, &editor_};
     ModelState state_;
     ParameterModel model_{state_, seam_};
+    Emulator emulator_{model_};
     HelpService help_{ownerless_};
 
     SerialPortAdapter serial_;
@@ -185,6 +187,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
 {
     seam_.online = &online_;
     window_->attachModel(model_);
+    window_->setEmulationHook([this] { emulator_.runModels(); });
     window_->hHelp = &help_;
     window_->setDialogHelp([this](QWidget* owner, const QString& topic) { help_.showTopic(owner, topic); });
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace vantrel {
@@ -207,6 +208,18 @@ std::optional<long double> NumericTextValue(QStringView text)
         value += (c - '0') * scale;
     }
     return parts->negative ? -value : value;
+}
+
+double roundHalfToEven(double x)
+{
+    // Below 2^52 the fraction is exact; at and above it every double is whole already.
+    const double below = std::floor(x);
+    const double fraction = x - below;
+    if (fraction < 0.5)
+        return below;
+    if (fraction > 0.5)
+        return below + 1.0;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
 }  // namespace vantrel

@@ -34,4 +34,9 @@ std::optional<std::int32_t> EntryTextToRaw(QStringView text, std::uint32_t attri
 // The typed number as a value for comparisons (IsWithinLimits); none when not numeric.
 std::optional<long double> NumericTextValue(QStringView text);
 
+// The nearest whole number, a tie going to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5
+// gives -2). The one rounding of its kind in the program; it does not depend on the floating-point
+// rounding mode. The result is still a double: the caller checks its range before converting.
+double roundHalfToEven(double x);
+
 }  // namespace vantrel

@@ -177,5 +177,23 @@ TEST(ValueText, RemoveDecimalPointDeletesTheFirstPoint)
     EXPECT_EQ(RemoveDecimalPoint(u"1.2.3"), std::nullopt);
 }
 
+TEST(ValueText, RoundHalfToEvenTakesTheEvenNeighbourOnlyAtAnExactTie)
+{
+    struct Case {
+        double x;
+        double rounded;
+    };
+    const Case cases[] = {
+        {2.5, 2.0}, {3.5, 4.0}, {0.5, 0.0}, {1.5, 2.0}, {2047.5, 2048.0}, {-2.5, -2.0}, {-3.5, -4.0},
+        {-0.5, 0.0}, {2.4999999999999996, 2.0}, {2.5000000000000004, 3.0},
+        {0.49999999999999994, 0.0},  // adding a half first would give 1
+        {12.9, 13.0}, {-12.9, -13.0}, {12.1, 12.0}, {4503599627370495.5, 4503599627370496.0},
+        {9007199254740993.0, 9007199254740992.0},  // already whole (the literal rounds to 2^53)
+        {-2147483648.5, -2147483648.0}, {2147483647.5, 2147483648.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roundHalfToEven(c.x), c.rounded) << c.x;
+}
+
 }  // namespace
 }  // namespace vantrel
