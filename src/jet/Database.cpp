@@ -11,7 +11,6 @@
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <optional>
 
 namespace vantrel::jet {
 
@@ -32,6 +31,12 @@ constexpr ReadLimits kCatalogLimits{.maxRows = 65536, .maxCells = std::size_t{1}
 std::string inQuotes(std::string_view name)
 {
     return "\"" + std::string(name) + "\"";
+}
+
+Error tooLarge(const std::string& origin, std::uintmax_t size)
+{
+    return Error{ErrorCode::FileTooLarge, origin + ": the file is too large: " + std::to_string(size) +
+                                              " bytes, at most " + std::to_string(MaxFileSize) + " are read"};
 }
 
 struct Slot {
@@ -93,8 +98,7 @@ Result<Database> Database::openFile(const std::filesystem::path& path)
             return Error{ErrorCode::Io, origin + ": " + ec.message()};
         // Refused before a byte is read: a file's size costs nothing to learn.
         if (size > MaxFileSize)
-            return Error{ErrorCode::FileTooLarge, origin + ": the file is too large: " + std::to_string(size) +
-                                                      " bytes, at most " + std::to_string(MaxFileSize) + " are read"};
+            return tooLarge(origin, size);
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return Error{ErrorCode::Io, origin + ": cannot be opened for reading"};
@@ -118,8 +122,7 @@ Result<Database> Database::load(std::vector<std::uint8_t> bytes, std::string ori
         return Error{ErrorCode::NotJet3, origin + ": not a Jet 3 database: " + why};
     };
     if (bytes.size() > MaxFileSize)
-        return Error{ErrorCode::FileTooLarge, origin + ": the file is too large: " + std::to_string(bytes.size()) +
-                                                  " bytes, at most " + std::to_string(MaxFileSize) + " are read"};
+        return tooLarge(origin, bytes.size());
     if (bytes.size() < PageSize)
         return notJet3(bytes.empty() ? "the file is empty" : "shorter than one page");
     if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) ||

@@ -207,227 +207,236 @@ std::vector<std::size_t> pageSplit(const std::vector<std::vector<std::uint8_t>>&
 
 Result<void> DatabaseBuilder::addTable(std::string name, std::vector<ColumnDef> columns)
 {
-    return detail::catchingOutOfMemory("table " + inQuotes(name), [&]() -> Result<void> {
-        if (auto ok = checkName("table", name); !ok)
-            return ok;
-        if (namesEqual(name, kCatalogName))
-            return invalid("table " + inQuotes(name) + ": the name of the catalog");
-        for (const PendingTable& table : m_tables) {
-            if (namesEqual(table.name, name))
-                return invalid("table " + inQuotes(name) + ": a table of that name exists");
-        }
-        if (m_tables.size() == MaxTables)
-            return Error{ErrorCode::TooLarge,
-                         "table " + inQuotes(name) + ": at most " + std::to_string(MaxTables) + " tables"};
-        if (columns.empty() || columns.size() > 255)
-            return invalid("table " + inQuotes(name) + ": " + std::to_string(columns.size()) +
-                           " columns; a table has 1 to 255");
-
-        std::vector<ColumnLayout> layoutColumns;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const ColumnDef& def = columns[i];
-            const std::string where = "table " + inQuotes(name) + ", column " + inQuotes(def.name);
-            if (auto ok = checkName("table " + inQuotes(name) + ", column", def.name); !ok)
-                return ok;
-            for (std::size_t j = 0; j < i; ++j) {
-                if (namesEqual(columns[j].name, def.name))
-                    return invalid(where + ": a column of that name exists");
-            }
-            ColumnLayout column;
-            column.name = def.name;
-            switch (def.type) {
-            case ColumnType::Integer:
-            case ColumnType::Long:
-                column.typeCode = detail::typeCodeOf(def.type);
-                column.fixed = true;
-                column.length = detail::fixedLengthOf(column.typeCode);
-                break;
-            case ColumnType::Text:
-                if (def.size < 1 || def.size > 255)
-                    return invalid(where + ": Text size " + std::to_string(def.size) + "; it must be 1 to 255");
-                column.typeCode = TypeText;
-                column.length = static_cast<std::uint16_t>(def.size);
-                break;
-            default: return invalid(where + ": only Integer, Long and Text columns can be written");
-            }
-            layoutColumns.push_back(std::move(column));
-        }
-        TableLayout layout = detail::layoutFor(TableTypeUser, layoutColumns);
-        const std::size_t definitionSize = detail::encodeTableDef(layout).size();
-        if (definitionSize > PageSize)
-            return Error{ErrorCode::TooLarge, "table " + inQuotes(name) + ": its definition of " +
-                                                  std::to_string(definitionSize) + " bytes exceeds one page"};
-
-        for (ColumnDef& def : columns) {
-            if (def.type != ColumnType::Text)
-                def.size = 0;
-        }
-        m_tables.push_back(PendingTable{std::move(name), std::move(columns), std::move(layout), {}});
-        return {};
-    });
+    return detail::catchingOutOfMemory("table " + inQuotes(name), [&] { return addTableOrThrow(name, columns); });
 }
 
-Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<Value> row)
+Result<void> DatabaseBuilder::appendRow(std::string_view table, std::vector<Value> row)
 {
-    return detail::catchingOutOfMemory("table " + inQuotes(tableName), [&]() -> Result<void> {
-        const auto found = std::find_if(m_tables.begin(), m_tables.end(),
-                                        [&](const PendingTable& t) { return namesEqual(t.name, tableName); });
-        if (found == m_tables.end())
-            return Error{ErrorCode::NoSuchTable, "no table " + inQuotes(tableName)};
-        PendingTable& table = *found;
-        // Messages are made only on a refusal: this runs for every row of every save.
-        auto rowName = [&] { return "table " + inQuotes(table.name) + ", row " + std::to_string(table.rows.size()); };
-        if (row.size() != table.columns.size())
-            return invalid(rowName() + ": " + std::to_string(row.size()) + " values for " +
-                           std::to_string(table.columns.size()) + " columns");
-
-        std::vector<RawCell> cells(row.size());
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const ColumnDef& column = table.columns[i];
-            const Value& value = row[i];
-            auto where = [&] {
-                return "table " + inQuotes(table.name) + ", column " + inQuotes(column.name) + ", row " +
-                       std::to_string(table.rows.size());
-            };
-            if (value.isNull())
-                continue;
-            if (column.type == ColumnType::Text) {
-                if (!value.isText())
-                    return invalid(where() + ": a Text column takes text or null");
-                if (auto storable = checkStorable(value.text(), where); !storable)
-                    return storable;
-                std::vector<std::uint8_t> bytes = utf8ToCp1252(value.text());
-                if (bytes.size() > static_cast<std::size_t>(column.size))
-                    return invalid(where() + ": text of " + std::to_string(bytes.size()) + " characters, the column holds " +
-                                   std::to_string(column.size));
-                cells[i] = {true, std::move(bytes)};
-            } else {
-                if (!value.isNumber())
-                    return invalid(where() + ": a number column takes a number or null");
-                const std::int32_t number = value.number();
-                if (column.type == ColumnType::Integer) {
-                    if (number < -32768 || number > 32767)
-                        return invalid(where() + ": " + std::to_string(number) +
-                                       " is outside the Integer range -32768 to 32767");
-                    cells[i] = {true, littleEndian(static_cast<std::uint16_t>(number), 2)};
-                } else {
-                    cells[i] = {true, littleEndian(static_cast<std::uint32_t>(number), 4)};
-                }
-            }
-        }
-        detail::allocationPoint();
-        std::vector<std::uint8_t> encoded = detail::encodeRow(table.layout, cells);
-        if (encoded.size() > MaxRowSize)
-            return invalid(rowName() + ": row of " + std::to_string(encoded.size()) + " bytes exceeds " +
-                           std::to_string(MaxRowSize));
-        table.rows.push_back(std::move(encoded));
-        return {};
-    });
+    return detail::catchingOutOfMemory("table " + inQuotes(table), [&] { return appendRowOrThrow(table, row); });
 }
 
 Result<std::vector<std::uint8_t>> DatabaseBuilder::build(double createdOleDate) const
 {
-    return detail::catchingOutOfMemory("the database", [&]() -> Result<std::vector<std::uint8_t>> {
-        // Page plan: header, global map, catalog definition, usage maps, then each table's definition
-        // and data pages, then the catalog's data page.
-        constexpr std::uint32_t kGlobalMapPage = 1;
-        constexpr std::uint32_t kUsageMapPage = 3;
-        std::vector<std::uint32_t> definitionPages;
-        std::vector<std::vector<std::size_t>> splits;
-        std::size_t pageCount = 4;
-        for (const PendingTable& table : m_tables) {
-            definitionPages.push_back(static_cast<std::uint32_t>(pageCount));
-            splits.push_back(pageSplit(table.rows));
-            pageCount += 1 + splits.back().size();
-        }
-        const auto catalogDataPage = static_cast<std::uint32_t>(pageCount);
-        ++pageCount;
-        if (pageCount > MaxPages)
-            return Error{ErrorCode::TooLarge, "the database would need " + std::to_string(pageCount) +
-                                                  " pages; at most " + std::to_string(MaxPages) + " can be written"};
+    return detail::catchingOutOfMemory("the database", [&] { return buildOrThrow(createdOleDate); });
+}
 
-        detail::allocationPoint();
-        std::vector<std::uint8_t> image(pageCount * PageSize, 0);
-        auto page = [&](std::size_t n) { return std::span<std::uint8_t>(image.data() + n * PageSize, PageSize); };
-        auto place = [&](std::size_t n, std::span<const std::uint8_t> bytes) {
-            std::copy(bytes.begin(), bytes.end(), page(n).begin());
+Result<void> DatabaseBuilder::addTableOrThrow(std::string& name, std::vector<ColumnDef>& columns)
+{
+    if (auto ok = checkName("table", name); !ok)
+        return ok;
+    if (namesEqual(name, kCatalogName))
+        return invalid("table " + inQuotes(name) + ": the name of the catalog");
+    for (const PendingTable& table : m_tables) {
+        if (namesEqual(table.name, name))
+            return invalid("table " + inQuotes(name) + ": a table of that name exists");
+    }
+    if (m_tables.size() == MaxTables)
+        return Error{ErrorCode::TooLarge,
+                     "table " + inQuotes(name) + ": at most " + std::to_string(MaxTables) + " tables"};
+    if (columns.empty() || columns.size() > 255)
+        return invalid("table " + inQuotes(name) + ": " + std::to_string(columns.size()) +
+                       " columns; a table has 1 to 255");
+
+    std::vector<ColumnLayout> layoutColumns;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnDef& def = columns[i];
+        const std::string where = "table " + inQuotes(name) + ", column " + inQuotes(def.name);
+        if (auto ok = checkName("table " + inQuotes(name) + ", column", def.name); !ok)
+            return ok;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (namesEqual(columns[j].name, def.name))
+                return invalid(where + ": a column of that name exists");
+        }
+        ColumnLayout column;
+        column.name = def.name;
+        switch (def.type) {
+        case ColumnType::Integer:
+        case ColumnType::Long:
+            column.typeCode = detail::typeCodeOf(def.type);
+            column.fixed = true;
+            column.length = detail::fixedLengthOf(column.typeCode);
+            break;
+        case ColumnType::Text:
+            if (def.size < 1 || def.size > 255)
+                return invalid(where + ": Text size " + std::to_string(def.size) + "; it must be 1 to 255");
+            column.typeCode = TypeText;
+            column.length = static_cast<std::uint16_t>(def.size);
+            break;
+        default: return invalid(where + ": only Integer, Long and Text columns can be written");
+        }
+        layoutColumns.push_back(std::move(column));
+    }
+    TableLayout layout = detail::layoutFor(TableTypeUser, layoutColumns);
+    const std::size_t definitionSize = detail::encodeTableDef(layout).size();
+    if (definitionSize > PageSize)
+        return Error{ErrorCode::TooLarge, "table " + inQuotes(name) + ": its definition of " +
+                                              std::to_string(definitionSize) + " bytes exceeds one page"};
+
+    for (ColumnDef& def : columns) {
+        if (def.type != ColumnType::Text)
+            def.size = 0;
+    }
+    m_tables.push_back(PendingTable{std::move(name), std::move(columns), std::move(layout), {}});
+    return {};
+}
+
+Result<void> DatabaseBuilder::appendRowOrThrow(std::string_view tableName, std::vector<Value>& row)
+{
+    const auto found = std::find_if(m_tables.begin(), m_tables.end(),
+                                    [&](const PendingTable& t) { return namesEqual(t.name, tableName); });
+    if (found == m_tables.end())
+        return Error{ErrorCode::NoSuchTable, "no table " + inQuotes(tableName)};
+    PendingTable& table = *found;
+    // Messages are made only on a refusal: this runs for every row of every save.
+    auto rowName = [&] { return "table " + inQuotes(table.name) + ", row " + std::to_string(table.rows.size()); };
+    if (row.size() != table.columns.size())
+        return invalid(rowName() + ": " + std::to_string(row.size()) + " values for " +
+                       std::to_string(table.columns.size()) + " columns");
+
+    std::vector<RawCell> cells(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const ColumnDef& column = table.columns[i];
+        const Value& value = row[i];
+        auto where = [&] {
+            return "table " + inQuotes(table.name) + ", column " + inQuotes(column.name) + ", row " +
+                   std::to_string(table.rows.size());
         };
-
-        // Header; its masked area holds the sort order and code page, no key and no password.
-        {
-            const auto header = page(0);
-            const char magic[] = "Standard Jet DB";
-            header[1] = 0x01;
-            std::memcpy(header.data() + 4, magic, sizeof magic);
-            header[HeaderVersion] = VersionJet3;
-            writeU16(header, HeaderSortOrder, SortOrderGeneral);
-            writeU16(header, HeaderCodePage, CodePage1252);
-            rc4Apply(HeaderMaskKey, header.subspan(HeaderMaskStart, HeaderMaskLength));
-        }
-
-        // Global map: row 0 marks the free pages, which are all pages past the end of the file.
-        {
-            DataPageWriter writer(kGlobalMapPage);
-            std::vector<std::uint32_t> freePages;
-            for (std::size_t n = pageCount; n < UsageMapPages; ++n)
-                freePages.push_back(static_cast<std::uint32_t>(n));
-            writer.add(detail::encodeUsageMap(0, freePages));
-            writer.add(detail::encodeUsageMap(0, {}));
-            place(kGlobalMapPage, writer.bytes());
-        }
-
-        // Usage maps: used pages then free space, the catalog's first, two rows per table.
-        DataPageWriter maps(0);
-        auto addMaps = [&](std::span<const std::uint32_t> used, TableLayout& layout) {
-            layout.usedPagesMap = (kUsageMapPage << 8) | static_cast<std::uint32_t>(maps.count());
-            maps.add(detail::encodeUsageMap(0, used));
-            layout.freeSpaceMap = (kUsageMapPage << 8) | static_cast<std::uint32_t>(maps.count());
-            maps.add(detail::encodeUsageMap(0, {}));
-        };
-
-        TableLayout catalog = catalogLayout();
-        const std::uint32_t catalogPages[] = {catalogDataPage};
-        addMaps(catalogPages, catalog);
-
-        for (std::size_t t = 0; t < m_tables.size(); ++t) {
-            const PendingTable& table = m_tables[t];
-            TableLayout layout = table.layout;
-            layout.rowCount = static_cast<std::uint32_t>(table.rows.size());
-            std::vector<std::uint32_t> dataPages;
-            std::size_t next = 0;
-            for (std::size_t p = 0; p < splits[t].size(); ++p) {
-                const std::uint32_t n = definitionPages[t] + 1 + static_cast<std::uint32_t>(p);
-                DataPageWriter writer(definitionPages[t]);
-                for (std::size_t r = 0; r < splits[t][p]; ++r)
-                    writer.add(table.rows[next++]);
-                place(n, writer.bytes());
-                dataPages.push_back(n);
+        if (value.isNull())
+            continue;
+        if (column.type == ColumnType::Text) {
+            if (!value.isText())
+                return invalid(where() + ": a Text column takes text or null");
+            if (auto storable = checkStorable(value.text(), where); !storable)
+                return storable;
+            std::vector<std::uint8_t> bytes = utf8ToCp1252(value.text());
+            if (bytes.size() > static_cast<std::size_t>(column.size))
+                return invalid(where() + ": text of " + std::to_string(bytes.size()) + " characters, the column holds " +
+                               std::to_string(column.size));
+            cells[i] = {true, std::move(bytes)};
+        } else {
+            if (!value.isNumber())
+                return invalid(where() + ": a number column takes a number or null");
+            const std::int32_t number = value.number();
+            if (column.type == ColumnType::Integer) {
+                if (number < -32768 || number > 32767)
+                    return invalid(where() + ": " + std::to_string(number) +
+                                   " is outside the Integer range -32768 to 32767");
+                cells[i] = {true, littleEndian(static_cast<std::uint16_t>(number), 2)};
+            } else {
+                cells[i] = {true, littleEndian(static_cast<std::uint32_t>(number), 4)};
             }
-            addMaps(dataPages, layout);
-            place(definitionPages[t], detail::encodeTableDef(layout));
         }
-        place(kUsageMapPage, maps.bytes());
+    }
+    detail::allocationPoint();
+    std::vector<std::uint8_t> encoded = detail::encodeRow(table.layout, cells);
+    if (encoded.size() > MaxRowSize)
+        return invalid(rowName() + ": row of " + std::to_string(encoded.size()) + " bytes exceeds " +
+                       std::to_string(MaxRowSize));
+    table.rows.push_back(std::move(encoded));
+    return {};
+}
 
-        // Catalog rows: the containers, the catalog itself, then the user tables.
-        std::vector<std::vector<std::uint8_t>> catalogRows;
-        const std::pair<std::uint32_t, std::string_view> containers[] = {
-            {TablesContainerId, "Tables"}, {DatabasesContainerId, "Databases"}, {RelationshipsContainerId, "Relationships"}};
-        for (const auto& [id, name] : containers)
-            catalogRows.push_back(catalogRow(catalog, id, ContainersParentId, ObjectTypeContainer, HiddenSystemFlag, name,
-                                             createdOleDate));
-        catalogRows.push_back(catalogRow(catalog, CatalogPage, TablesContainerId, ObjectTypeTable, HiddenSystemFlag,
-                                         kCatalogName, createdOleDate));
-        for (std::size_t t = 0; t < m_tables.size(); ++t)
-            catalogRows.push_back(catalogRow(catalog, definitionPages[t], TablesContainerId, ObjectTypeTable, 0,
-                                             m_tables[t].name, createdOleDate));
-        DataPageWriter catalogWriter(CatalogPage);
-        for (const auto& row : catalogRows)
-            catalogWriter.add(row);
-        place(catalogDataPage, catalogWriter.bytes());
-        catalog.rowCount = static_cast<std::uint32_t>(catalogRows.size());
-        place(CatalogPage, detail::encodeTableDef(catalog));
-        return image;
-    });
+Result<std::vector<std::uint8_t>> DatabaseBuilder::buildOrThrow(double createdOleDate) const
+{
+    // Page plan: header, global map, catalog definition, usage maps, then each table's definition
+    // and data pages, then the catalog's data page.
+    constexpr std::uint32_t kGlobalMapPage = 1;
+    constexpr std::uint32_t kUsageMapPage = 3;
+    std::vector<std::uint32_t> definitionPages;
+    std::vector<std::vector<std::size_t>> splits;
+    std::size_t pageCount = 4;
+    for (const PendingTable& table : m_tables) {
+        definitionPages.push_back(static_cast<std::uint32_t>(pageCount));
+        splits.push_back(pageSplit(table.rows));
+        pageCount += 1 + splits.back().size();
+    }
+    const auto catalogDataPage = static_cast<std::uint32_t>(pageCount);
+    ++pageCount;
+    if (pageCount > MaxPages)
+        return Error{ErrorCode::TooLarge, "the database would need " + std::to_string(pageCount) +
+                                              " pages; at most " + std::to_string(MaxPages) + " can be written"};
+
+    detail::allocationPoint();
+    std::vector<std::uint8_t> image(pageCount * PageSize, 0);
+    auto page = [&](std::size_t n) { return std::span<std::uint8_t>(image.data() + n * PageSize, PageSize); };
+    auto place = [&](std::size_t n, std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), page(n).begin());
+    };
+
+    // Header; its masked area holds the sort order and code page, no key and no password.
+    {
+        const auto header = page(0);
+        const char magic[] = "Standard Jet DB";
+        header[1] = 0x01;
+        std::memcpy(header.data() + 4, magic, sizeof magic);
+        header[HeaderVersion] = VersionJet3;
+        writeU16(header, HeaderSortOrder, SortOrderGeneral);
+        writeU16(header, HeaderCodePage, CodePage1252);
+        rc4Apply(HeaderMaskKey, header.subspan(HeaderMaskStart, HeaderMaskLength));
+    }
+
+    // Global map: row 0 marks the free pages, which are all pages past the end of the file.
+    {
+        DataPageWriter writer(kGlobalMapPage);
+        std::vector<std::uint32_t> freePages;
+        for (std::size_t n = pageCount; n < UsageMapPages; ++n)
+            freePages.push_back(static_cast<std::uint32_t>(n));
+        writer.add(detail::encodeUsageMap(0, freePages));
+        writer.add(detail::encodeUsageMap(0, {}));
+        place(kGlobalMapPage, writer.bytes());
+    }
+
+    // Usage maps: used pages then free space, the catalog's first, two rows per table.
+    DataPageWriter maps(0);
+    auto addMaps = [&](std::span<const std::uint32_t> used, TableLayout& layout) {
+        layout.usedPagesMap = (kUsageMapPage << 8) | static_cast<std::uint32_t>(maps.count());
+        maps.add(detail::encodeUsageMap(0, used));
+        layout.freeSpaceMap = (kUsageMapPage << 8) | static_cast<std::uint32_t>(maps.count());
+        maps.add(detail::encodeUsageMap(0, {}));
+    };
+
+    TableLayout catalog = catalogLayout();
+    const std::uint32_t catalogPages[] = {catalogDataPage};
+    addMaps(catalogPages, catalog);
+
+    for (std::size_t t = 0; t < m_tables.size(); ++t) {
+        const PendingTable& table = m_tables[t];
+        TableLayout layout = table.layout;
+        layout.rowCount = static_cast<std::uint32_t>(table.rows.size());
+        std::vector<std::uint32_t> dataPages;
+        std::size_t next = 0;
+        for (std::size_t p = 0; p < splits[t].size(); ++p) {
+            const std::uint32_t n = definitionPages[t] + 1 + static_cast<std::uint32_t>(p);
+            DataPageWriter writer(definitionPages[t]);
+            for (std::size_t r = 0; r < splits[t][p]; ++r)
+                writer.add(table.rows[next++]);
+            place(n, writer.bytes());
+            dataPages.push_back(n);
+        }
+        addMaps(dataPages, layout);
+        place(definitionPages[t], detail::encodeTableDef(layout));
+    }
+    place(kUsageMapPage, maps.bytes());
+
+    // Catalog rows: the containers, the catalog itself, then the user tables.
+    std::vector<std::vector<std::uint8_t>> catalogRows;
+    const std::pair<std::uint32_t, std::string_view> containers[] = {
+        {TablesContainerId, "Tables"}, {DatabasesContainerId, "Databases"}, {RelationshipsContainerId, "Relationships"}};
+    for (const auto& [id, name] : containers)
+        catalogRows.push_back(catalogRow(catalog, id, ContainersParentId, ObjectTypeContainer, HiddenSystemFlag, name,
+                                         createdOleDate));
+    catalogRows.push_back(catalogRow(catalog, CatalogPage, TablesContainerId, ObjectTypeTable, HiddenSystemFlag,
+                                     kCatalogName, createdOleDate));
+    for (std::size_t t = 0; t < m_tables.size(); ++t)
+        catalogRows.push_back(catalogRow(catalog, definitionPages[t], TablesContainerId, ObjectTypeTable, 0,
+                                         m_tables[t].name, createdOleDate));
+    DataPageWriter catalogWriter(CatalogPage);
+    for (const auto& row : catalogRows)
+        catalogWriter.add(row);
+    place(catalogDataPage, catalogWriter.bytes());
+    catalog.rowCount = static_cast<std::uint32_t>(catalogRows.size());
+    place(CatalogPage, detail::encodeTableDef(catalog));
+    return image;
 }
 
 }  // namespace vantrel::jet
