@@ -117,6 +117,8 @@ int main(int argc, char** argv)
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::vector<Kind> kinds{
         {"434-row parameter file, as the program writes it", [] { return fixtures::parameterFileBytes(); }},
+        {"32,768-row parameter file, the largest the program writes",
+         [] { return fixtures::parameterFileBytes(32768); }},
         {"parameter file padded to the limit", [] { return fixtures::paddedParameterFile(kLimitPages); }},
         {"encrypted parameter file padded to the limit",
          [] { return fixtures::paddedParameterFile(kLimitPages, 0x5EED1234); }},
@@ -154,11 +156,11 @@ int main(int argc, char** argv)
     std::printf("Each file read by a fresh process; limits %.1f s and %ld MiB (peak resident memory of the "
                 "whole process).\n\n",
                 kMaxSeconds, kMaxKiB / 1024);
-    std::printf("%-56s %9s %9s %9s  %s\n", "file", "MiB", "read ms", "peak MiB", "outcome");
+    std::printf("%-62s %9s %9s %9s  %s\n", "file", "MiB", "read ms", "peak MiB", "outcome");
     auto report = [&](const std::string& name, std::uintmax_t size, const Outcome& o) {
         const bool met = o.seconds <= kMaxSeconds && o.peakKiB <= kMaxKiB;
         allMet = allMet && met;
-        std::printf("%-56s %9.2f %9.1f %9.1f  %s%s\n", name.c_str(), static_cast<double>(size) / (1 << 20),
+        std::printf("%-62s %9.2f %9.1f %9.1f  %s%s\n", name.c_str(), static_cast<double>(size) / (1 << 20),
                     o.seconds * 1000, static_cast<double>(o.peakKiB) / 1024, met ? "" : "MISSED: ",
                     o.result.c_str());
     };
