@@ -1,5 +1,7 @@
 #include "jet/AtomicWrite.h"
 
+#include "jet/Memory.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -47,9 +49,8 @@ Result<std::filesystem::path> resolveLinks(const std::filesystem::path& target)
     return Error{ErrorCode::Io, target.string() + ": too many levels of symbolic links"};
 }
 
-}  // namespace
 
-Result<void> writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
+Result<void> writeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
 {
     auto resolved = resolveLinks(target);
     if (!resolved)
@@ -73,12 +74,14 @@ Result<void> writeFileAtomically(const std::filesystem::path& target, std::span<
             return Error{ErrorCode::Io, shown + ": cannot create a temporary file: " + systemReason()};
     }
 
+    // The temporary file goes before any message is made: making one allocates, and when memory
+    // has run out that throws.
     auto fail = [&](const char* what) {
-        const std::string reason = systemReason();
+        const int reason = errno;
         if (fd >= 0)
             ::close(fd);
         ::unlink(temporary.c_str());
-        return Error{ErrorCode::Io, shown + ": " + what + ": " + reason};
+        return Error{ErrorCode::Io, shown + ": " + what + ": " + std::generic_category().message(reason)};
     };
 
     std::size_t written = 0;
@@ -112,6 +115,13 @@ Result<void> writeFileAtomically(const std::filesystem::path& target, std::span<
     if (!synced)
         return Error{ErrorCode::Io, shown + ": written, but its folder cannot be flushed to disk: " + reason};
     return {};
+}
+
+}  // namespace
+
+Result<void> writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
+{
+    return detail::catchingOutOfMemory(target.string(), [&]() -> Result<void> { return writeFile(target, bytes); });
 }
 
 namespace testing {

@@ -1,5 +1,6 @@
 #include "jet/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vantrel::jet {
@@ -21,6 +22,7 @@ char32_t toUnicode(std::uint8_t b)
     return b;
 }
 
+// The byte of a character, or -1 when the code page has none.
 int fromUnicode(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -29,7 +31,7 @@ int fromUnicode(char32_t c)
         if (kHighControls[i] == c)
             return static_cast<int>(0x80 + i);
     }
-    return '?';
+    return -1;
 }
 
 void appendUtf8(std::string& out, char32_t c)
@@ -111,12 +113,29 @@ std::vector<std::uint8_t> utf8ToCp1252(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t c = 0;
-        if (nextCodePoint(text, i, c))
-            out.push_back(static_cast<std::uint8_t>(fromUnicode(c)));
-        else
-            out.push_back('?');
+        const int byte = nextCodePoint(text, i, c) ? fromUnicode(c) : -1;
+        out.push_back(byte < 0 ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(byte));
     }
     return out;
+}
+
+bool cp1252Holds(char32_t c)
+{
+    return fromUnicode(c) >= 0;
+}
+
+std::vector<char32_t> charactersOutsideCp1252(std::string_view text)
+{
+    std::vector<char32_t> outside;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        if (!nextCodePoint(text, i, c))
+            c = 0xFFFD;
+        if (!cp1252Holds(c) && std::find(outside.begin(), outside.end(), c) == outside.end())
+            outside.push_back(c);
+    }
+    return outside;
 }
 
 }  // namespace vantrel::jet

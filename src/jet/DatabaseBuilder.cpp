@@ -2,12 +2,15 @@
 
 #include "jet/Cp1252.h"
 #include "jet/Format.h"
+#include "jet/Memory.h"
 #include "jet/Rc4.h"
 #include "jet/RowCodec.h"
 #include "jet/UsageMap.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 
 namespace vantrel::jet {
@@ -39,10 +42,51 @@ std::vector<std::uint8_t> littleEndian(std::uint64_t value, std::size_t size)
     return bytes;
 }
 
+// The characters as a message shows them: each in quotes with its code, "Ω" (U+03A9).
+std::string describe(const std::vector<char32_t>& characters)
+{
+    std::string text;
+    for (char32_t c : characters) {
+        if (!text.empty())
+            text += ", ";
+        std::string utf8;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        text += "\"" + utf8 + "\" (" + code + ")";
+    }
+    return text;
+}
+
+// Text is stored in code page 1252; a character it cannot hold is refused, never replaced.
+Result<void> checkStorable(std::string_view text, const std::function<std::string()>& where)
+{
+    const std::vector<char32_t> outside = charactersOutsideCp1252(text);
+    if (outside.empty())
+        return {};
+    return invalid(where() + ": code page 1252 cannot store " + describe(outside));
+}
+
 Result<void> checkName(std::string_view what, std::string_view name)
 {
     if (name.empty())
         return invalid(std::string(what) + " without a name");
+    if (auto storable = checkStorable(name, [&] { return std::string(what) + " " + inQuotes(name); }); !storable)
+        return storable;
     if (utf8ToCp1252(name).size() > DatabaseBuilder::MaxNameLength)
         return invalid(std::string(what) + " " + inQuotes(name) + ": name longer than " +
                        std::to_string(DatabaseBuilder::MaxNameLength) + " characters");
@@ -163,6 +207,21 @@ std::vector<std::size_t> pageSplit(const std::vector<std::vector<std::uint8_t>>&
 
 Result<void> DatabaseBuilder::addTable(std::string name, std::vector<ColumnDef> columns)
 {
+    return detail::catchingOutOfMemory("table " + inQuotes(name), [&] { return addTableOrThrow(name, columns); });
+}
+
+Result<void> DatabaseBuilder::appendRow(std::string_view table, std::vector<Value> row)
+{
+    return detail::catchingOutOfMemory("table " + inQuotes(table), [&] { return appendRowOrThrow(table, row); });
+}
+
+Result<std::vector<std::uint8_t>> DatabaseBuilder::build(double createdOleDate) const
+{
+    return detail::catchingOutOfMemory("the database", [&] { return buildOrThrow(createdOleDate); });
+}
+
+Result<void> DatabaseBuilder::addTableOrThrow(std::string& name, std::vector<ColumnDef>& columns)
+{
     if (auto ok = checkName("table", name); !ok)
         return ok;
     if (namesEqual(name, kCatalogName))
@@ -221,7 +280,7 @@ Result<void> DatabaseBuilder::addTable(std::string name, std::vector<ColumnDef> 
     return {};
 }
 
-Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<Value> row)
+Result<void> DatabaseBuilder::appendRowOrThrow(std::string_view tableName, std::vector<Value>& row)
 {
     const auto found = std::find_if(m_tables.begin(), m_tables.end(),
                                     [&](const PendingTable& t) { return namesEqual(t.name, tableName); });
@@ -247,6 +306,8 @@ Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<
         if (column.type == ColumnType::Text) {
             if (!value.isText())
                 return invalid(where() + ": a Text column takes text or null");
+            if (auto storable = checkStorable(value.text(), where); !storable)
+                return storable;
             std::vector<std::uint8_t> bytes = utf8ToCp1252(value.text());
             if (bytes.size() > static_cast<std::size_t>(column.size))
                 return invalid(where() + ": text of " + std::to_string(bytes.size()) + " characters, the column holds " +
@@ -266,6 +327,7 @@ Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<
             }
         }
     }
+    detail::allocationPoint();
     std::vector<std::uint8_t> encoded = detail::encodeRow(table.layout, cells);
     if (encoded.size() > MaxRowSize)
         return invalid(rowName() + ": row of " + std::to_string(encoded.size()) + " bytes exceeds " +
@@ -274,7 +336,7 @@ Result<void> DatabaseBuilder::appendRow(std::string_view tableName, std::vector<
     return {};
 }
 
-Result<std::vector<std::uint8_t>> DatabaseBuilder::build(double createdOleDate) const
+Result<std::vector<std::uint8_t>> DatabaseBuilder::buildOrThrow(double createdOleDate) const
 {
     // Page plan: header, global map, catalog definition, usage maps, then each table's definition
     // and data pages, then the catalog's data page.
@@ -294,6 +356,7 @@ Result<std::vector<std::uint8_t>> DatabaseBuilder::build(double createdOleDate) 
         return Error{ErrorCode::TooLarge, "the database would need " + std::to_string(pageCount) +
                                               " pages; at most " + std::to_string(MaxPages) + " can be written"};
 
+    detail::allocationPoint();
     std::vector<std::uint8_t> image(pageCount * PageSize, 0);
     auto page = [&](std::size_t n) { return std::span<std::uint8_t>(image.data() + n * PageSize, PageSize); };
     auto place = [&](std::size_t n, std::span<const std::uint8_t> bytes) {

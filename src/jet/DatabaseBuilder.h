@@ -30,6 +30,11 @@ public:
     static constexpr std::size_t MaxNameLength = 64;
 
 private:
+    // The work of the calls above; they turn a std::bad_alloc thrown here into an error.
+    Result<void> addTableOrThrow(std::string& name, std::vector<ColumnDef>& columns);
+    Result<void> appendRowOrThrow(std::string_view table, std::vector<Value>& row);
+    Result<std::vector<std::uint8_t>> buildOrThrow(double createdOleDate) const;
+
     struct PendingTable {
         std::string name;
         std::vector<ColumnDef> columns;

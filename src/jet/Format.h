@@ -10,7 +10,12 @@
 namespace vantrel::jet::format {
 
 inline constexpr std::size_t PageSize = 2048;
-inline constexpr std::size_t MaxFileSize = std::size_t{1} << 30;
+// The largest file the reader takes. A parameter file holds at most 32,768 rows of about 70 bytes,
+// near 2.3 MB even with the system tables of another writer (ours writes at most 2 MB); 16 MB
+// leaves room for files that grew with edits in other tools and keeps a whole read within 64 MB.
+inline constexpr std::size_t MaxFileSize = std::size_t{16} << 20;
+// A table has at most 255 columns: a row keeps its column count in one byte.
+inline constexpr std::size_t MaxColumns = 255;
 
 // Page types (first byte of a page).
 inline constexpr std::uint8_t PageHeader = 0;

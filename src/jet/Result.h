@@ -16,6 +16,10 @@ enum class ErrorCode {
     NoSuchTable,   // no user table of that name
     Invalid,       // the caller's tables or rows cannot be written (name, type, range, length)
     TooLarge,      // the database would exceed what the writer's layout holds
+    FileTooLarge,  // the file is larger than the reader takes
+    TooManyRows,   // a table holds more rows than the caller allows
+    OverBudget,    // a table would take more cells or text than the caller allows
+    OutOfMemory,   // memory ran out; nothing was read or built
 };
 
 struct Error {

@@ -131,6 +131,9 @@ Result<TableLayout> parseTableDef(std::span<const std::uint8_t> def)
     layout.freeSpaceMap = readU32(def, TdefFreeSpaceMap);
     const std::uint16_t columnCount = readU16(def, TdefColumns);
     const std::uint32_t realIndexes = readU32(def, TdefRealIndexes);
+    if (columnCount > MaxColumns)
+        return corrupt("it declares " + std::to_string(columnCount) + " columns; a table has at most " +
+                       std::to_string(MaxColumns));
 
     // Sizes in 64 bits: the counts are read from the file and may be anything.
     const std::uint64_t columnsAt = TdefHeaderSize + std::uint64_t{realIndexes} * TdefRealIndexSize;

@@ -20,6 +20,15 @@ std::string nativePath(const QString& path) { return QFile::encodeName(path).toS
 
 QString inQuotes(std::string_view name) { return QLatin1Char('\'') + QString::fromUtf8(name) + QLatin1Char('\''); }
 
+// What a table of a parameter file may take: 32,768 rows of seven columns and their names of
+// at most 40 characters, each up to three bytes in UTF-8. A damaged or crafted file is refused
+// before it costs more time or memory than the largest real one.
+constexpr jet::ReadLimits kTableLimits{
+    .maxRows = MaxSettingsRows,
+    .maxCells = std::size_t{MaxSettingsRows} * 7,
+    .maxTextBytes = std::size_t{MaxSettingsRows} * NameColumnSize * 3,
+};
+
 QString tableNotFound(const char* table) { return QStringLiteral("table %1 not found").arg(inQuotes(table)); }
 
 bool isNumberColumn(ColumnType type)
@@ -86,6 +95,19 @@ QString openFailure(const QString& path, const jet::Error& error)
     }
 }
 
+// What the user is told when a table of an opened file cannot be read.
+QString tableFailure(const QString& path, const jet::Error& error)
+{
+    switch (error.code) {
+    case jet::ErrorCode::OverBudget:
+        return QStringLiteral("the file holds more than a parameter file can (%1)").arg(reasonOf(error, path));
+    case jet::ErrorCode::OutOfMemory:
+        return reasonOf(error, path);
+    default:
+        return QStringLiteral("the file is damaged (%1)").arg(reasonOf(error, path));
+    }
+}
+
 // The columns other than "Tag" of the Settings table, in the order of ParamRecord's fields.
 std::vector<ColumnDef> settingsReadColumns()
 {
@@ -95,11 +117,13 @@ std::vector<ColumnDef> settingsReadColumns()
 
 std::optional<QString> readSettings(const jet::Database& db, const QString& path, ParameterFileContent& content)
 {
-    auto table = db.readTable(SettingsTableName);
+    auto table = db.readTable(SettingsTableName, kTableLimits);
     if (!table) {
         if (table.error().code == jet::ErrorCode::NoSuchTable)
             return tableNotFound(SettingsTableName);
-        return QStringLiteral("the file is damaged (%1)").arg(reasonOf(table.error(), path));
+        if (table.error().code == jet::ErrorCode::TooManyRows)
+            return QStringLiteral("table %1 has more than %2 rows").arg(inQuotes(SettingsTableName)).arg(MaxSettingsRows);
+        return tableFailure(path, table.error());
     }
     const std::vector<ColumnDef> wanted = settingsReadColumns();
     const ColumnLookup columns = findColumns(*table, SettingsTableName, wanted);
@@ -140,11 +164,11 @@ std::optional<QString> readSettings(const jet::Database& db, const QString& path
 
 std::optional<QString> readProperties(const jet::Database& db, const QString& path, ParameterFileContent& content)
 {
-    auto table = db.readTable(PropertiesTableName);
+    auto table = db.readTable(PropertiesTableName, kTableLimits);
     if (!table) {
         if (table.error().code == jet::ErrorCode::NoSuchTable)
             return tableNotFound(PropertiesTableName);
-        return QStringLiteral("the file is damaged (%1)").arg(reasonOf(table.error(), path));
+        return tableFailure(path, table.error());
     }
     const ColumnLookup columns = findColumns(*table, PropertiesTableName, propertiesColumns());
     if (!columns.error.isEmpty())
@@ -160,7 +184,7 @@ std::optional<QString> readProperties(const jet::Database& db, const QString& pa
 // Any fault of this table only costs the channels, so it yields nothing rather than an error.
 std::optional<VirtualSettingArray> readChannels(const jet::Database& db)
 {
-    auto table = db.readTable(VirtualSettingsTableName);
+    auto table = db.readTable(VirtualSettingsTableName, kTableLimits);
     if (!table)
         return std::nullopt;
     const ColumnLookup columns = findColumns(*table, VirtualSettingsTableName, virtualSettingsColumns());

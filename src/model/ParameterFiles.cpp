@@ -1,10 +1,12 @@
 #include "model/ParameterFiles.h"
 
 #include "model/ParameterFileFormat.h"
+#include "model/StoredText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -35,6 +37,20 @@ QString canonicalOf(const QString& path, int linksLeft = 40)
     if (folder.isEmpty())
         return QDir::cleanPath(info.absoluteFilePath());
     return folder + QLatin1Char('/') + info.fileName();
+}
+
+// "tag 12", "tags 12 and 40", "tags 1, 2, 3, 4, 5 and 7 more".
+QString tagList(const std::vector<std::size_t>& tags)
+{
+    constexpr std::size_t kListed = 5;
+    QStringList listed;
+    for (std::size_t i = 0; i < tags.size() && i < kListed; ++i)
+        listed << QString::number(tags[i]);
+    QString text = tags.size() == 1 ? QStringLiteral("tag ") : QStringLiteral("tags ");
+    if (tags.size() > kListed)
+        return text + listed.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(tags.size() - kListed);
+    const QString last = listed.takeLast();
+    return text + (listed.isEmpty() ? last : listed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
 bool isWritableFolder(const QString& dir)
@@ -178,9 +194,50 @@ FileDialogSetup ParameterFiles::dialogSetup(bool forSave) const
     return {programDir_, std::nullopt};
 }
 
+std::optional<QString> ParameterFiles::unstorableTextQuestion(const QString& notes, std::size_t rows) const
+{
+    const ModelState& s = model_.state();
+    std::vector<char32_t> outside = charactersOutsideFile(notes);
+    const bool inNotes = !outside.empty();
+    std::vector<std::size_t> tags;
+    for (std::size_t tag = 0; tag < rows; ++tag) {
+        const std::vector<char32_t> inName = charactersOutsideFile(s.Params[tag].Name);
+        if (inName.empty())
+            continue;
+        tags.push_back(tag);
+        for (char32_t c : inName) {
+            if (std::find(outside.begin(), outside.end(), c) == outside.end())
+                outside.push_back(c);
+        }
+    }
+    if (outside.empty())
+        return std::nullopt;
+    QString where;
+    if (inNotes)
+        where = QStringLiteral("the notes");
+    if (!tags.empty()) {
+        if (!where.isEmpty())
+            where += QStringLiteral(" and in ");
+        where += (tags.size() == 1 ? QStringLiteral("the name of ") : QStringLiteral("the names of ")) + tagList(tags);
+    }
+    return QStringLiteral("These characters cannot be stored in a parameter file: %1. They are in %2.")
+               .arg(describeCharacters(outside), where) +
+           kCrLf + kCrLf + QStringLiteral("Save with \"?\" in their place?");
+}
+
 void ParameterFiles::mnuFileSave_Click(int index)
 {
     ModelState& s = model_.state();
+    // The file holds code page 1252 only: what it cannot hold is named before anything is
+    // saved, and stored as "?" only when the user agrees.
+    const std::size_t rows =
+        static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(s.ParamsUB + 1, 0, static_cast<std::ptrdiff_t>(s.Params.size())));
+    const QString notes = s.Notes.isEmpty() ? QStringLiteral(" ") : s.Notes;
+    const std::optional<QString> question = unstorableTextQuestion(notes, rows);
+    if (question && model_.seam().messages->message(kAppTitle, *question, MessageIcon::Question,
+                                                    MessageButtons::YesNo) != MessageResult::Yes)
+        return;
+
     bool ask = index == 1 || s.FileName == kUnnamed;
     QString target;
     for (;;) {
@@ -201,11 +258,13 @@ void ParameterFiles::mnuFileSave_Click(int index)
     }
 
     ParameterFileContent content;
-    const auto end = s.Params.begin() + std::min<std::ptrdiff_t>(s.ParamsUB + 1, static_cast<std::ptrdiff_t>(s.Params.size()));
-    content.Settings.assign(s.Params.begin(), end);
+    content.Settings.assign(s.Params.begin(), s.Params.begin() + static_cast<std::ptrdiff_t>(rows));
     // An empty note is stored as one blank, and the note becomes that blank with the file.
-    const QString notes = s.Notes.isEmpty() ? QStringLiteral(" ") : s.Notes;
-    content.Notes = notes;
+    content.Notes = question ? storableText(notes) : notes;
+    if (question) {
+        for (ParamRecord& r : content.Settings)
+            r.Name = storableText(r.Name);
+    }
     content.Channels = s.VirtualSettings;
 
     if (const auto failure = writeParameterFile(target, content)) {
@@ -215,7 +274,10 @@ void ParameterFiles::mnuFileSave_Click(int index)
                                         MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    s.Notes = notes;
+    // The table and the notes hold what the file holds.
+    s.Notes = *content.Notes;
+    for (std::size_t tag = 0; tag < rows; ++tag)
+        s.Params[tag].Name = content.Settings[tag].Name;
     s.FileName = target;
     s.FileChanged = false;
     model_.UpdateTitle();

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -48,6 +50,9 @@ public:
 
 private:
     FileDialogSetup dialogSetup(bool forSave) const;
+    // The question to ask before saving text a parameter file cannot store; nullopt when all of
+    // the notes and of the names of the first rows can be stored.
+    std::optional<QString> unstorableTextQuestion(const QString& notes, std::size_t rows) const;
     bool isOnline() const;
 
     ParameterModel& model_;

@@ -162,25 +162,38 @@ TEST(JetRoundTrip, LookupsIgnoreTheCaseOfNames)
     EXPECT_EQ(table->rows.size(), 12u);
 }
 
-TEST(JetRoundTrip, CharactersOutsideTheCodePageBecomeQuestionMarks)
+TEST(JetWriter, RefusesCharactersTheCodePageCannotStoreAndNamesThem)
 {
     const struct {
         std::string written;
-        std::string read;
+        std::string named;  // the characters, as the message gives them
     } cases[] = {
-        {"Ω motor 中", "? motor ?"},
-        {"emoji 🙂 end", "emoji ? end"},
-        {std::string("bad \xC3 utf8 \xFF"), "bad ? utf8 ?"},
-        {"\u0080\u0081", "?\u0081"},  // C1 control 0x80 has no byte; 0x81 is its own byte
+        {"Ω motor 中 Ω", "\"Ω\" (U+03A9), \"中\" (U+4E2D)"},
+        {"emoji 🙂 end", "\"🙂\" (U+1F642)"},
+        {std::string("bad \xC3 utf8 \xFF"), "\"\uFFFD\" (U+FFFD)"},
+        {"\u0080\u0081", "\"\u0080\" (U+0080)"},  // C1 control 0x80 has no byte; 0x81 is its own byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         DatabaseBuilder builder;
-        ASSERT_TRUE(fixtures::addTable(builder, notes({Value(c.written)})));
-        auto table = Database::fromBytes(builder.build(fixtures::kCreated).value())->readTable("Properties");
-        ASSERT_TRUE(table);
-        EXPECT_EQ(table->rows.at(0).at(0), Value(c.read));
+        ASSERT_TRUE(builder.addTable("Properties", fixtures::propertiesColumns()));
+        auto appended = builder.appendRow("Properties", {Value(c.written)});
+        ASSERT_FALSE(appended);
+        EXPECT_EQ(appended.error().code, ErrorCode::Invalid);
+        EXPECT_EQ(appended.error().message,
+                  "table \"Properties\", column \"Notes\", row 0: code page 1252 cannot store " + c.named);
+        auto image = builder.build(fixtures::kCreated);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(Database::fromBytes(*image)->readTable("Properties")->rows.empty()) << "nothing was stored";
     }
+
+    DatabaseBuilder builder;
+    auto table = builder.addTable("Motor Ω", fixtures::propertiesColumns());
+    ASSERT_FALSE(table);
+    EXPECT_EQ(table.error().message, "table \"Motor Ω\": code page 1252 cannot store \"Ω\" (U+03A9)");
+    auto column = builder.addTable("Properties", {{"Notes 🙂", ColumnType::Text, 10}});
+    ASSERT_FALSE(column);
+    EXPECT_NE(column.error().message.find("column \"Notes 🙂\""), std::string::npos) << column.error().message;
 }
 
 // The row other readers were checked against: tag 0 with Min and Max at the Long extremes.

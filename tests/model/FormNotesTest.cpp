@@ -115,6 +115,68 @@ TEST(FormNotes, StoredLengthStopsAt255WhenTypingAndWhenPasting)
     EXPECT_EQ(f.state.Notes.size(), 255);
 }
 
+TEST(FormNotes, CharactersTheFileCannotStoreAreLeftOutAtEntryAndNamed)
+{
+    const QString leftOut = QStringLiteral("These characters cannot be stored in a parameter file and were left out: ");
+    const struct {
+        const char* what;
+        QString inserted;
+        QString kept;     // what the box holds after "ab"
+        QString message;  // empty: none
+    } cases[] = {
+        {"code page specials", QStringLiteral("\u20AC \u201Cq\u201D \u2026 \u2122 \u0152 \u00E9 \u00FF"),
+         QStringLiteral("ab\u20AC \u201Cq\u201D \u2026 \u2122 \u0152 \u00E9 \u00FF"), {}},
+        {"outside the code page", QStringLiteral("\u03A9 \u2264 \U0001F600 \u4E2D"), QStringLiteral("ab   "),
+         leftOut + QStringLiteral("\"\u03A9\" (U+03A9), \"\u2264\" (U+2264), \"\U0001F600\" (U+1F600), "
+                                  "\"\u4E2D\" (U+4E2D).")},
+        {"emoji as surrogate pairs", QStringLiteral("x\U0001F600\U0001F600y"), QStringLiteral("abxy"),
+         leftOut + QStringLiteral("\"\U0001F600\" (U+1F600).")},
+    };
+    for (const auto& c : cases) {
+        for (bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (paste ? ", pasted" : ", typed"));
+            NotesFixture f;
+            f.state.Notes = "ab";
+            auto form = f.open();
+            QPlainTextEdit* box = form->textBox();
+            box->moveCursor(QTextCursor::End);
+            if (paste) {
+                QApplication::clipboard()->setText(c.inserted);
+                box->paste();
+            } else {
+                box->insertPlainText(c.inserted);
+            }
+            EXPECT_EQ(box->toPlainText().toStdString(), c.kept.toStdString());
+            EXPECT_TRUE(f.state.FileChanged);
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(f.fakes.messages.shown().empty());
+            } else {
+                ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+                EXPECT_EQ(f.fakes.messages.shown()[0].text.toStdString(), c.message.toStdString());
+                EXPECT_EQ(f.fakes.messages.shown()[0].title, "Vantrel");
+                EXPECT_EQ(f.fakes.messages.shown()[0].icon, MessageIcon::Exclamation);
+            }
+            // Typing goes on after what was kept.
+            QTest::keyClick(box, Qt::Key_Z);
+            form->accept();
+            EXPECT_EQ(f.state.Notes.toStdString(), (c.kept + "z").toStdString());
+        }
+    }
+}
+
+TEST(FormNotes, UnstorableCharactersGoBeforeTheLengthIsCut)
+{
+    NotesFixture f;
+    f.state.Notes = QString(250, 'a') + "\r\n";  // 252 stored
+    auto form = f.open();
+    form->textBox()->moveCursor(QTextCursor::End);
+    form->textBox()->insertPlainText(QStringLiteral("\u20AC\u03A9\u20AC\u20ACx"));
+    form->accept();
+    EXPECT_EQ(f.state.Notes, QString(250, 'a') + "\r\n\u20AC\u20AC\u20AC");
+    ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+    EXPECT_NE(f.fakes.messages.shown()[0].text.indexOf("(U+03A9)"), -1);
+}
+
 TEST(FormNotes, HelpButtonAndF1AskForTheNotesTopic)
 {
     NotesFixture f;

@@ -1,6 +1,7 @@
 #include "model/ui/FormNotes.h"
 
 #include "model/ParameterModel.h"
+#include "model/StoredText.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -75,34 +76,57 @@ void FormNotes::onTextChanged()
     if (filling_)
         return;
     QString now = text_->toPlainText();
+    // What was just typed or pasted lies between what the text shares with its previous state at
+    // both ends; a surrogate pair is never split between them.
+    qsizetype prefix = 0;
+    while (prefix < now.size() && prefix < shown_.size() && now[prefix] == shown_[prefix])
+        ++prefix;
+    if (prefix > 0 && now[prefix - 1].isHighSurrogate())
+        --prefix;
+    qsizetype suffix = 0;
+    while (suffix < now.size() - prefix && suffix < shown_.size() - prefix &&
+           now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
+        ++suffix;
+    if (suffix > 0 && now[now.size() - suffix].isLowSurrogate())
+        --suffix;
+    qsizetype insertedEnd = now.size() - suffix;
+
+    auto replaceInserted = [&](qsizetype from, const QString& with) {
+        QTextCursor cursor(text_->document());
+        cursor.setPosition(static_cast<int>(from));
+        cursor.setPosition(static_cast<int>(insertedEnd), QTextCursor::KeepAnchor);
+        filling_ = true;
+        cursor.insertText(with);
+        filling_ = false;
+        now = text_->toPlainText();
+        insertedEnd = from + with.size();
+    };
+
+    // The file stores code page 1252 only: what it cannot hold is left out at once, and named.
+    const QString inserted = now.mid(prefix, insertedEnd - prefix);
+    const std::vector<char32_t> refused = charactersOutsideFile(inserted);
+    if (!refused.empty())
+        replaceInserted(prefix, withoutUnstorable(inserted));
+
     int excess = storedLength(now) - NotesMaxStoredLength;
     if (excess > 0) {
-        // Cut what was just typed or pasted, from its end, so the stored text fits its column:
-        // the insertion lies between what the text shares with its previous state at both ends.
-        qsizetype prefix = 0;
-        while (prefix < now.size() && prefix < shown_.size() && now[prefix] == shown_[prefix])
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < now.size() - prefix && suffix < shown_.size() - prefix &&
-               now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
-            ++suffix;
-        const qsizetype insertedEnd = now.size() - suffix;
+        // Cut what was inserted, from its end, so the stored text fits its column.
         qsizetype cutFrom = insertedEnd;
         while (cutFrom > prefix && excess > 0) {
             --cutFrom;
             excess -= now[cutFrom] == QLatin1Char('\n') ? 2 : 1;
         }
-        QTextCursor cursor(text_->document());
-        cursor.setPosition(static_cast<int>(cutFrom));
-        cursor.setPosition(static_cast<int>(insertedEnd), QTextCursor::KeepAnchor);
-        filling_ = true;
-        cursor.removeSelectedText();
-        filling_ = false;
-        now = text_->toPlainText();
+        replaceInserted(cutFrom, QString());
     }
     shown_ = now;
     model_.state().FileChanged = true;
     model_.UpdateTitle();
+    if (!refused.empty())
+        model_.seam().messages->message(
+            kAppTitle,
+            QStringLiteral("These characters cannot be stored in a parameter file and were left out: %1.")
+                .arg(describeCharacters(refused)),
+            MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 void FormNotes::done(int result)
