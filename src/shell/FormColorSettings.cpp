@@ -1,6 +1,7 @@
 #include "shell/FormColorSettings.h"
 
 #include "model/ui/ColorRefQt.h"
+#include "shell/DialogLayout.h"
 #include "shell/Settings.h"
 
 #include <QColorDialog>
@@ -10,11 +11,6 @@
 
 namespace vantrel {
 namespace {
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height)};
-}
 
 struct Row {
     const char* label;

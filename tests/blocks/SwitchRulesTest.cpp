@@ -13,7 +13,7 @@ using namespace blocks;
 // Tags of the test table.
 constexpr int kWhole = 1;      // number, no decimals
 constexpr int kTenths = 2;     // number, one decimal
-constexpr int kFlag = 3;       // "False" / "True"
+constexpr int kFlag = 28;      // "False" / "True"; the tag has a link rule (limits of 38 and 43)
 constexpr int kReadOnly = 4;
 constexpr int kIcr = 5;
 constexpr int kLink = 6;       // link parameter naming kLinked
@@ -363,13 +363,16 @@ TEST_F(SwitchRulesTest, TheGuardLeavesUnwritableParametersAlone)
 
 TEST_F(SwitchRulesTest, AClickRunsNoLinkRule)
 {
-    m.at(kLink).Value = kLinked;
-    m.at(kLinked).Value = 3;
+    set(kFlag, 0);
     w->tick();
-    // Writing the link parameter through a click must not touch its dependents; here the click
-    // writes a plain flag and the linked value stays as it was.
-    w->clickTarget("Image1", true);
-    EXPECT_EQ(m.at(kLinked).Value, 3);
+    const ParamRecord dependent = m.at(kFlag + 10);
+    ASSERT_TRUE(w->clickTarget("Image1", true));
+    ASSERT_EQ(m.at(kFlag).Value, 1);
+    // The same write with the link rules would narrow the dependent's limits.
+    EXPECT_EQ(m.at(kFlag + 10).Min, dependent.Min);
+    EXPECT_EQ(m.at(kFlag + 10).Max, dependent.Max);
+    m.model.UpdateLinkedParameters(kFlag);
+    EXPECT_NE(m.at(kFlag + 10).Min, dependent.Min);
 }
 
 TEST_F(SwitchRulesTest, NothingHappensBeforeTheFirstRefresh)
