@@ -176,24 +176,35 @@ QPushButton* BlockWindow::button(ButtonKind kind) const
 void BlockWindow::refresh()
 {
     const TickView& view = model_.tick();
+    // Every property follows the tick; a widget is only touched where it changes, which spares
+    // the repaints of unchanged rows.
     const std::vector<std::int32_t>& colors = model_.model().state().Colors;
     for (int k = 0; k < rowCount() && k < static_cast<int>(view.rows.size()); ++k) {
         const RowView& row = view.rows[static_cast<std::size_t>(k)];
         ValueBox* box = boxes_[static_cast<std::size_t>(k)];
-        box->setText(row.text);
-        box->setToolTip(row.tooltip);
-        QPalette palette = box->palette();
-        if (row.colorIndex >= 0 && row.colorIndex < static_cast<int>(colors.size()))
-            palette.setColor(QPalette::Text, qColorFromColorRef(colors[static_cast<std::size_t>(row.colorIndex)]));
-        box->setPalette(palette);
+        if (box->text() != row.text)
+            box->setText(row.text);
+        if (box->toolTip() != row.tooltip)
+            box->setToolTip(row.tooltip);
+        if (row.colorIndex >= 0 && row.colorIndex < static_cast<int>(colors.size())) {
+            const QColor color = qColorFromColorRef(colors[static_cast<std::size_t>(row.colorIndex)]);
+            if (box->palette().color(QPalette::Text) != color) {
+                QPalette palette = box->palette();
+                palette.setColor(QPalette::Text, color);
+                box->setPalette(palette);
+            }
+        }
         box->setEnabled(row.enabled);
         labels_[static_cast<std::size_t>(k)]->setEnabled(row.enabled);
     }
     if (spec().link) {
         QLabel* target = labels_.back();
-        target->setText(view.linkCaption);
-        target->setToolTip(view.linkTooltip);
-        placeCentred(target, spec().link->label);
+        if (target->text() != view.linkCaption) {
+            target->setText(view.linkCaption);
+            placeCentred(target, spec().link->label);
+        }
+        if (target->toolTip() != view.linkTooltip)
+            target->setToolTip(view.linkTooltip);
     }
     canvas_->setLines(view.moved);
 }

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +43,12 @@ DiagramCanvas::DiagramCanvas(const WindowSpec& spec, QWidget* parent) : QWidget(
 
 void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
 {
+    const bool same = lines.size() == lines_.size() &&
+                      std::equal(lines.begin(), lines.end(), lines_.begin(), [](const MovedLine& a, const MovedLine& b) {
+                          return a.id == b.id && a.line == b.line;
+                      });
+    if (same)
+        return;
     lines_ = lines;
     update();
 }
