@@ -63,7 +63,9 @@ int BlockWindowModel::resolveTag(const TagRule& rule, int row) const
     case TagForm::Literal: return rule.value;
     case TagForm::BasePlusRow: return rule.value + row;
     case TagForm::Instance: return instance_ + rule.value;
-    case TagForm::RowZero: return (tags_.empty() ? resolveTag(spec_.rows.front().tag, 0) : tags_.front()) + rule.value;
+    case TagForm::RowZero:
+        // Row 0 cannot be formed from itself: such a table names no tag there.
+        return tags_.empty() ? -1 : tags_.front() + rule.value;
     }
     return -1;
 }
