@@ -29,6 +29,12 @@ TEST(BlockScreenshots, EveryWindowAndInstance)
     registerBlockWindows(window, m.model, help);
     window.windows().setDialogOpener("FormWizardIO", [] {});
 
+    // Some instances in their other states: analog input 2 with polarity 1 (Bias greyed), the
+    // even digital inputs closed.
+    m.at(29).Value = 1;
+    for (int tag : {133, 135, 137})
+        m.at(tag).Value = 1;
+
     const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     int written = 0;
