@@ -152,41 +152,57 @@ TEST_F(BlockWindowUiTest, MenuOpensEachNumberOnceAndAllEndsWithTheLastInFront)
     EXPECT_EQ(readFlags(), before);
 }
 
+// Every table, instance and close path: open through the main window as its menu entry does,
+// refresh, move the link after the last refresh, close; every count is back.
 TEST_F(BlockWindowUiTest, EveryClosePathReturnsEveryCount)
 {
+    enum class Path { CloseButton, CloseBox, CloseAll, Exit };
     const std::vector<int> before = readFlags();
-    auto openAndTick = [this](const char* entry, const QString& caption) {
-        BlockWindow* w = open(entry, caption);
+    auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    auto openSpec = [this](const WindowSpec& spec, int instance) {
+        const QString form = QString::fromUtf8(spec.form);
+        if (spec.numbered()) {
+            const QString suffix = spec.captionKind == blocks::CaptionKind::Letter ? QString(QChar(u'A' + instance))
+                                                                                   : QString::number(instance);
+            window->openNumbered(form, QString::fromUtf8(spec.caption) + suffix, static_cast<std::uint8_t>(instance));
+        } else {
+            window->openSingle(form);
+        }
+        BlockWindow* w = activeBlock();
+        EXPECT_NE(w, nullptr);
         w->refresh();
-        at(w->model().rowTag(0)).Value = 100;  // the link moves after the last tick
+        if (spec.link)
+            at(w->model().rowTag(0)).Value = 100;  // the link moves after the last refresh
         return w;
     };
-    auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
-
-    QTest::mouseClick(openAndTick("mnuBlockDigitalInput(2)", "Digital Input 2")->button(ButtonKind::Close),
-                      Qt::LeftButton);
-    settle();
-    EXPECT_EQ(readFlags(), before) << "Close";
-
-    openAndTick("mnuBlockAnalogInput(4)", "Analog Input 4")->parentWidget()->close();
-    settle();
-    EXPECT_EQ(readFlags(), before) << "close box";
-
-    openAndTick("mnuBlockFreqInput", "Frequency Input 1");
-    openAndTick("mnuBlockDigitalInput(7)", "Digital Input 7");
-    window->windows().closeAll();
-    settle();
-    EXPECT_EQ(readFlags(), before) << "Close All";
-
-    openAndTick("mnuBlockAnalogInput(5)", "Analog Input 5");
-    window->close();
-    settle();
-    EXPECT_EQ(readFlags(), before) << "exit";
-
+    for (const WindowSpec* spec : blocks::allWindowSpecs()) {
+        for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance) {
+            for (Path path : {Path::CloseButton, Path::CloseBox, Path::CloseAll, Path::Exit}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 path %3").arg(spec->form).arg(instance).arg(int(path)).toStdString());
+                window->show();
+                BlockWindow* w = openSpec(*spec, instance);
+                ASSERT_NE(w, nullptr);
+                switch (path) {
+                case Path::CloseButton: QTest::mouseClick(w->button(ButtonKind::Close), Qt::LeftButton); break;
+                case Path::CloseBox: w->parentWidget()->close(); break;
+                case Path::CloseAll: window->windows().closeAll(); break;
+                case Path::Exit: window->close(); break;
+                }
+                settle();
+                EXPECT_TRUE(subWindows().empty());
+                EXPECT_EQ(readFlags(), before);
+                for (std::size_t tag = 0; tag < before.size(); ++tag)
+                    at(static_cast<int>(tag)).Value = shippedPresets()[tag].Value;
+            }
+        }
+    }
+    // Destruction of the main window with every window open.
     window->show();
-    openAndTick("mnuBlockDigitalInput(1)", "Digital Input 1");
+    for (const WindowSpec* spec : blocks::allWindowSpecs())
+        for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance)
+            openSpec(*spec, instance);
     window.reset();
-    EXPECT_EQ(readFlags(), before) << "destruction";
+    EXPECT_EQ(readFlags(), before);
 }
 
 TEST_F(BlockWindowUiTest, TheFrameIsFixedWithMinimiseButNoMaximise)
