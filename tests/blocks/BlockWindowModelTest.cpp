@@ -14,6 +14,7 @@ namespace {
 
 using blocks::BlockWindowModel;
 using blocks::WindowSpec;
+using blocks::literal;
 
 class BlockWindowModelTest : public BlockFixture {};
 
@@ -363,6 +364,19 @@ TEST_F(BlockWindowModelTest, TheIoButtonArgumentsNameTheWindowAndLeaveTheModeAlo
         auto w = open(c.spec(), c.instance);
         w->applyIoArgs();
         EXPECT_EQ(m.state.WizardIOArgs, c.args);
+    }
+}
+
+TEST_F(BlockWindowModelTest, AModeTagHandsItsCurrentValueToTheWizardAsEightBits)
+{
+    static const WindowSpec output{.form = "FormModeTest", .caption = "Mode", .rows = {{.tag = literal(89)}},
+                                   .io = blocks::IOArgsSpec{.direction = 1, .type = 1, .freqDigModeTag = 90}};
+    for (const auto& [value, mode] : std::vector<std::pair<std::int32_t, std::uint8_t>>{{0, 0}, {1, 1}, {257, 1}}) {
+        SCOPED_TRACE(value);
+        setValue(90, value);
+        auto w = open(output);
+        w->applyIoArgs();
+        EXPECT_EQ(m.state.WizardIOArgs, (IOWizardArgs{1, 1, 0, mode}));
     }
 }
 

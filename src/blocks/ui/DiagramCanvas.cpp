@@ -6,12 +6,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace vantrel::blocks {
 namespace {
