@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "blocks/ui/RegisterBlockWindows.h"
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
 #include "emulation/Emulator.h"
@@ -200,6 +201,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
     connectMenus();
+    registerBlockWindows(*window_, model_, help_);
 }
 
 Program::~Program()

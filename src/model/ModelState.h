@@ -14,6 +14,17 @@ namespace vantrel {
 
 inline constexpr int ColorCount = 6;  // one per access kind, plus the never-chosen "EMPTY"
 
+// Where the I/O wizard starts: set by the I/O block windows' button, read by the wizard when it
+// loads, never reset, so the menu entry opens it on the input or output a button chose last.
+struct IOWizardArgs {
+    std::uint8_t WizardIODirection = 0;    // 0 inputs, 1 outputs
+    std::uint8_t WizardIOType = 0;         // inputs: 0 analog, 1 digital, 2 frequency; outputs: 0 analog, 1 frequency/digital, 2 relay
+    std::uint8_t WizardIOIndex = 0;        // 0-based input or output number
+    std::uint8_t WizardIOFreqDigMode = 0;  // 0 frequency, 1 digital
+
+    friend bool operator==(const IOWizardArgs&, const IOWizardArgs&) = default;
+};
+
 struct ModelState {
     std::vector<ParamRecord> Params;
     std::vector<ParamRecord> Presets;
@@ -36,6 +47,8 @@ struct ModelState {
     std::int16_t ModifyTag = 0;
     std::int32_t ModifyValue = 0;
     bool ModifyOK = false;
+
+    IOWizardArgs WizardIOArgs;
 };
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "shell/FormColorSettings.h"
 
 #include "model/ui/ColorRefQt.h"
+#include "shell/DialogLayout.h"
 #include "shell/Settings.h"
 
 #include <QColorDialog>
@@ -12,11 +13,6 @@
 
 namespace vantrel {
 namespace {
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height)};
-}
 
 // Each label's design width; every label ends at 2295 twips, 105 before the swatches.
 struct Row {

@@ -1,6 +1,7 @@
 #include "shell/FormSelectDriveModel.h"
 
 #include "model/ParameterModel.h"
+#include "shell/DialogLayout.h"
 #include "shell/Settings.h"
 
 #include <QComboBox>
@@ -11,14 +12,6 @@
 #include <algorithm>
 
 namespace vantrel {
-namespace {
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height)};
-}
-
-}  // namespace
 
 const QString FormSelectDriveModel::kHelpTopic = QStringLiteral("Select Drive Model.htm");
 

@@ -1,11 +1,11 @@
 // The link's dialogs on the offscreen platform: the port dialog, the start-up mode dialog and the
 // progress window.
-#include "help/HelpSeam.h"
 #include "link/OnlineController.h"
 #include "link/ui/FormCommunications.h"
 #include "link/ui/FormProgressBar.h"
 #include "link/ui/FormSelectCommMode.h"
 #include "support/FakeSeam.h"
+#include "support/RecordingHelp.h"
 #include "support/link/ClockWaiter.h"
 #include "support/link/FakeSerialPort.h"
 #include "support/link/ManualClock.h"
@@ -22,12 +22,6 @@
 
 namespace vantrel::test {
 namespace {
-
-class RecordingHelp : public HelpSeam {
-public:
-    void showTopic(QWidget* caller, const QString& topic) override { shown.push_back({caller, topic}); }
-    std::vector<std::pair<QWidget*, QString>> shown;
-};
 
 class LinkDialogs : public ::testing::Test {
 protected:

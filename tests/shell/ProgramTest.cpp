@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "support/TempHome.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QSettings>
 #include <QTimer>
@@ -51,6 +52,7 @@ TEST(Program, OpensTheCommandLineFileOfflineAndStoresItsSettingsOnExit)
         QString comStatus;
         bool tipsOpen = false;
         bool tickRunning = false;
+        bool blockWindowOpens = false;
     } seen;
     ProgramHooks hooks;
     hooks.ready = [&seen](MainWindow& window) {
@@ -60,6 +62,9 @@ TEST(Program, OpensTheCommandLineFileOfflineAndStoresItsSettingsOnExit)
         seen.comStatus = window.panel(1)->text();
         seen.tipsOpen = window.windows().FindFormByCaption(QStringLiteral("Getting Started")) > 0;
         seen.tickRunning = window.emulationTimer()->isActive();
+        // The block windows are registered: an input window opens from its menu entry.
+        window.action(QStringLiteral("mnuBlockAnalogInput(1)"))->trigger();
+        seen.blockWindowOpens = window.windows().FindFormByCaption(QStringLiteral("Analog Input 1")) > 0;
         QTimer::singleShot(0, &window, [&window] { window.close(); });
     };
 
@@ -70,6 +75,7 @@ TEST(Program, OpensTheCommandLineFileOfflineAndStoresItsSettingsOnExit)
     EXPECT_EQ(seen.comStatus, QStringLiteral("OffLine"));
     EXPECT_TRUE(seen.tipsOpen);
     EXPECT_TRUE(seen.tickRunning);
+    EXPECT_TRUE(seen.blockWindowOpens);
 
     // Written at the exit: the default place of a first start, 15 twips to the pixel.
     QSettings settings(QString::fromStdString(store.string()), QSettings::IniFormat);

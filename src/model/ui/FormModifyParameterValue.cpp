@@ -1,6 +1,8 @@
 #include "model/ui/FormModifyParameterValue.h"
 
+#include "shell/DialogLayout.h"
 #include "shell/SelectAllText.h"
+#include "shell/Settings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,21 +19,12 @@
 namespace vantrel {
 namespace {
 
-// The layout was designed in twips; on screen 15 twips make a pixel.
-constexpr int kTwipsPerPixel = 15;
 // The window sizes of the design include the frame and the title bar.
 constexpr int kFrameWidthTwips = 120;
 constexpr int kFrameHeightTwips = 405;
-// The size the captions were drawn for, in a face narrow enough for them (the desktop's
-// default sans face may be wider and would clip "Unipolar" or "New Value").
-constexpr int kDialogPointSize = 8;
-const QStringList kDialogFamilies = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+int px(int twipsValue) { return pixelsFromTwips(twipsValue); }
 
-int px(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
-
-QRect twipRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
-
-void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipRect(left, top, width, height)); }
+void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twips(left, top, width, height)); }
 
 void moveTwips(QWidget* w, int left, int top) { w->move(px(left), px(top)); }
 
@@ -84,10 +77,8 @@ FormModifyParameterValue::FormModifyParameterValue(ParameterModel& model, QWidge
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       presenter_(model)
 {
-    QFont small = font();
-    small.setFamilies(kDialogFamilies);
-    small.setPointSize(kDialogPointSize);
-    setFont(small);
+    // The desktop's default sans face would clip "Unipolar" or "New Value".
+    setFont(dialogFont(font()));
     createControls();
     applyLayout();
     connectControls();

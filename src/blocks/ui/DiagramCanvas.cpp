@@ -1,0 +1,162 @@
+#include "blocks/ui/DiagramCanvas.h"
+
+#include "shell/DialogLayout.h"
+#include "shell/Settings.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace vantrel::blocks {
+namespace {
+
+constexpr double kScale = 1.0 / kTwipsPerPixel;
+constexpr int kArrowLength = 90;  // twips
+constexpr int kArrowHalfWidth = 45;
+
+QRectF rectOf(const Rect& r) { return QRectF(r.left, r.top, r.width, r.height); }
+
+QRect pixelRect(const Rect& r) { return twips(r.left, r.top, r.width, r.height); }
+
+Qt::Alignment alignmentOf(TextAlign align)
+{
+    switch (align) {
+    case TextAlign::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case TextAlign::Centre: return Qt::AlignCenter;
+    case TextAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignCenter;
+}
+
+}  // namespace
+
+DiagramCanvas::DiagramCanvas(const WindowSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+{
+    setGeometry(twips(0, 0, spec.clientWidth, spec.clientHeight));
+}
+
+void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
+{
+    const bool same = lines.size() == lines_.size() &&
+                      std::equal(lines.begin(), lines.end(), lines_.begin(), [](const MovedLine& a, const MovedLine& b) {
+                          return a.id == b.id && a.line == b.line;
+                      });
+    if (same)
+        return;
+    lines_ = lines;
+    update();
+}
+
+void DiagramCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.scale(kScale, kScale);
+    const QColor ink = palette().color(QPalette::WindowText);
+
+    for (const DiagramElement& e : spec_.diagram) {
+        QPen pen(ink, e.penWidth);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        switch (e.shape) {
+        case Shape::Line:
+        case Shape::DottedLine: {
+            QLineF l(e.from.x, e.from.y, e.to.x, e.to.y);
+            for (const MovedLine& moved : lines_)
+                if (e.id && moved.id == e.id)
+                    l = QLineF(moved.line.x1, moved.line.y1, moved.line.x2, moved.line.y2);
+            if (e.shape == Shape::DottedLine) {
+                pen.setStyle(Qt::DotLine);
+                painter.setPen(pen);
+            }
+            painter.drawLine(l);
+            break;
+        }
+        case Shape::Rectangle: painter.drawRect(rectOf(e.rect)); break;
+        case Shape::Ellipse: painter.drawEllipse(rectOf(e.rect)); break;
+        case Shape::Spot:
+            painter.setBrush(ink);
+            painter.drawEllipse(rectOf(e.rect));
+            break;
+        case Shape::Polygon: {
+            QPolygonF polygon;
+            for (const Point& p : e.points)
+                polygon << QPointF(p.x, p.y);
+            painter.drawPolygon(polygon);
+            break;
+        }
+        case Shape::Arrowhead: {
+            const QLineF shaft(e.from.x, e.from.y, e.to.x, e.to.y);
+            if (shaft.length() <= 0)
+                break;
+            const QPointF unit = (shaft.p2() - shaft.p1()) / shaft.length();
+            const QPointF normal(-unit.y(), unit.x());
+            const QPointF base = shaft.p2() - unit * kArrowLength;
+            painter.setBrush(ink);
+            painter.drawPolygon(QPolygonF{shaft.p2(), base + normal * kArrowHalfWidth, base - normal * kArrowHalfWidth});
+            break;
+        }
+        case Shape::Text: {
+            // Text is set in pixels, not scaled: its size is a point size.
+            painter.save();
+            painter.resetTransform();
+            QFont f = dialogFont(font());
+            f.setPointSize(e.pointSize);
+            painter.setFont(f);
+            const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
+            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(e.text));
+            painter.restore();
+            break;
+        }
+        }
+    }
+}
+
+const ClickTarget* DiagramCanvas::targetAt(QPoint pos, bool singleClick) const
+{
+    for (const ClickTarget& target : spec_.clicks) {
+        const DiagramElement* frame = spec_.element(target.frame);
+        if (frame && target.singleClick == singleClick && pixelRect(frame->rect).contains(pos))
+            return &target;
+    }
+    return nullptr;
+}
+
+void DiagramCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (const ClickTarget* target = targetAt(event->position().toPoint(), true))
+            emit targetPressed(target->frame);
+    QWidget::mousePressEvent(event);
+}
+
+void DiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A single-click target has had its press; the double click adds nothing to it.
+    if (event->button() == Qt::LeftButton)
+        if (const ClickTarget* target = targetAt(event->position().toPoint(), false))
+            emit targetDoubleClicked(target->frame);
+}
+
+bool DiagramCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (const DiagramElement& e : spec_.diagram) {
+            if (e.shape == Shape::Text && e.tooltip && pixelRect(e.rect).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), QString::fromUtf8(e.tooltip), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace vantrel::blocks

@@ -1,0 +1,38 @@
+// The one painter of every block diagram: the table's static elements, with the lines that
+// switch pictures move at their current places; it lies under the window's controls and turns
+// clicks on click targets into target events.
+#pragma once
+
+#include "blocks/BlockWindowModel.h"
+
+#include <QWidget>
+
+namespace vantrel::blocks {
+
+class DiagramCanvas : public QWidget {
+    Q_OBJECT
+public:
+    DiagramCanvas(const WindowSpec& spec, QWidget* parent = nullptr);
+
+    void setLines(const std::vector<MovedLine>& lines);
+
+signals:
+    // The frame id of the target under the mouse: pressed for single-click targets, double
+    // clicked for the others.
+    void targetPressed(const char* frame);
+    void targetDoubleClicked(const char* frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
+
+    const WindowSpec& spec_;
+    std::vector<MovedLine> lines_;
+};
+
+}  // namespace vantrel::blocks

@@ -1,0 +1,29 @@
+#include "blocks/ui/ValueBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace vantrel::blocks {
+
+ValueBox::ValueBox(QWidget* parent) : QLineEdit(parent)
+{
+    setReadOnly(true);
+}
+
+void ValueBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit activated();
+}
+
+void ValueBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit activated();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+}  // namespace vantrel::blocks

@@ -1,0 +1,15 @@
+#include "blocks/windows/BlockWindows.h"
+
+namespace vantrel::blocks {
+
+const std::vector<const WindowSpec*>& allWindowSpecs()
+{
+    static const std::vector<const WindowSpec*> specs = {
+        &analogInputsWindow(),
+        &digitalInputsWindow(),
+        &frequencyInputWindow(),
+    };
+    return specs;
+}
+
+}  // namespace vantrel::blocks

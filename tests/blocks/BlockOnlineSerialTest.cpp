@@ -1,0 +1,61 @@
+// A block window's poll demand over the real serial path: the QSerialPort adapter, Qt timers and
+// the program's waiter, against the drive simulator on a pseudo-terminal.
+#include "BlockOnlineScenario.h"
+#include "link/EventLoopWaiter.h"
+#include "link/OnlineController.h"
+#include "link/QtOneShotTimer.h"
+#include "link/serial/SerialPortAdapter.h"
+#include "support/FakeSeam.h"
+#include "support/presets_fixture.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <QCoreApplication>
+
+namespace vantrel::test {
+namespace {
+
+TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpen)
+{
+    FakeSeam fakes;
+    ModelState state;
+    ParameterModel model{state, fakes.seam};
+    InMemoryPresets presets(shippedPresets());
+    ASSERT_TRUE(model.InitGlobals(presets));
+    PtyDriveSimulator sim{shippedPresets()};
+    QString error;
+    // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    SerialPortAdapter port;
+    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
+    EventLoopWaiter waiter;
+    OnlineHooks hooks;
+    hooks.promptSaveChanges = [] { return false; };
+    OnlineController online(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, waiter, std::move(hooks));
+    fakes.seam.online = &online;
+    ASSERT_TRUE(online.setCommPort(CommPort::device(sim.devicePath())));
+    ASSERT_TRUE(online.GoOnLine());
+
+    const DriveAccess access{
+        .setDriveValue = [&](int tag, std::int32_t value) { sim.withModel([&](DriveModel& m) { m.setValue(tag, value); }); },
+        .waitUntil = [&](const std::function<bool()>& condition, int limitMs) { return waiter.waitUntil(condition, limitMs); },
+        .runFor = [&](int ms) { waiter.waitUntil([] { return false; }, ms); },
+    };
+    expectPolledOnlyWhileOpen(model, access);
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+
+    state.DriveChanged = false;
+    online.GoOffLine(OffLineByUser);
+    fakes.seam.online = &fakes.online;
+    sim.stop();
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
