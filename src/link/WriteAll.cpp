@@ -7,9 +7,7 @@ bool IsWriteAllTag(const ModelState& state, int tag)
     if (tag < 0 || tag > state.ParamsUB || tag >= static_cast<int>(state.Params.size()))
         return false;
     const bool driveClock = tag >= TagClockFirst && tag <= TagClockLast;
-    const bool command = tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand ||
-                         tag == TagClearFault;
-    return !driveClock && !command && !(state.Params[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly);
+    return !driveClock && !IsDriveCommandTag(tag) && !(state.Params[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly);
 }
 
 void MarkForWriteAll(ModelState& state, std::uint8_t newState)

@@ -61,4 +61,12 @@ inline constexpr std::int16_t TagClearFault = 420;
 inline constexpr std::int16_t TagClockFirst = 256;  // the drive clock: 256 to 262
 inline constexpr std::int16_t TagClockLast = 262;
 
+// Tags that command the drive (save to EE, load from EE, re-initialise or reset, clear fault)
+// rather than hold a setting. Offline there is no drive to command, so a change is only stored;
+// a queued one would reach some drive later, unasked, inside a write-all.
+inline constexpr bool IsDriveCommandTag(int tag)
+{
+    return tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand || tag == TagClearFault;
+}
+
 }  // namespace vantrel

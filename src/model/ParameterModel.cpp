@@ -165,8 +165,12 @@ void ParameterModel::SetParameterValue(int tag, std::int32_t value, bool markCha
         return;
     r->WriteFlag = WriteFlagBeingSet;
     r->Value = value;
-    r->WriteFlag = WriteFlagQueued;
-    state_.WritesPending = true;
+    if (IsDriveCommandTag(tag) && !isOnline()) {
+        r->WriteFlag = WriteFlagNone;
+    } else {
+        r->WriteFlag = WriteFlagQueued;
+        state_.WritesPending = true;
+    }
     if (applyLinks)
         UpdateLinkedParameters(tag);
     if (markChanged && tag != TagSaveParameters && tag != TagLoadParameters) {

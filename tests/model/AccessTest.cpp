@@ -115,6 +115,7 @@ TEST(SetParameterValue, CommandTagsAndUnmarkedChangesKeepTheFlags)
     for (int tag : {406, 407, 420}) {
         ModelFixture f;
         f.start(test::driveLikeTable());
+        f.fakes.online.online = true;
         f.model.SetParameterValue(tag, 1, tag != 420, false);
         EXPECT_FALSE(f.state.FileChanged) << tag;
         EXPECT_FALSE(f.state.DriveChanged) << tag;
@@ -127,6 +128,35 @@ TEST(SetParameterValue, CommandTagsAndUnmarkedChangesKeepTheFlags)
     f.model.SetParameterValue(100, 1, true, false);
     f.model.SetParameterValue(420, 1, false, false);
     EXPECT_EQ(f.fakes.title.last(), "Vantrel - [unnamed*]");
+}
+
+// Offline a drive command is only stored: queued, it would reach whichever drive the next
+// write-all talks to. Online it is queued like any setting. Tags next to them are settings.
+TEST(SetParameterValue, OfflineADriveCommandIsStoredAndNeverQueued)
+{
+    struct Case {
+        int tag;
+        bool online;
+        bool queued;
+    };
+    const Case cases[] = {
+        {406, false, false}, {407, false, false}, {408, false, false}, {420, false, false},
+        {406, true, true},   {407, true, true},   {408, true, true},   {420, true, true},
+        {405, false, true},  {409, false, true},  {419, false, true},  {421, false, true},
+    };
+    for (const Case& c : cases) {
+        ModelFixture f;
+        f.start(test::driveLikeTable());
+        f.fakes.online.online = c.online;
+        // A mark left from before (queued online, then the link went offline) goes too.
+        f.at(c.tag).WriteFlag = c.online ? WriteFlagNone : WriteFlagQueued;
+        f.state.WritesPending = false;
+        f.model.SetParameterValue(c.tag, 1, false, false);
+        EXPECT_EQ(f.at(c.tag).Value, 1) << c.tag << " online " << c.online;
+        EXPECT_EQ(f.at(c.tag).WriteFlag, c.queued ? WriteFlagQueued : WriteFlagNone) << c.tag << " online " << c.online;
+        EXPECT_EQ(f.state.WritesPending, c.queued) << c.tag << " online " << c.online;
+        EXPECT_FALSE(f.state.FileChanged) << c.tag;
+    }
 }
 
 TEST(SetParameterValue, ApplyLinksRunsTheRuleAtOnce)
