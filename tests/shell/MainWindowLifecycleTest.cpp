@@ -22,7 +22,7 @@
 namespace vantrel::test {
 namespace {
 
-TEST(MainWindowPlacement, MinimisedWindowStoresItsNormalPlaceAndState)
+TEST(MainWindowPlacement, MaximisedOrMinimisedWindowStoresItsNormalPlace)
 {
     MainWindow window;
     window.applyPlacement({40, 30, 500, 350}, WindowStateNormal);
@@ -35,7 +35,8 @@ TEST(MainWindowPlacement, MinimisedWindowStoresItsNormalPlaceAndState)
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     EXPECT_EQ(window.windowStateToStore(), WindowStateMaximized);
-    QTRY_VERIFY(window.placementToStore() != normal);  // a maximised window stores what it shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry().size() != QSize(500, 350); }));
+    EXPECT_EQ(window.placementToStore(), normal);  // where it returns to, not what it shows
 
     // Minimised from maximised: the place to come back to is the normal one.
     window.showMinimized();
