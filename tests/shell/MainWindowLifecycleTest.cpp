@@ -58,6 +58,30 @@ TEST(MainWindowPlacement, StoredPlaceOffEveryScreenOpensAtTheDefaultCornerWithIt
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
 }
 
+// Start-up shows the window and opens the tips at once; a maximise reaches the window only
+// afterwards, and the tips must end centred in the area the user sees.
+TEST(MainWindowTips, TipsWindowIsCentredInTheAreaOfTheFinalState)
+{
+    MainWindow window;
+    window.applyPlacement({40, 30, 500, 350}, WindowStateMaximized);
+    window.showWindow();
+    window.openTips();
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* tips = window.mdiArea()->subWindowList().front();
+    const QSize screen = window.screen()->availableGeometry().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().width() >= screen.width() - 8; }));
+    const QSize room = window.mdiArea()->viewport()->size();
+    EXPECT_GT(room.width(), 500);
+    EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
+    EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
+
+    // Once the user has moved it, it stays where the user put it.
+    tips->move(10, 10);
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.mdiArea()->viewport()->width() < room.width(); }));
+    EXPECT_EQ(tips->pos(), QPoint(10, 10));
+}
+
 struct CloseFixture : ::testing::Test, ModelFixture {
     MainWindow window;
     Journal journal;

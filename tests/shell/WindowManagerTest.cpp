@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -145,6 +147,22 @@ TEST(WindowManagerPlacement, NormalPlaceIsStoredInEveryStateAndFollowsAMove)
     ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(id, true); }, [&] { return isMaximisedOnScreen(window); }));
     ASSERT_TRUE(askWindowManager([&] { wm::iconify(id); }, [&] { return isIconified(window); }));
     EXPECT_EQ(window.placementToStore(), moved);
+}
+
+// Start-up shows the window maximised and opens the tips at once; the window manager maximises
+// the window after that, and the tips end centred in the area the user sees.
+TEST(WindowManagerTips, TipsWindowIsCentredInTheMaximisedWindow)
+{
+    MainWindow window;
+    window.applyPlacement({100, 100, 640, 480}, WindowStateMaximized);
+    window.showWindow();
+    window.openTips();
+    ASSERT_TRUE(waitUntil([&] { return isMaximisedOnScreen(window); }));
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    const QMdiSubWindow* tips = window.mdiArea()->subWindowList().front();
+    const QSize room = window.mdiArea()->viewport()->size();
+    EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
+    EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
 }
 
 }  // namespace
