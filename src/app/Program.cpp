@@ -2,6 +2,7 @@
 
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
+#include "desktop/ProgramIcon.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/EventLoopWaiter.h"
@@ -276,6 +277,8 @@ void Program::showWebPage()
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
     QApplication app(argc, argv);
+    // Dialogs and the help window have no icon of their own.
+    QApplication::setWindowIcon(programIcon());
     Program program(QCoreApplication::applicationDirPath());
 
     switch (program.start(CommandLinePathOfApplication())) {

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "desktop/ProgramIcon.h"
 #include "model/ParameterModel.h"
 #include "model/StringTables.h"
 #include "shell/FormColorSettings.h"
@@ -197,6 +198,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIFormMain"));
     setWindowTitle(QStringLiteral("MDIFormMain"));
+    // Child windows without an icon of their own show their parent's, so every MDI child has it.
+    setWindowIcon(programIcon());
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(mdi_);

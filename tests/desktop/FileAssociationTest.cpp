@@ -2,6 +2,7 @@
 // as a launcher does), the writer in a private data folder, and the result seen by a fresh
 // process's MIME database.
 #include "desktop/FileAssociation.h"
+#include "desktop/ProgramIcon.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -257,6 +258,44 @@ TEST(FileAssociation, DetachedToolsStartOnceTheLoopGoesIdle)
     loop.exec();
     EXPECT_TRUE(QFile::exists(mimeCache));
     EXPECT_TRUE(QFile::exists(desktopCache));
+}
+
+// The desktop entry names the icon "vantrel": it goes into the user's hicolor theme beside the
+// entry, and like the other files only when it is missing or differs.
+TEST(FileAssociation, ProgramIconIsInstalledIntoTheUsersIconTheme)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    QTemporaryDir data;
+    const AssociationFiles files = CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel")));
+    ASSERT_TRUE(files.desktopEntry.contains(QStringLiteral("\nIcon=vantrel\n")));
+    EXPECT_EQ(files.iconFileName, QStringLiteral("vantrel.svg"));
+    EXPECT_EQ(files.iconSvg, programIconSvg());
+    ASSERT_TRUE(files.iconSvg.startsWith("<?xml") || files.iconSvg.startsWith("<svg"));
+
+    const QString iconPath = data.filePath(QStringLiteral("icons/hicolor/scalable/apps/vantrel.svg"));
+    const auto readIcon = [&] {
+        QFile icon(iconPath);
+        return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
+    };
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(readIcon(), files.iconSvg);
+
+    // Unchanged: left alone.
+    const fs::path icon = iconPath.toStdString();
+    const fs::file_time_type old = fs::file_time_type::clock::now() - 300s;
+    fs::last_write_time(icon, old);
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(fs::last_write_time(icon), old);
+
+    // Changed (an older program's icon): replaced.
+    {
+        QFile stale(iconPath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<svg/>");
+    }
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(readIcon(), files.iconSvg);
 }
 
 TEST(FileAssociation, UnwritableDataFolderReturnsAnErrorAndWritesNothing)

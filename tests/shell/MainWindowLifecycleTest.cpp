@@ -4,6 +4,8 @@
 // going offline is refused, an exit closes every window through its own close handler.
 #include "shell/MainWindow.h"
 
+#include "desktop/ProgramIcon.h"
+
 #include "model/ModelFixture.h"
 #include "shell/Shutdown.h"
 #include "shell/StartupFakes.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -56,6 +60,27 @@ TEST(MainWindowPlacement, StoredPlaceOffEveryScreenOpensAtTheDefaultCornerWithIt
     window.applyPlacement({primary.left() + 50, primary.top() + 60, 420, 300}, WindowStateMaximized);
     EXPECT_EQ(window.pos(), primary.topLeft() + QPoint(50, 60));
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage();
+}
+
+TEST(MainWindowIcon, MainWindowAndItsChildWindowsShowTheProgramIcon)
+{
+    const QImage program = iconImage(programIcon());
+    ASSERT_FALSE(program.isNull());
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(iconImage(window.windowIcon()), program);
+    window.openTips();
+    window.windows().setWindowOpener("FormAccelDecel", [] { return new QWidget; });
+    window.windows().showSingle("FormAccelDecel");
+    const auto children = window.mdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 2);
+    for (const QMdiSubWindow* child : children)
+        EXPECT_EQ(iconImage(child->windowIcon()), program) << child->windowTitle().toStdString();
 }
 
 // Start-up shows the window and opens the tips at once; a maximise reaches the window only
