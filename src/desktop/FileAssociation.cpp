@@ -50,13 +50,15 @@ QString bareExePath(const QString& exePath)
     return path;
 }
 
-QString execValue(const QString& exePath, const QString& arguments)
+namespace {
+
+// One argument of an Exec value: inside double quotes a launcher takes `"`, `` ` ``, `$` and `\`
+// literally only after a backslash; the entry's string syntax then wants every backslash
+// doubled, and a literal `%` is written `%%`.
+QString execArgument(const QString& text)
 {
-    // Inside double quotes a launcher takes `"`, `` ` ``, `$` and `\` literally only after a
-    // backslash; the entry's string syntax then wants every backslash doubled, and a literal
-    // `%` is written `%%`.
     QString quoted;
-    for (const QChar c : bareExePath(exePath)) {
+    for (const QChar c : text) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
@@ -64,7 +66,21 @@ QString execValue(const QString& exePath, const QString& arguments)
     quoted = u'"' + quoted + u'"';
     quoted.replace(u'\\', QStringLiteral("\\\\"));
     quoted.replace(u'%', QStringLiteral("%%"));
-    return arguments.isEmpty() ? quoted : quoted + u' ' + arguments;
+    return quoted;
+}
+
+}  // namespace
+
+QString execValue(const QString& exePath, const QString& arguments)
+{
+    const QString path = bareExePath(exePath);
+    QString program = execArgument(path);
+    // A launcher looks the program up before it undoes "%%" (GLib refuses such an entry as
+    // naming no program), so a path with a "%" cannot come first. The shell runs it instead,
+    // getting it as $0 after the launcher has undone the "%%".
+    if (path.contains(u'%'))
+        program = QStringLiteral("/bin/sh -c ") + execArgument(QStringLiteral("exec \"$0\" \"$@\"")) + u' ' + program;
+    return arguments.isEmpty() ? program : program + u' ' + arguments;
 }
 
 AssociationFiles CreateEXEAssociation(const AssociationRequest& r)

@@ -40,7 +40,8 @@ struct AssociationFiles {
 // stripped.
 QString bareExePath(const QString& exePath);
 // The desktop entry's Exec value: the quoted program path, escaped for the entry's string
-// syntax, followed by the given arguments (which must already be in Exec syntax).
+// syntax, followed by the given arguments (which must already be in Exec syntax). A path with a
+// "%" is started through /bin/sh, since launchers look the program up before undoing "%%".
 QString execValue(const QString& exePath, const QString& arguments);
 
 AssociationFiles CreateEXEAssociation(const AssociationRequest& request);
