@@ -29,13 +29,12 @@
 #include "shell/Shutdown.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
+#include "shell/WebPage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QUrl>
 
 #include <memory>
 
@@ -265,11 +264,8 @@ void Program::printListing()
 
 void Program::showWebPage()
 {
-    const QString address = QString::fromLatin1(maker::kMakerWebUrl);
     // Each use opens the address again, so a browser the user closed comes back.
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        messages_.message(kAppTitle, QStringLiteral("No web browser could be opened. The address is ") + address,
-                          MessageIcon::Information, MessageButtons::Ok);
+    vantrel::showWebPage(QString::fromLatin1(maker::kMakerWebUrl), messages_);
 }
 
 }  // namespace
