@@ -24,7 +24,10 @@ function(vantrel_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  set(_props ENVIRONMENT "${VANTREL_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  # Every case runs through env with the variables above. Given as the ENVIRONMENT property,
+  # gtest_discover_tests splits the list, and the tests saw its first item alone.
+  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR env ${VANTREL_TEST_ENV})
+  set(_props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")
   endif()

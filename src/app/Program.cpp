@@ -3,6 +3,7 @@
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
+#include "desktop/ProgramIcon.h"
 #include "emulation/Emulator.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
@@ -30,13 +31,12 @@
 #include "shell/Shutdown.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
+#include "shell/WebPage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QUrl>
 
 #include <memory>
 
@@ -269,11 +269,8 @@ void Program::printListing()
 
 void Program::showWebPage()
 {
-    const QString address = QString::fromLatin1(maker::kMakerWebUrl);
     // Each use opens the address again, so a browser the user closed comes back.
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        messages_.message(kAppTitle, QStringLiteral("No web browser could be opened. The address is ") + address,
-                          MessageIcon::Information, MessageButtons::Ok);
+    vantrel::showWebPage(QString::fromLatin1(maker::kMakerWebUrl), messages_);
 }
 
 }  // namespace
@@ -281,6 +278,8 @@ void Program::showWebPage()
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
     QApplication app(argc, argv);
+    // Dialogs and the help window have no icon of their own.
+    QApplication::setWindowIcon(programIcon());
     Program program(QCoreApplication::applicationDirPath());
 
     switch (program.start(CommandLinePathOfApplication())) {

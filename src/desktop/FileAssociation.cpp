@@ -1,5 +1,7 @@
 #include "desktop/FileAssociation.h"
 
+#include "desktop/ProgramIcon.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
@@ -48,13 +50,15 @@ QString bareExePath(const QString& exePath)
     return path;
 }
 
-QString execValue(const QString& exePath, const QString& arguments)
+namespace {
+
+// One argument of an Exec value: inside double quotes a launcher takes `"`, `` ` ``, `$` and `\`
+// literally only after a backslash; the entry's string syntax then wants every backslash
+// doubled, and a literal `%` is written `%%`.
+QString execArgument(const QString& text)
 {
-    // Inside double quotes a launcher takes `"`, `` ` ``, `$` and `\` literally only after a
-    // backslash; the entry's string syntax then wants every backslash doubled, and a literal
-    // `%` is written `%%`.
     QString quoted;
-    for (const QChar c : bareExePath(exePath)) {
+    for (const QChar c : text) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
@@ -62,7 +66,21 @@ QString execValue(const QString& exePath, const QString& arguments)
     quoted = u'"' + quoted + u'"';
     quoted.replace(u'\\', QStringLiteral("\\\\"));
     quoted.replace(u'%', QStringLiteral("%%"));
-    return arguments.isEmpty() ? quoted : quoted + u' ' + arguments;
+    return quoted;
+}
+
+}  // namespace
+
+QString execValue(const QString& exePath, const QString& arguments)
+{
+    const QString path = bareExePath(exePath);
+    QString program = execArgument(path);
+    // A launcher looks the program up before it undoes "%%" (GLib refuses such an entry as
+    // naming no program), so a path with a "%" cannot come first. The shell runs it instead,
+    // getting it as $0 after the launcher has undone the "%%".
+    if (path.contains(u'%'))
+        program = QStringLiteral("/bin/sh -c ") + execArgument(QStringLiteral("exec \"$0\" \"$@\"")) + u' ' + program;
+    return arguments.isEmpty() ? program : program + u' ' + arguments;
 }
 
 AssociationFiles CreateEXEAssociation(const AssociationRequest& r)
@@ -114,6 +132,8 @@ AssociationFiles CreateEXEAssociation(const AssociationRequest& r)
         }
     }
     files.desktopEntry = entry;
+    files.iconFileName = base + QStringLiteral(".svg");
+    files.iconSvg = programIconSvg();
     return files;
 }
 
@@ -126,12 +146,11 @@ bool holds(const QString& path, const QByteArray& data)
     return file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data;
 }
 
-// Saves the text unless the file holds it already. After the first start it nearly always does,
-// and rewriting it would only cost a flush to disk and a rebuild of the desktop's cache. Sets
-// written when the file was replaced.
-std::optional<AssociationError> saveText(const QString& path, const QString& text, bool& written)
+// Saves the bytes unless the file holds them already. After the first start it nearly always
+// does, and rewriting it would only cost a flush to disk and a rebuild of the desktop's cache.
+// Sets written when the file was replaced.
+std::optional<AssociationError> saveBytes(const QString& path, const QByteArray& data, bool& written)
 {
-    const QByteArray data = text.toUtf8();
     written = false;
     if (holds(path, data))
         return std::nullopt;
@@ -193,8 +212,10 @@ std::optional<AssociationError> writeAssociation(const AssociationFiles& files, 
     const QString mimeDir = dataDir + QStringLiteral("/mime");
     const QString packagesDir = mimeDir + QStringLiteral("/packages");
     const QString applicationsDir = dataDir + QStringLiteral("/applications");
-    // Both folders first, so a data folder we cannot write to changes nothing.
-    for (const QString& dir : {packagesDir, applicationsDir})
+    // The user's part of the hicolor theme, which every icon theme falls back to.
+    const QString iconsDir = dataDir + QStringLiteral("/icons/hicolor/scalable/apps");
+    // Every folder first, so a data folder we cannot write to changes nothing.
+    for (const QString& dir : {packagesDir, applicationsDir, iconsDir})
         if (!QDir().mkpath(dir))
             return AssociationError{dir, QStringLiteral("the folder cannot be created")};
 
@@ -202,10 +223,15 @@ std::optional<AssociationError> writeAssociation(const AssociationFiles& files, 
     const QString desktopFile = applicationsDir + u'/' + files.desktopFileName;
     bool mimeWritten = false;
     bool desktopWritten = false;
-    if (auto error = saveText(mimeFile, files.mimeXml, mimeWritten))
+    bool iconWritten = false;
+    if (auto error = saveBytes(mimeFile, files.mimeXml.toUtf8(), mimeWritten))
         return error;
-    if (auto error = saveText(desktopFile, files.desktopEntry, desktopWritten))
+    if (auto error = saveBytes(desktopFile, files.desktopEntry.toUtf8(), desktopWritten))
         return error;
+    // The icon before the caches are rebuilt, so a desktop that reads the new entry finds it.
+    if (!files.iconFileName.isEmpty())
+        if (auto error = saveBytes(iconsDir + u'/' + files.iconFileName, files.iconSvg, iconWritten))
+            return error;
 
     // A cache is rebuilt only when its file changed or it is older than that file.
     if (mimeWritten || !cacheIsCurrent(mimeDir + QStringLiteral("/mime.cache"), mimeFile)) {

@@ -1,8 +1,10 @@
 // The parameter-file association, written per user at every start: a shared-mime-info package
-// that names the file type and a desktop entry that opens such files with the program. The pure
-// part computes the file texts; the writer stores them and refreshes the desktop's caches.
+// that names the file type, a desktop entry that opens such files with the program, and the
+// program icon that the entry names. The pure part computes the files; the writer stores them
+// and refreshes the desktop's caches.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -30,13 +32,16 @@ struct AssociationFiles {
     QString mimeXml;
     QString desktopFileName;   // below <data>/applications
     QString desktopEntry;
+    QString iconFileName;      // below <data>/icons/hicolor/scalable/apps
+    QByteArray iconSvg;
 };
 
 // The path as it stands between the double quotes of a command: trimmed, its surrounding quotes
 // stripped.
 QString bareExePath(const QString& exePath);
 // The desktop entry's Exec value: the quoted program path, escaped for the entry's string
-// syntax, followed by the given arguments (which must already be in Exec syntax).
+// syntax, followed by the given arguments (which must already be in Exec syntax). A path with a
+// "%" is started through /bin/sh, since launchers look the program up before undoing "%%".
 QString execValue(const QString& exePath, const QString& arguments);
 
 AssociationFiles CreateEXEAssociation(const AssociationRequest& request);
@@ -48,9 +53,9 @@ struct AssociationError {
 
 enum class CacheUpdate { Detached, Blocking };
 
-// Writes both files below dataDir (normally the user's GenericDataLocation), creating folders as
+// Writes the files below dataDir (normally the user's GenericDataLocation), creating folders as
 // needed, then starts update-mime-database and, when installed, update-desktop-database. A file
-// that already holds its text is left alone, and its tool is not started while the cache it
+// that already holds its content is left alone, and its tool is not started while the cache it
 // builds is not older than the file. Detached never waits: it starts the tools once the event
 // loop has gone idle, and a tool that then fails to start is not reported. Blocking waits and
 // reports a failed update.

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "desktop/MakerInfo.h"
+#include "desktop/ProgramIcon.h"
 #include "desktop/SystemInfoLauncher.h"
 #include "model/ParameterModel.h"
 
@@ -37,7 +38,7 @@ AboutDialog::AboutDialog(MessagePrompt& messages, QWidget* parent, Launcher laun
 {
     const QString title = kAppTitle;
     setWindowTitle(QStringLiteral("About ") + title);
-    const QIcon icon(QStringLiteral(":/icons/vantrel.svg"));
+    const QIcon icon = programIcon();
     setWindowIcon(icon);
 
     auto* picIcon = new QLabel;

@@ -3,17 +3,63 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantrel {
+namespace {
+
+// Keeps the tips window centred in the area's viewport while the viewport changes size, until
+// something else moves the window. The window opens at the end of start-up, before the main
+// window has its final state: a maximise is carried out by the window manager after the first
+// show, and the area grows only then.
+class KeepCentred : public QObject {
+public:
+    KeepCentred(QMdiSubWindow* window, QWidget* viewport) : QObject(window), window_(window), viewport_(viewport)
+    {
+        viewport_->installEventFilter(this);
+        centre();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == viewport_ && event->type() == QEvent::Resize) {
+            if (window_->pos() != placed_) {
+                viewport_->removeEventFilter(this);  // moved by the user or an arrangement
+                return false;
+            }
+            centre();
+        }
+        return false;
+    }
+
+private:
+    void centre()
+    {
+        // A child's position is relative to the area's viewport.
+        const QSize room = viewport_->size();
+        window_->move(std::max(0, (room.width() - window_->width()) / 2),
+                      std::max(0, (room.height() - window_->height()) / 2));
+        placed_ = window_->pos();
+    }
+
+    QMdiSubWindow* window_;
+    QPointer<QWidget> viewport_;
+    QPoint placed_;
+};
+
+}  // namespace
 
 const QString& GettingStartedWindow::tipText()
 {
@@ -98,9 +144,7 @@ QMdiSubWindow* GettingStartedWindow::open(QMdiArea* area, QAction* showTips)
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->adjustSize();
-    // A child's position is relative to the area's viewport.
-    const QSize room = area->viewport()->size();
-    sub->move(std::max(0, (room.width() - sub->width()) / 2), std::max(0, (room.height() - sub->height()) / 2));
+    new KeepCentred(sub, area->viewport());
     sub->show();
     return sub;
 }

@@ -16,7 +16,8 @@ class GettingStartedWindow : public QWidget {
 public:
     static const QString& tipText();
 
-    // Adds the window to the area, centred in its viewport, and shows it.
+    // Adds the window to the area, centred in its viewport, and shows it. It stays centred while
+    // the area changes size (the main window taking its final state) until something moves it.
     static QMdiSubWindow* open(QMdiArea* area, QAction* showTips);
 
     GettingStartedWindow(QAction* showTips, QWidget* parent = nullptr);

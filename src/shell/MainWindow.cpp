@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "desktop/ProgramIcon.h"
 #include "model/ParameterModel.h"
 #include "model/StringTables.h"
 #include "shell/FormColorSettings.h"
@@ -8,6 +9,7 @@
 #include "shell/MdiArrange.h"
 #include "shell/Settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -21,6 +23,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -195,10 +198,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIFormMain"));
     setWindowTitle(QStringLiteral("MDIFormMain"));
+    // Child windows without an icon of their own show their parent's, so every MDI child has it.
+    setWindowIcon(programIcon());
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(mdi_);
     registry_ = new WindowRegistry(this, mdi_, this);
+    // A normal place seen among a burst of window-manager events counts once the burst is over.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { normalPlacement_.settle(); });
     connect(registry_, &WindowRegistry::openersChanged, this, &MainWindow::refreshMenuStates);
 
     buildMenus();
@@ -417,6 +425,7 @@ void MainWindow::applyPlacement(const WindowPlacement& placement, int state)
     // move() places the frame, resize() sizes the window without it.
     move(p.left, p.top);
     resize(p.width, p.height);
+    normalPlacement_.applied(p);
     if (state == WindowStateMinimized)
         setWindowState(Qt::WindowMinimized);
     else if (state == WindowStateMaximized)
@@ -440,13 +449,41 @@ void MainWindow::openTips()
     registry_->addSubWindow(GettingStartedWindow::open(mdi_, actions_.value(QStringLiteral("mnuOptionsShowTipsonStartup"))));
 }
 
+void MainWindow::observePlacement(NormalPlacement& placement) const
+{
+    // The platform window's own view, so the frame is the one the window manager gave last and
+    // not one the widget took with an earlier move.
+    const QWindow* handle = windowHandle();
+    if (isVisible() && handle)
+        placement.observe(windowState(), handle->geometry(), handle->frameMargins());
+}
+
 WindowPlacement MainWindow::placementToStore() const
 {
-    // A minimised window can report a place where no screen is; its normal place is the one to
-    // open at next time. The frame's offset is the same in either state.
-    const QRect own = isMinimized() ? normalGeometry() : geometry();
-    const QPoint frameOffset = geometry().topLeft() - pos();
-    return {own.x() - frameOffset.x(), own.y() - frameOffset.y(), own.width(), own.height()};
+    // The normal place, in whatever state the window is: a maximised or minimised window opens
+    // next time where it would return to.
+    NormalPlacement now = normalPlacement_;
+    observePlacement(now);
+    return now.placement();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    observePlacement(normalPlacement_);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    observePlacement(normalPlacement_);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        observePlacement(normalPlacement_);
 }
 
 int MainWindow::windowStateToStore() const

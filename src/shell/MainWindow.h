@@ -92,6 +92,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Needs { Nothing, Command, Opener };
@@ -112,6 +115,8 @@ private:
     void updateClock();
     bool isOnline() const;
     MessagePrompt* messages() const;
+    // Takes the window's place into the normal placement when the window is in normal state.
+    void observePlacement(NormalPlacement& placement) const;
 
     QMdiArea* mdi_ = nullptr;
     WindowRegistry* registry_ = nullptr;
@@ -127,6 +132,7 @@ private:
     ShowHelp help_;
     std::function<void()> emulationHook_;
     std::function<bool()> closeHandler_;
+    NormalPlacement normalPlacement_;
 };
 
 }  // namespace vantrel

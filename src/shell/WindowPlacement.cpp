@@ -23,4 +23,30 @@ WindowPlacement mendOffScreen(const WindowPlacement& placement, const QList<QRec
     return mended;
 }
 
+WindowPlacement placementFromGeometry(const QRect& geometry, const QMargins& frame)
+{
+    return {geometry.x() - frame.left(), geometry.y() - frame.top(), geometry.width(), geometry.height()};
+}
+
+void NormalPlacement::applied(const WindowPlacement& placement)
+{
+    settled_ = placement;
+    seen_.reset();
+}
+
+void NormalPlacement::observe(Qt::WindowStates state, const QRect& geometry, const QMargins& frame)
+{
+    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        seen_.reset();  // what came with this change of state was the window manager's preparation
+    else if (geometry.isValid())
+        seen_ = placementFromGeometry(geometry, frame);
+}
+
+void NormalPlacement::settle()
+{
+    if (seen_)
+        settled_ = *seen_;
+    seen_.reset();
+}
+
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // as a launcher does), the writer in a private data folder, and the result seen by a fresh
 // process's MIME database.
 #include "desktop/FileAssociation.h"
+#include "desktop/ProgramIcon.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <filesystem>
 
 namespace vantrel {
@@ -144,6 +146,14 @@ QStringList launch(const QString& exec, const QString& file)
     return args;
 }
 
+// What runs in the end: a program path with a "%" goes through the shell as its $0.
+QStringList effective(QStringList args)
+{
+    if (args.size() >= 4 && args[0] == u"/bin/sh" && args[1] == u"-c" && args[2] == u"exec \"$0\" \"$@\"")
+        args.remove(0, 3);
+    return args;
+}
+
 TEST(FileAssociation, ExecLineGivesBackTheProgramPath)
 {
     const QString file = QStringLiteral("/home/me/line 3.Qel");
@@ -151,8 +161,68 @@ TEST(FileAssociation, ExecLineGivesBackTheProgramPath)
                              "/opt/$HOME/vantrel", "/opt/100%/vantrel", "/opt/back\\slash/vantrel",
                              "/opt/all \" ` $ % \\ %f/vantrel"}) {
         const QString exe = QString::fromUtf8(path);
-        const QStringList args = launch(execValue(exe, QStringLiteral("%f")), file);
-        EXPECT_EQ(args, (QStringList{exe, file})) << path << " -> " << execValue(exe, QStringLiteral("%f")).toStdString();
+        const QString exec = execValue(exe, QStringLiteral("%f"));
+        const QStringList args = launch(exec, file);
+        EXPECT_EQ(effective(args), (QStringList{exe, file})) << path << " -> " << exec.toStdString();
+        // The program a launcher looks up is the path itself, or the shell when the path has a "%".
+        EXPECT_EQ(args.front(), exe.contains(u'%') ? QStringLiteral("/bin/sh") : exe) << path;
+    }
+}
+
+// The desktop's own launcher: gio opens a parameter file through the association written into a
+// private data folder, with the program in a folder whose name has a "%" (and the other
+// characters that need quoting). The program is a script that writes down how it was started.
+TEST(FileAssociation, DesktopLauncherStartsAProgramWhosePathHasAPercentSign)
+{
+    for (const char* folderName : {"Drive Tools 100%", "all \" ` $ % \\ %f"}) {
+        SCOPED_TRACE(folderName);
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath(QString::fromUtf8(folderName));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString exe = folder + QStringLiteral("/vantrel");
+        const QString record = scratch.filePath(QStringLiteral("started"));
+        {
+            QFile program(exe);
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.toLocal8Bit() + "'\n");
+            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString dataHome = scratch.filePath(QStringLiteral("data"));
+        const AssociationFiles files = CreateEXEAssociation(programCall(exe));
+        ASSERT_FALSE(writeAssociation(files, dataHome, CacheUpdate::Blocking));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        const auto run = [&](const QString& tool, const QStringList& arguments) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(tool, arguments);
+            EXPECT_TRUE(process.waitForFinished(20000)) << tool.toStdString();
+            return std::pair{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                             QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())};
+        };
+        const auto [valid, validation] =
+            run(QStringLiteral("desktop-file-validate"), {dataHome + QStringLiteral("/applications/vantrel.desktop")});
+        EXPECT_EQ(valid, 0) << validation.toStdString();
+
+        // A real parameter file's name; its content is not what gives the type.
+        const QString document = scratch.filePath(QStringLiteral("press 4.Qel"));
+        {
+            QFile file(document);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("parameters");
+        }
+        const auto [opened, output] = run(QStringLiteral("gio"), {QStringLiteral("open"), document});
+        ASSERT_EQ(opened, 0) << output.toStdString() << "\n" << files.desktopEntry.toStdString();
+        const QDeadlineTimer deadline(20000);
+        QFile started(record);
+        while (!(started.exists() && started.size() > 0) && !deadline.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the program was not started";
+        EXPECT_EQ(QString::fromLocal8Bit(started.readAll()), exe + u'\n' + document + u'\n');
     }
 }
 
@@ -257,6 +327,44 @@ TEST(FileAssociation, DetachedToolsStartOnceTheLoopGoesIdle)
     loop.exec();
     EXPECT_TRUE(QFile::exists(mimeCache));
     EXPECT_TRUE(QFile::exists(desktopCache));
+}
+
+// The desktop entry names the icon "vantrel": it goes into the user's hicolor theme beside the
+// entry, and like the other files only when it is missing or differs.
+TEST(FileAssociation, ProgramIconIsInstalledIntoTheUsersIconTheme)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    QTemporaryDir data;
+    const AssociationFiles files = CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel")));
+    ASSERT_TRUE(files.desktopEntry.contains(QStringLiteral("\nIcon=vantrel\n")));
+    EXPECT_EQ(files.iconFileName, QStringLiteral("vantrel.svg"));
+    EXPECT_EQ(files.iconSvg, programIconSvg());
+    ASSERT_TRUE(files.iconSvg.startsWith("<?xml") || files.iconSvg.startsWith("<svg"));
+
+    const QString iconPath = data.filePath(QStringLiteral("icons/hicolor/scalable/apps/vantrel.svg"));
+    const auto readIcon = [&] {
+        QFile icon(iconPath);
+        return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
+    };
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(readIcon(), files.iconSvg);
+
+    // Unchanged: left alone.
+    const fs::path icon = iconPath.toStdString();
+    const fs::file_time_type old = fs::file_time_type::clock::now() - 300s;
+    fs::last_write_time(icon, old);
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(fs::last_write_time(icon), old);
+
+    // Changed (an older program's icon): replaced.
+    {
+        QFile stale(iconPath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<svg/>");
+    }
+    ASSERT_FALSE(writeAssociation(files, data.path(), CacheUpdate::Blocking));
+    EXPECT_EQ(readIcon(), files.iconSvg);
 }
 
 TEST(FileAssociation, UnwritableDataFolderReturnsAnErrorAndWritesNothing)

@@ -7,6 +7,7 @@
 #include "help/ui/HelpWindow.h"
 #include "support/FakeSeam.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,70 @@ TEST_F(HelpWindowTest, SearchListsThePageThatHoldsTheWord)
     window->searchField()->setText(QStringLiteral("foldback tachometer jumpers"));
     window->runSearch();
     EXPECT_EQ(window->searchResults()->count(), 0);
+}
+
+// Opened on its own, Search shows the start page beside it; a search shows its first hit.
+TEST_F(HelpWindowTest, SearchOpensBesideAPageAndShowsItsFirstHit)
+{
+    QWidget caller;
+    help.HHDisplaySearch(&caller);
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownTopic(), QString::fromUtf8(topic::DefaultTopic));
+    EXPECT_FALSE(window->browser()->toPlainText().isEmpty());
+
+    window->searchField()->setText(QStringLiteral("foldback"));
+    QTest::keyClick(window->searchField(), Qt::Key_Return);
+    ASSERT_GE(window->searchResults()->count(), 1);
+    EXPECT_EQ(window->searchResults()->currentRow(), 0);
+    EXPECT_EQ(shownTopic(), window->searchResults()->item(0)->data(Qt::UserRole).toString());
+    EXPECT_EQ(shownTopic(), QStringLiteral("Current Loop.htm"));
+}
+
+// The Contents entry of the page shown is marked, whichever way the page came: a help request,
+// a link, Back and Forward; a page without an entry marks none.
+TEST_F(HelpWindowTest, ContentsMarksThePageShownAndBackAndForwardGoThroughThePages)
+{
+    QWidget caller;
+    help.showTopic(&caller, QStringLiteral("Timer.htm"));
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget* tree = window->contentsTree();
+    const auto marked = [&] {
+        const QTreeWidgetItem* item = tree->currentItem();
+        return item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
+    };
+    EXPECT_EQ(marked(), QStringLiteral("Timer.htm"));
+    EXPECT_FALSE(window->backAction()->isEnabled());
+
+    window->browser()->followLink(QUrl(QStringLiteral("Analog%20Inputs.htm")));
+    EXPECT_EQ(marked(), QStringLiteral("Analog Inputs.htm"));
+    help.showTopic(&caller, QStringLiteral("Not There.htm"));
+    EXPECT_EQ(marked(), QString());
+    help.showTopic(&caller, QStringLiteral("Fault Log.htm"));
+    EXPECT_EQ(marked(), QStringLiteral("Fault Log.htm"));
+
+    // The buttons, then the usual keys, from anywhere in the window.
+    const auto* bar = window->findChild<QToolBar*>(QStringLiteral("Navigation"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions(), (QList<QAction*>{window->backAction(), window->forwardAction()}));
+    EXPECT_EQ(window->backAction()->text(), QStringLiteral("Back"));
+    EXPECT_EQ(window->forwardAction()->text(), QStringLiteral("Forward"));
+    ASSERT_TRUE(window->backAction()->isEnabled());
+    EXPECT_FALSE(window->forwardAction()->isEnabled());
+    window->backAction()->trigger();
+    EXPECT_EQ(shownTopic(), QStringLiteral("Analog Inputs.htm"));
+    EXPECT_EQ(marked(), QStringLiteral("Analog Inputs.htm"));
+    ASSERT_TRUE(window->forwardAction()->isEnabled());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->searchField()->setFocus();
+    QTest::keyClick(window->searchField(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(shownTopic(), QStringLiteral("Timer.htm"));
+    EXPECT_EQ(marked(), QStringLiteral("Timer.htm"));
+    QTest::keyClick(window->searchField(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(shownTopic(), QStringLiteral("Analog Inputs.htm"));
 }
 
 TEST_F(HelpWindowTest, LinksInsideTheArchiveLoadAndWebLinksAreHandedOut)

@@ -4,6 +4,8 @@
 // going offline is refused, an exit closes every window through its own close handler.
 #include "shell/MainWindow.h"
 
+#include "desktop/ProgramIcon.h"
+
 #include "model/ModelFixture.h"
 #include "shell/Shutdown.h"
 #include "shell/StartupFakes.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -22,7 +26,7 @@
 namespace vantrel::test {
 namespace {
 
-TEST(MainWindowPlacement, MinimisedWindowStoresItsNormalPlaceAndState)
+TEST(MainWindowPlacement, MaximisedOrMinimisedWindowStoresItsNormalPlace)
 {
     MainWindow window;
     window.applyPlacement({40, 30, 500, 350}, WindowStateNormal);
@@ -35,7 +39,8 @@ TEST(MainWindowPlacement, MinimisedWindowStoresItsNormalPlaceAndState)
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     EXPECT_EQ(window.windowStateToStore(), WindowStateMaximized);
-    QTRY_VERIFY(window.placementToStore() != normal);  // a maximised window stores what it shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry().size() != QSize(500, 350); }));
+    EXPECT_EQ(window.placementToStore(), normal);  // where it returns to, not what it shows
 
     // Minimised from maximised: the place to come back to is the normal one.
     window.showMinimized();
@@ -55,6 +60,51 @@ TEST(MainWindowPlacement, StoredPlaceOffEveryScreenOpensAtTheDefaultCornerWithIt
     window.applyPlacement({primary.left() + 50, primary.top() + 60, 420, 300}, WindowStateMaximized);
     EXPECT_EQ(window.pos(), primary.topLeft() + QPoint(50, 60));
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage();
+}
+
+TEST(MainWindowIcon, MainWindowAndItsChildWindowsShowTheProgramIcon)
+{
+    const QImage program = iconImage(programIcon());
+    ASSERT_FALSE(program.isNull());
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(iconImage(window.windowIcon()), program);
+    window.openTips();
+    window.windows().setWindowOpener("FormAccelDecel", [] { return new QWidget; });
+    window.windows().showSingle("FormAccelDecel");
+    const auto children = window.mdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 2);
+    for (const QMdiSubWindow* child : children)
+        EXPECT_EQ(iconImage(child->windowIcon()), program) << child->windowTitle().toStdString();
+}
+
+// Start-up shows the window and opens the tips at once; a maximise reaches the window only
+// afterwards, and the tips must end centred in the area the user sees.
+TEST(MainWindowTips, TipsWindowIsCentredInTheAreaOfTheFinalState)
+{
+    MainWindow window;
+    window.applyPlacement({40, 30, 500, 350}, WindowStateMaximized);
+    window.showWindow();
+    window.openTips();
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* tips = window.mdiArea()->subWindowList().front();
+    const QSize screen = window.screen()->availableGeometry().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().width() >= screen.width() - 8; }));
+    const QSize room = window.mdiArea()->viewport()->size();
+    EXPECT_GT(room.width(), 500);
+    EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
+    EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
+
+    // Once the user has moved it, it stays where the user put it.
+    tips->move(10, 10);
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.mdiArea()->viewport()->width() < room.width(); }));
+    EXPECT_EQ(tips->pos(), QPoint(10, 10));
 }
 
 struct CloseFixture : ::testing::Test, ModelFixture {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vantrel::test {
 namespace {
 
@@ -267,6 +269,62 @@ TEST(WindowPlacement, OffScreenPlacementMovesToTheDefaultCornerOfThePrimaryScree
         EXPECT_EQ(mendOffScreen(c.stored, c.screens, primary), c.expected);
     // The default corner is measured from the primary screen, wherever that is.
     EXPECT_EQ(mendOffScreen({5000, 5000, 300, 200}, {left, primary}, left), (WindowPlacement{-1910, 7, 300, 200}));
+}
+
+TEST(WindowPlacement, NormalPlaceIsTheFrameCornerOfTheLastSettledNormalState)
+{
+    // A frame with a 20-pixel title bar, 1-pixel sides and a 5-pixel bottom, as openbox draws it.
+    const QMargins frame(1, 20, 1, 5);
+    EXPECT_EQ(placementFromGeometry(QRect(101, 120, 800, 600), frame), (WindowPlacement{100, 100, 800, 600}));
+
+    const WindowPlacement given{100, 100, 800, 600};
+    const QRect maximised(0, 19, 1280, 1005);
+    const QMargins maximisedFrame(0, 19, 0, 0);
+    const Qt::WindowStates minimisedMaximised = Qt::WindowMinimized | Qt::WindowMaximized;
+    struct Step {
+        Qt::WindowStates state;
+        QRect geometry;
+        QMargins frame;
+        bool settle;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Step> steps;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"opened maximised, then minimised: what it was given", {{Qt::WindowMaximized, maximised, maximisedFrame, true},
+                                                                 {minimisedMaximised, maximised, maximisedFrame, true}},
+         given},
+        {"shown normal, then maximised and minimised", {{Qt::WindowNoState, QRect(101, 120, 800, 600), frame, true},
+                                                        {Qt::WindowMaximized, maximised, maximisedFrame, true},
+                                                        {minimisedMaximised, maximised, maximisedFrame, true}},
+         given},
+        {"moved, then maximised", {{Qt::WindowNoState, QRect(161, 160, 800, 600), frame, true},
+                                   {Qt::WindowMaximized, maximised, maximisedFrame, true}},
+         {160, 140, 800, 600}},
+        // The window manager resizes first and reports the new state after, in the same burst.
+        {"resized for the maximise before the state came", {{Qt::WindowNoState, QRect(161, 160, 800, 600), frame, true},
+                                                            {Qt::WindowNoState, QRect(160, 159, 1280, 1005), frame, false},
+                                                            {Qt::WindowMaximized, maximised, maximisedFrame, true}},
+         {160, 140, 800, 600}},
+        // Restored: the state comes first, the normal rectangle after.
+        {"restored from maximised", {{Qt::WindowMaximized, maximised, maximisedFrame, true},
+                                     {Qt::WindowNoState, maximised, frame, false},
+                                     {Qt::WindowNoState, QRect(41, 60, 640, 480), frame, true}},
+         {40, 40, 640, 480}},
+        {"normal now, not yet settled", {{Qt::WindowNoState, QRect(41, 60, 640, 480), frame, false}}, {40, 40, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        NormalPlacement placement;
+        placement.applied(given);
+        for (const Step& step : c.steps) {
+            placement.observe(step.state, step.geometry, step.frame);
+            if (step.settle)
+                placement.settle();
+        }
+        EXPECT_EQ(placement.placement(), c.expected) << c.label;
+    }
 }
 
 }  // namespace

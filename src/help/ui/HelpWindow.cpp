@@ -2,14 +2,18 @@
 
 #include "help/ui/ChmBrowser.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -72,13 +76,41 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     browser_ = new ChmBrowser;
 
+    // Back and Forward work anywhere in the window, as in a browser.
+    back_ = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"), this);
+    back_->setShortcut(QKeySequence::Back);
+    forward_ = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Forward"), this);
+    forward_->setShortcut(QKeySequence::Forward);
+    for (QAction* action : {back_, forward_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+    }
+    auto* navigation = new QToolBar;
+    navigation->setObjectName(QStringLiteral("Navigation"));
+    navigation->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    navigation->addAction(back_);
+    navigation->addAction(forward_);
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(navigation);
+    pageLayout->addWidget(browser_);
+
     auto* splitter = new QSplitter;
     splitter->addWidget(tabs_);
-    splitter->addWidget(browser_);
+    splitter->addWidget(page);
     splitter->setStretchFactor(1, 3);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+
+    connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
+    connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::followPage);
 
     connect(contents_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { openItemTopic(item->data(0, kTopicRole).toString()); });
@@ -146,6 +178,9 @@ void HelpWindow::showSearch()
     searchField_->clear();
     searchResults_->clear();
     searchField_->setFocus();
+    // Beside a search that has found nothing yet, the start page rather than an empty one.
+    if (browser_->source().isEmpty() && content_)
+        showTopic(content_->defaultTopic());
 }
 
 bool HelpWindow::showKeyword(const QString& keyword)
@@ -175,6 +210,10 @@ void HelpWindow::runSearch()
     for (const HelpContent::Hit& hit : content_->search(searchField_->text())) {
         auto* item = new QListWidgetItem(hit.title, searchResults_);
         item->setData(kTopicRole, hit.topic);
+    }
+    if (searchResults_->count() > 0) {
+        searchResults_->setCurrentRow(0);
+        openItemTopic(searchResults_->item(0)->data(kTopicRole).toString());
     }
 }
 
@@ -211,6 +250,28 @@ void HelpWindow::openItemTopic(const QString& topic)
 {
     if (!topic.isEmpty())
         showTopic(topic);
+}
+
+void HelpWindow::followPage(const QUrl& source)
+{
+    const QString shown = ChmBrowser::topicOf(source);
+    QTreeWidgetItem* match = nullptr;
+    if (!shown.isEmpty()) {
+        for (QTreeWidgetItemIterator it(contents_); *it && !match; ++it) {
+            QString topic = (*it)->data(0, kTopicRole).toString();
+            topic = topic.left(topic.indexOf(u'#'));
+            if (topic.compare(shown, Qt::CaseInsensitive) == 0)
+                match = *it;
+        }
+    }
+    // Selecting an entry here only marks it: pages open on clicks and activation.
+    if (match) {
+        contents_->setCurrentItem(match);
+        contents_->scrollToItem(match);
+    } else {
+        contents_->setCurrentItem(nullptr);
+        contents_->clearSelection();
+    }
 }
 
 }  // namespace vantrel

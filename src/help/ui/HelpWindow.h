@@ -1,5 +1,6 @@
-// The help viewer: Contents, Index and Search tabs beside the page. One window serves every help
-// request of the program (HelpService keeps it).
+// The help viewer: Contents, Index and Search tabs beside the page, with Back and Forward above
+// it (Alt+Left, Alt+Right). The Contents tree marks the page shown; a search shows its first hit.
+// One window serves every help request of the program (HelpService keeps it).
 #pragma once
 
 #include "help/HelpContent.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
@@ -40,6 +42,8 @@ public:
     QListWidget* searchResults() const { return searchResults_; }
     QLineEdit* indexFilter() const { return indexFilter_; }
     QListWidget* indexList() const { return index_; }
+    QAction* backAction() const { return back_; }
+    QAction* forwardAction() const { return forward_; }
 
     // Runs the query in the search field and lists the topics found.
     void runSearch();
@@ -49,6 +53,8 @@ private:
     void fillIndex();
     void filterIndex(const QString& text);
     void openItemTopic(const QString& topic);
+    // Marks the Contents entry of the page shown, or none when the page has no entry.
+    void followPage(const QUrl& source);
 
     std::shared_ptr<const HelpContent> content_;
     QString error_;
@@ -59,6 +65,8 @@ private:
     QLineEdit* searchField_;
     QListWidget* searchResults_;
     ChmBrowser* browser_;
+    QAction* back_;
+    QAction* forward_;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,170 @@
+// The main window under a real window manager (openbox on a private Xvfb), where frames have a
+// size and maximising and iconifying are the window manager's: the stored placement is the
+// window's normal place whatever state it ends in, so it does not move from session to session.
+// The window manager is asked as a task bar asks it, so the program sees only the result.
+#include "shell/MainWindow.h"
+
+#include "shell/Settings.h"
+#include "support/xsession/WindowManagerRequests.h"
+
+#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+
+namespace vantrel {
+
+void PrintTo(const WindowPlacement& p, std::ostream* out)
+{
+    *out << '{' << p.left << ", " << p.top << ", " << p.width << ", " << p.height << '}';
+}
+
+namespace test {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Handles events as the program's loop does, waiting for them (so the loop goes idle between
+// bursts), until the condition holds or the time is up. A running QEventLoop would not do: the
+// main window ends every loop when it closes.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;  // wakes the wait below to look at the condition again
+    tick.start(10);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// A window manager may drop a request that reaches it while it is still busy with the window,
+// so the request goes again until it is done or the time is up.
+bool askWindowManager(const std::function<void()>& request, const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        request();
+        if (waitUntil(done, 1000))
+            return true;
+    }
+    return false;
+}
+
+bool isMaximisedOnScreen(const MainWindow& window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    return window.isMaximized() && window.windowHandle()->isExposed() && frame.width() >= available.width() - 2 &&
+           frame.height() >= available.height() - 2;
+}
+
+bool isIconified(const MainWindow& window)
+{
+    return window.isMinimized() && !window.windowHandle()->isExposed();
+}
+
+// In normal state with the frame's corner and the window's size of the placement.
+bool isNormalAt(const MainWindow& window, const WindowPlacement& p)
+{
+    return window.windowState() == Qt::WindowNoState && window.windowHandle()->isExposed() &&
+           window.frameGeometry().topLeft() == QPoint(p.left, p.top) && window.size() == QSize(p.width, p.height);
+}
+
+// One session as the user in the report had it: opened maximised, minimised and closed through
+// the window manager.
+WindowPlacement maximisedMinimisedSession(const WindowPlacement& stored)
+{
+    MainWindow window;
+    std::optional<WindowPlacement> toStore;
+    window.setCloseHandler([&] {
+        toStore = window.placementToStore();
+        EXPECT_EQ(window.windowStateToStore(), WindowStateMinimized);
+        return true;
+    });
+    window.applyPlacement(stored, WindowStateMaximized);
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return isMaximisedOnScreen(window); }));
+    EXPECT_TRUE(askWindowManager([&] { wm::iconify(window.winId()); }, [&] { return isIconified(window); }));
+    EXPECT_TRUE(askWindowManager([&] { wm::close(window.winId()); }, [&] { return toStore.has_value(); }));
+    return toStore.value_or(WindowPlacement{});
+}
+
+TEST(WindowManagerPlacement, MaximisedAndMinimisedSessionsKeepTheStoredPlace)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The defaults, and a place further in.
+    for (const WindowPlacement first : {WindowPlacement{pixelsFromTwips(150), pixelsFromTwips(100), 733, 467},
+                                        WindowPlacement{screen.left() + 100, screen.top() + 100, 800, 600}}) {
+        SCOPED_TRACE(::testing::PrintToString(first));
+        WindowPlacement stored = first;
+        for (int session = 1; session <= 3; ++session) {
+            stored = maximisedMinimisedSession(stored);
+            EXPECT_EQ(stored, first) << "session " << session;
+        }
+    }
+}
+
+TEST(WindowManagerPlacement, NormalPlaceIsStoredInEveryStateAndFollowsAMove)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const WindowPlacement given{screen.left() + 100, screen.top() + 100, 800, 600};
+    MainWindow window;
+    window.applyPlacement(given, WindowStateNormal);
+    window.show();
+    // The frame stands where the placement says, the window inside it below a title bar.
+    ASSERT_TRUE(waitUntil([&] { return isNormalAt(window, given); }));
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->frameMargins().top() > 0; }));
+    EXPECT_EQ(window.placementToStore(), given);
+
+    const auto id = window.winId();
+    ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(id, true); }, [&] { return isMaximisedOnScreen(window); }));
+    EXPECT_EQ(window.placementToStore(), given);
+    ASSERT_TRUE(askWindowManager([&] { wm::iconify(id); }, [&] { return isIconified(window); }));
+    EXPECT_EQ(window.placementToStore(), given);
+    ASSERT_TRUE(askWindowManager([&] { wm::activate(id); }, [&] { return isMaximisedOnScreen(window); }));
+    ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(id, false); }, [&] { return isNormalAt(window, given); }));
+    EXPECT_EQ(window.placementToStore(), given);
+
+    // Moved in normal state, then maximised and minimised: the new normal place is stored.
+    const WindowPlacement moved{given.left + 60, given.top + 40, given.width, given.height};
+    window.move(moved.left, moved.top);
+    ASSERT_TRUE(waitUntil([&] { return isNormalAt(window, moved); }));
+    EXPECT_EQ(window.placementToStore(), moved);
+    ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(id, true); }, [&] { return isMaximisedOnScreen(window); }));
+    ASSERT_TRUE(askWindowManager([&] { wm::iconify(id); }, [&] { return isIconified(window); }));
+    EXPECT_EQ(window.placementToStore(), moved);
+}
+
+// Start-up shows the window maximised and opens the tips at once; the window manager maximises
+// the window after that, and the tips end centred in the area the user sees.
+TEST(WindowManagerTips, TipsWindowIsCentredInTheMaximisedWindow)
+{
+    MainWindow window;
+    window.applyPlacement({100, 100, 640, 480}, WindowStateMaximized);
+    window.showWindow();
+    window.openTips();
+    ASSERT_TRUE(waitUntil([&] { return isMaximisedOnScreen(window); }));
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    const QMdiSubWindow* tips = window.mdiArea()->subWindowList().front();
+    const QSize room = window.mdiArea()->viewport()->size();
+    EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
+    EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vantrel

@@ -1,0 +1,17 @@
+// Requests to the window manager about a window, sent as a task bar or pager sends them (the
+// root window's client messages of ICCCM and EWMH), so the window manager does the work and the
+// program only sees the result, as it does when the user clicks a title-bar button.
+#pragma once
+
+#include <QWindow>
+
+namespace vantrel::test::wm {
+
+void iconify(WId window);
+void setMaximised(WId window, bool maximised);
+// Brings an iconified window back and gives it the focus.
+void activate(WId window);
+// What the close button does: the window manager asks the program to close the window.
+void close(WId window);
+
+}  // namespace vantrel::test::wm
