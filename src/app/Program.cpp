@@ -276,6 +276,8 @@ void Program::showWebPage()
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
     QApplication app(argc, argv);
+    if (hooks.started)
+        hooks.started();
     Program program(QCoreApplication::applicationDirPath());
 
     switch (program.start(CommandLinePathOfApplication())) {

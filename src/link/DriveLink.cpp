@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vantrel {
@@ -26,6 +27,8 @@ QString writeErrorText(int tag, const ParamRecord& record)
 }
 
 std::uint8_t byteAt(const QByteArray& bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+constexpr int kNoSequenceLimit = 1 << 30;
 
 }  // namespace
 
@@ -72,7 +75,39 @@ void DriveLink::clearLinkState()
     ReadPropsTag = 0;
     inFlight_ = {};
     pausing_ = false;
+    settling_ = false;
+    held_.clear();
+    sequenceLimit_ = kNoSequenceLimit;
     port_.setExpectedLength(0);
+}
+
+// ---- Read-all -------------------------------------------------------------------------------
+
+void DriveLink::beginReadAll(int lastTag)
+{
+    endReadAll();
+    owed_.assign(static_cast<std::size_t>(std::max(lastTag + 1, 0)), true);
+    owedCount_ = static_cast<int>(owed_.size());
+}
+
+int DriveLink::readAllRemaining() const
+{
+    int remaining = 0;
+    for (std::size_t tag = 0; tag < owed_.size(); ++tag) {
+        if (owed_[tag] && model_.record(static_cast<int>(tag)).WriteFlag == WriteFlagNone)
+            ++remaining;
+    }
+    return remaining;
+}
+
+void DriveLink::endReadAll()
+{
+    for (std::size_t tag = 0; tag < owed_.size(); ++tag) {
+        if (owed_[tag])
+            model_.lowerReadFlag(static_cast<int>(tag));
+    }
+    owed_.clear();
+    owedCount_ = 0;
 }
 
 // ---- Scheduler ------------------------------------------------------------------------------
@@ -80,8 +115,8 @@ void DriveLink::clearLinkState()
 void DriveLink::onScanTick()
 {
     timers_.scan.stop();
-    // Nothing may go out on a closed port, during the pause or while a reply is awaited.
-    if (!port_.isOpen() || pausing_ || inFlight_.kind != RequestKind::None)
+    // Nothing may go out on a closed port, during a pause or while a reply is awaited.
+    if (!port_.isOpen() || pausing_ || settling_ || inFlight_.kind != RequestKind::None)
         return;
 
     if (GoOffLineFlag) {
@@ -128,6 +163,7 @@ void DriveLink::ReadNext()
         endPass();
         return;
     }
+    sequenceStart_ = Index;
     send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
 }
 
@@ -187,9 +223,20 @@ void DriveLink::onReplyTimeout()
     timers_.reply.stop();
     if (!port_.isOpen() || inFlight_.kind == RequestKind::None)
         return;
+    const RequestKind kind = inFlight_.kind;
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    if (kind == RequestKind::Read) {
+        // Nothing at all after 220 ms: no byte was left over from the replies before, so they
+        // were aligned. Part of a reply: it may be the rest of a shifted one.
+        if (waiting != 0) {
+            dropPending(Index - sequenceStart_ + 1);
+        } else if (Index > sequenceStart_) {
+            Counters.PacketSizeErrorCount = 0;
+            commitPending();
+        }
+    }
     const bool alive = waiting == 0 ? HandleNoResponses() : HandlePacketSizeErrors();
     if (alive)
         rearmScanTimer();
@@ -198,6 +245,10 @@ void DriveLink::onReplyTimeout()
 void DriveLink::onPauseEnd()
 {
     timers_.pause.stop();
+    if (settling_) {
+        onSettled();
+        return;
+    }
     if (!pausing_)
         return;
     pausing_ = false;
@@ -211,7 +262,7 @@ void DriveLink::onPauseEnd()
 
 void DriveLink::onReplyReady(const QByteArray& bytes)
 {
-    if (!port_.isOpen() || pausing_)
+    if (!port_.isOpen() || pausing_ || settling_)
         return;
     timers_.reply.stop();
     ParsePacket(bytes);
@@ -237,6 +288,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     }
 
     if (packet.size() != replyLength(request.kind)) {
+        // A surplus byte may as well be the rest of a reply read one byte off.
+        if (request.kind == RequestKind::Read)
+            dropPending(Index - sequenceStart_ + 1);
         if (!HandlePacketSizeErrors())
             return;
         // The rest of a spoilt reply may still be on its way: wait it out, then throw it all
@@ -245,7 +299,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         timers_.pause.start(SizeErrorPauseMs);
         return;
     }
-    Counters.PacketSizeErrorCount = 0;
+    // A read reply's length is proven only by the quiet wait at the end of its sequence.
+    if (request.kind != RequestKind::Read)
+        Counters.PacketSizeErrorCount = 0;
 
     switch (request.kind) {
     case RequestKind::Write:
@@ -304,28 +360,90 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
 void DriveLink::ParseReadPacket(const QByteArray& packet)
 {
     const int tag = Index;
-    if (replyCheckOk(packet)) {
+    const bool good = replyCheckOk(packet);
+    if (good) {
         Counters.BccErrorCount = 0;
-        ParamRecord* r = model_.writableRecord(tag);
-        // A tag with a queued write keeps the value that waits to be written.
-        if (r && r->WriteFlag == WriteFlagNone)
-            r->Value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), (r->Attributes & AttrUnsigned) != 0);
+        held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3)});
     } else if (!HandleBCCErrors()) {
         return;
     }
 
     Index = static_cast<std::int16_t>(tag + 1);
+    // The drive sends nothing before our next byte: anything waiting now is surplus, and the
+    // stream may already be off by it. A bad check byte may mean the same.
+    const bool suspect = !good || port_.bytesWaiting() > 0;
     if (Index > model_.state().ParamsUB) {
         sendControl(LinkEot);
-        rearmScanTimer();
-        endPass();
-    } else if (model_.record(Index).ReadFlag > 0) {
+        endSequence(true);
+    } else if (!suspect && model_.record(Index).ReadFlag > 0 && Index - sequenceStart_ < sequenceLimit_) {
         // The drive streams the next tag; its reply is handled here again.
         send({RequestKind::Read, Index}, QByteArray(1, static_cast<char>(LinkAck)));
     } else {
         sendControl(LinkEot);
-        ReadNext();
+        endSequence(false);
     }
+}
+
+void DriveLink::endSequence(bool passOver)
+{
+    // Quiet for a moment: what arrives now was left over from a shifted stream.
+    settling_ = true;
+    passOverAfterSettle_ = passOver;
+    timers_.pause.start(SettleMs);
+}
+
+void DriveLink::onSettled()
+{
+    settling_ = false;
+    if (!port_.isOpen())
+        return;
+    const bool shifted = port_.discardInput() > 0;
+    const int length = Index - sequenceStart_;
+    if (!shifted) {
+        // Only now is every reply of the sequence known to have had the expected length.
+        Counters.PacketSizeErrorCount = 0;
+        commitPending();
+        sequenceLimit_ = sequenceLimit_ >= kNoSequenceLimit / 2 ? kNoSequenceLimit : sequenceLimit_ * 2;
+    } else {
+        // Where the shift began is unknown: everything this sequence brought is read again, from
+        // a fresh request for its first tag, in shorter sequences.
+        dropPending(length);
+        Index = sequenceStart_;
+        // Bytes beyond the replies: a reply of the wrong length, counted as such.
+        if (!HandlePacketSizeErrors())
+            return;
+    }
+    // A link that is going down finishes its sequence but reads nothing again.
+    if ((shifted && GoOffLineFlag) || (passOverAfterSettle_ && !shifted)) {
+        rearmScanTimer();
+        endPass();
+        return;
+    }
+    ReadNext();
+}
+
+void DriveLink::commitPending()
+{
+    for (const HeldValue& h : held_) {
+        ParamRecord* r = model_.writableRecord(h.tag);
+        // A tag with a queued write keeps the value that waits to be written.
+        if (r && r->WriteFlag == WriteFlagNone)
+            r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+        if (h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() && owed_[static_cast<std::size_t>(h.tag)]) {
+            owed_[static_cast<std::size_t>(h.tag)] = false;
+            --owedCount_;
+            model_.lowerReadFlag(h.tag);
+        }
+    }
+    held_.clear();
+}
+
+void DriveLink::dropPending(int replies)
+{
+    held_.clear();
+    // The next sequences are shorter, so that a line with a fault every few replies still gets
+    // clean sequences through.
+    sequenceLimit_ = std::max(1, replies / 2);
 }
 
 void DriveLink::ParseReadPropPacket(const QByteArray& packet)

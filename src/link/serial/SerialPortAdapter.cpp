@@ -90,6 +90,13 @@ qsizetype SerialPortAdapter::discardInput()
     return count;
 }
 
+qsizetype SerialPortAdapter::bytesWaiting()
+{
+    if (port_.isOpen())
+        buffer_ += port_.readAll();
+    return buffer_.size();
+}
+
 void SerialPortAdapter::setReplyReadyHandler(ReplyReadyHandler handler) { handler_ = std::move(handler); }
 
 void SerialPortAdapter::gather()
