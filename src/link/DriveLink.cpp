@@ -77,6 +77,7 @@ void DriveLink::clearLinkState()
     pausing_ = false;
     settling_ = false;
     held_.clear();
+    badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
     port_.setExpectedLength(0);
 }
@@ -98,6 +99,16 @@ int DriveLink::readAllRemaining() const
             ++remaining;
     }
     return remaining;
+}
+
+int DriveLink::readAllProgress() const
+{
+    int held = 0;
+    for (const HeldValue& h : held_) {
+        if (h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() && owed_[static_cast<std::size_t>(h.tag)])
+            ++held;
+    }
+    return static_cast<int>(owed_.size()) - readAllRemaining() + held;
 }
 
 void DriveLink::endReadAll()
@@ -158,11 +169,19 @@ void DriveLink::ReadNext()
         ++tag;
     }
     Index = static_cast<std::int16_t>(tag);
+    // Values held across a gap wait for the quiet wait at the end of the pass; a byte waiting
+    // before the fresh request is one left over from them, and is looked at there.
+    if (!held_.empty() && (tag > last || port_.bytesWaiting() > 0)) {
+        endSequence(tag > last);
+        return;
+    }
     if (tag > last) {
         rearmScanTimer();
         endPass();
         return;
     }
+    if (held_.empty())
+        holdStart_ = Index;
     sequenceStart_ = Index;
     send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
 }
@@ -231,7 +250,7 @@ void DriveLink::onReplyTimeout()
         // Nothing at all after 220 ms: no byte was left over from the replies before, so they
         // were aligned. Part of a reply: it may be the rest of a shifted one.
         if (waiting != 0) {
-            dropPending(Index - sequenceStart_ + 1);
+            dropPending(Index - holdStart_ + 1);
         } else if (Index > sequenceStart_) {
             Counters.PacketSizeErrorCount = 0;
             commitPending();
@@ -290,7 +309,7 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     if (packet.size() != replyLength(request.kind)) {
         // A surplus byte may as well be the rest of a reply read one byte off.
         if (request.kind == RequestKind::Read)
-            dropPending(Index - sequenceStart_ + 1);
+            dropPending(Index - holdStart_ + 1);
         if (!HandlePacketSizeErrors())
             return;
         // The rest of a spoilt reply may still be on its way: wait it out, then throw it all
@@ -360,27 +379,36 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
 void DriveLink::ParseReadPacket(const QByteArray& packet)
 {
     const int tag = Index;
-    const bool good = replyCheckOk(packet);
-    if (good) {
+    if (replyCheckOk(packet)) {
         Counters.BccErrorCount = 0;
+        badInRow_ = 0;
         held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3)});
-    } else if (!HandleBCCErrors()) {
-        return;
+    } else {
+        ++badInRow_;
+        if (!HandleBCCErrors())
+            return;
     }
 
     Index = static_cast<std::int16_t>(tag + 1);
     // The drive sends nothing before our next byte: anything waiting now is surplus, and the
-    // stream may already be off by it. A bad check byte may mean the same.
-    const bool suspect = !good || port_.bytesWaiting() > 0;
-    if (Index > model_.state().ParamsUB) {
+    // stream may already be off by it. Two bad check bytes in a row are most likely a stream read
+    // one byte off: it is ended before a third takes the link down.
+    if (port_.bytesWaiting() > 0 || badInRow_ >= 2) {
+        sendControl(LinkEot);
+        endSequence(false);
+    } else if (Index > model_.state().ParamsUB) {
         sendControl(LinkEot);
         endSequence(true);
-    } else if (!suspect && model_.record(Index).ReadFlag > 0 && Index - sequenceStart_ < sequenceLimit_) {
+    } else if (Index - sequenceStart_ >= sequenceLimit_) {
+        // A line that has just shifted gets shorter sequences, each proven before the next.
+        sendControl(LinkEot);
+        endSequence(false);
+    } else if (model_.record(Index).ReadFlag > 0) {
         // The drive streams the next tag; its reply is handled here again.
         send({RequestKind::Read, Index}, QByteArray(1, static_cast<char>(LinkAck)));
     } else {
         sendControl(LinkEot);
-        endSequence(false);
+        ReadNext();
     }
 }
 
@@ -398,17 +426,18 @@ void DriveLink::onSettled()
     if (!port_.isOpen())
         return;
     const bool shifted = port_.discardInput() > 0;
-    const int length = Index - sequenceStart_;
+    const int length = Index - holdStart_;
+    badInRow_ = 0;
     if (!shifted) {
         // Only now is every reply of the sequence known to have had the expected length.
         Counters.PacketSizeErrorCount = 0;
         commitPending();
         sequenceLimit_ = sequenceLimit_ >= kNoSequenceLimit / 2 ? kNoSequenceLimit : sequenceLimit_ * 2;
     } else {
-        // Where the shift began is unknown: everything this sequence brought is read again, from
-        // a fresh request for its first tag, in shorter sequences.
+        // Where the shift began is unknown: everything held is read again, from a fresh request
+        // for the first tag it came from, in shorter sequences.
         dropPending(length);
-        Index = sequenceStart_;
+        Index = holdStart_;
         // Bytes beyond the replies: a reply of the wrong length, counted as such.
         if (!HandlePacketSizeErrors())
             return;

@@ -11,12 +11,13 @@
 // aligned with the requests. One byte too many (noise, a drive that sends one more) that
 // arrives after a reply was handed over becomes the first byte of the next "reply", and every
 // reply after it is read one byte off; such a reply still passes the check whenever the true
-// check byte equals the drive's first byte. So the values of a read sequence are held back and
-// stored only once the sequence is known to have been aligned: after its closing 0x04 the drive
-// sends nothing, so a short quiet wait that finds no byte left over proves it. A byte left over
-// (or waiting before a 0x06, or a bad check byte, which a shift also causes) ends the sequence
-// at once; when bytes are left over, the held values are dropped and the sequence is read again
-// from its first tag with a fresh addressed request, in shorter sequences until one ends clean.
+// check byte equals the drive's first byte. So the values read are held back and stored only
+// once the stream is known to have been aligned: after the closing 0x04 of a pass the drive
+// sends nothing, so a short quiet wait that finds no byte left over proves it. A byte waiting
+// before a 0x06 or a fresh request, or two bad check bytes in a row (which a shift causes), end
+// the sequence at once and lead to the same quiet wait. When bytes are left over, the held values
+// are dropped, counted as a reply of the wrong length, and read again from a fresh addressed
+// request for the first of them, in shorter sequences until one ends clean.
 // Byte 1 of a reply is not used as a mark: only the check covers it, and a drive that carries
 // anything other than 0 there must still be read.
 #pragma once
@@ -106,6 +107,9 @@ public:
     // not count).
     int readAllRemaining() const;
     int readAllSize() const { return static_cast<int>(owed_.size()); }
+    // Tags of the read-all read so far, those of the sequence under way included (their values
+    // are stored once it has ended aligned).
+    int readAllProgress() const;
     // Lowers the counts of the tags still unread; the read-all is over. Safe to repeat.
     void endReadAll();
 
@@ -177,6 +181,8 @@ private:
     };
     std::vector<HeldValue> held_;
     std::int16_t sequenceStart_ = 0;
+    std::int16_t holdStart_ = 0;  // the tag of the first fresh request since values were last stored
+    int badInRow_ = 0;
     int sequenceLimit_ = 0;
     bool settling_ = false;
     bool passOverAfterSettle_ = false;

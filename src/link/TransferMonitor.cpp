@@ -30,7 +30,7 @@ QString TransferMonitor::caption() const
 int TransferMonitor::position() const
 {
     if (mode_ == TransferMode::ReadAll && !closed_)
-        return std::clamp<int>(maximum() - online_.link().readAllRemaining(), minimum(), maximum());
+        return std::clamp<int>(online_.link().readAllProgress(), minimum(), maximum());
     return std::clamp<int>(online_.link().index(), minimum(), maximum());
 }
 

@@ -2,6 +2,7 @@
 // when the link goes offline, or on Cancel; the counts it raised are released exactly once.
 #include "OnlineFixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vantrel::test {
@@ -49,6 +50,102 @@ TEST_F(ReadAll, EndsOnlyAfterEveryTagWhateverTheTimingOfTheFirstPass)
         if (HasFailure())
             break;
     }
+}
+
+// Values apart from the PC's table on every tag, so a tag never read shows.
+class ReadAllApart : public ReadAll {
+protected:
+    void SetUp() override
+    {
+        ReadAll::SetUp();
+        for (int tag = 0; tag <= state.PresetsUB; ++tag)
+            drive->model().setValue(tag, 5000 + tag);
+        goOnline();
+    }
+    // The link rules that run after a read-all re-derive 38-47 from the freshly read links and
+    // 122-123 from the model: those are left out.
+    std::string unread() const
+    {
+        std::string missing;
+        for (int tag = 0; tag <= state.ParamsUB; ++tag)
+            if (!(tag >= 38 && tag <= 47) && tag != 122 && tag != 123 && rec(tag).Value != 5000 + tag &&
+                missing.size() < 200)
+                missing += std::to_string(tag) + " ";
+        return missing;
+    }
+    void readAll()
+    {
+        ASSERT_TRUE(online->SetAllReadFlags(1));
+        online->showProgress(TransferMode::ReadAll);
+    }
+};
+
+// Mend: with a bad check byte on every other reply (never three in a row, so the link stays
+// online) the window closed after one pass with half the values never read.
+TEST_F(ReadAllApart, ABadCheckOnEveryOtherReplyEndsOnlyWhenEveryTagHasBeenRead)
+{
+    drive->model().faults().spoil = ReplySpoil::BadCheck;
+    drive->model().faults().spoilEvery = 2;
+    readAll();
+
+    ASSERT_EQ(progress.shown.size(), 1u);
+    EXPECT_TRUE(progress.shown[0].completed);
+    EXPECT_EQ(unread(), "");
+    EXPECT_TRUE(countsReleased());
+    EXPECT_TRUE(online->isOnline());
+    EXPECT_TRUE(messages().empty());
+    // The bar follows the tags read, up to the end.
+    const std::vector<int>& positions = progress.shown[0].positions;
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), state.ParamsUB + 1);
+}
+
+// Mend: every fault restarted the pass at tag 0 after the pause, so a reply of the wrong length
+// every 7 replies kept the window open for ever. Whole (a 6-byte burst, the one-second pause) or
+// byte by byte (the surplus comes after the reply has been handed over).
+TEST_F(ReadAllApart, AWrongLengthEverySevenRepliesStillCompletes)
+{
+    for (const bool perByte : {false, true}) {
+        SCOPED_TRACE(perByte ? "byte by byte" : "whole replies");
+        for (int tag = 0; tag <= state.ParamsUB; ++tag)
+            mut(tag).Value = -1;
+        drive->setPerByte(perByte);
+        drive->model().faults().spoil = ReplySpoil::ExtraByte;
+        drive->model().faults().spoilEvery = 7;
+        readAll();
+
+        EXPECT_TRUE(progress.shown.back().completed);
+        EXPECT_EQ(unread(), "");
+        EXPECT_TRUE(countsReleased());
+        EXPECT_TRUE(online->isOnline());
+        EXPECT_TRUE(messages().empty());
+    }
+}
+
+// Cancel and a link that goes down end the window; the counts raised are lowered exactly once,
+// and a window's own poll count stays.
+TEST_F(ReadAllApart, CancelAndGoingOfflineReleaseTheCountsExactlyOnce)
+{
+    model.raiseReadFlag(40);  // a block window polls tag 40
+    drive->setLatencyMs(20);
+    progress.cancelWhen = [&](const TransferMonitor& m) { return m.position() > 0; };
+    readAll();
+    ASSERT_TRUE(progress.shown.back().cancelled);
+    EXPECT_FALSE(progress.shown.back().completed);
+    EXPECT_EQ(rec(40).ReadFlag, 1);
+    model.lowerReadFlag(40);
+    EXPECT_TRUE(countsReleased());
+    EXPECT_NE(unread(), "");
+
+    progress.cancelWhen = {};
+    progress.onOpen = [&](TransferMonitor&) {
+        clock.schedule(clock.now() + 500, [&] { drive->model().faults().silent = true; });
+    };
+    readAll();
+    EXPECT_FALSE(progress.shown.back().completed);
+    EXPECT_FALSE(online->isOnline());
+    fakes.messages.clear();
+    EXPECT_TRUE(countsReleased());
 }
 
 }  // namespace

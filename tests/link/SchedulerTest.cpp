@@ -150,14 +150,15 @@ TEST_F(LinkFixture, ALineSpoilingEveryReplyShowsOneMessageAndTheSequenceStillFin
     drive->model().faults().spoil = ReplySpoil::BadCheck;
     drive->model().faults().spoilCount = 1000;
 
-    // A bad check byte may as well be a reply read one byte off: each ends its sequence, and the
-    // next tag is asked for afresh after a quiet moment.
+    // Two bad check bytes in a row may be a stream read one byte off: each pair ends its sequence,
+    // and the next tag is asked for afresh after a quiet moment.
     ASSERT_TRUE(clock.advanceUntil([&] { return link->passCount() == 1; }, 5000));
 
     EXPECT_EQ(messages().size(), 1u);
     QByteArray wire;
-    for (int tag = 0; tag <= 30; ++tag)
-        wire += readRequest(tag) + byte(LinkEot);
+    for (int tag = 0; tag < 30; tag += 2)
+        wire += readRequest(tag) + byte(LinkAck) + byte(LinkEot);
+    wire += readRequest(30) + byte(LinkEot);
     EXPECT_EQ(port.allSent(), wire);
     EXPECT_TRUE(link->goOffLineFlag());
     EXPECT_EQ(link->counters().BccErrorCount, 1);  // 31 errors: ten full rounds and one more

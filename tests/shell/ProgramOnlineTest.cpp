@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -75,10 +76,14 @@ struct Outcome {
 
 // Runs the program once: the mode dialog answered Online (start-up path) or Offline, then, for the
 // other two paths, the menu entry triggered once the program is ready.
-Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image)
+Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
+                  const std::function<void(DriveModel&)>& faults, std::int64_t byteGapUs)
 {
     TemporaryHome home;
     PtyDriveSimulator sim(image, paced);
+    sim.setByteGapUs(byteGapUs);
+    if (faults)
+        sim.withModel(faults);
     QString error;
     // Without a pseudo-terminal the path is untested: a failure, not a skip.
     EXPECT_TRUE(sim.start(&error)) << error.toStdString();
@@ -173,7 +178,19 @@ struct OnlineCase {
     const char* name;
     Path path;
     bool paced;
+    std::function<void(DriveModel&)> faults = {};
+    std::int64_t byteGapUs = 0;
 };
+
+// Every Nth reply spoilt the same way.
+std::function<void(DriveModel&)> every(int n, ReplySpoil spoil, std::uint8_t surplus = 0x00)
+{
+    return [=](DriveModel& m) {
+        m.faults().spoil = spoil;
+        m.faults().spoilEvery = n;
+        m.faults().surplusByte = surplus;
+    };
+}
 
 class ProgramOnline : public ::testing::TestWithParam<OnlineCase> {};
 
@@ -181,7 +198,7 @@ TEST_P(ProgramOnline, ReadsEveryTagBeforeTheProgressWindowClosesAndShowsTheDrive
 {
     const std::vector<ParamRecord> image = driveImage();
     const int last = static_cast<int>(image.size()) - 1;
-    const Outcome outcome = runOnline(GetParam().path, GetParam().paced, image);
+    const Outcome outcome = runOnline(GetParam().path, GetParam().paced, image, GetParam().faults, GetParam().byteGapUs);
 
     ASSERT_TRUE(outcome.progressSeen);
     ASSERT_TRUE(outcome.progressClosed);
@@ -204,7 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                          ::testing::Values(OnlineCase{"StartUpPaced", Path::StartUp, true},
                                            OnlineCase{"StartUpUnpaced", Path::StartUp, false},
                                            OnlineCase{"ToggleNoPaced", Path::ToggleNo, true},
-                                           OnlineCase{"ReadSettingsPaced", Path::ReadSettings, true}),
+                                           OnlineCase{"ReadSettingsPaced", Path::ReadSettings, true},
+                                           // One byte too many every 25th reply: paced, it leaves
+                                           // one character after the reply's last byte.
+                                           OnlineCase{"StartUpPacedLateSurplusEvery25", Path::StartUp, true,
+                                                      every(25, ReplySpoil::ExtraByte)},
+                                           OnlineCase{"StartUpPacedBadCheckEveryOther", Path::StartUp, true,
+                                                      every(2, ReplySpoil::BadCheck)},
+                                           OnlineCase{"ToggleNoByteByByteSurplusEvery50", Path::ToggleNo, false,
+                                                      every(50, ReplySpoil::ExtraByte, 0x02), 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -203,6 +203,8 @@ std::vector<TimedByte> DriveModel::spoilt(const QByteArray& reply)
     if (faults_.spoil != ReplySpoil::None) {
         if (faults_.spoilEvery > 0) {
             spoil = replies_ % faults_.spoilEvery == 0;
+        } else if (faults_.spoilAfter > 0) {
+            --faults_.spoilAfter;
         } else if (faults_.spoilCount > 0) {
             --faults_.spoilCount;
             spoil = true;

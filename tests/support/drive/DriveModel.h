@@ -45,6 +45,7 @@ struct DriveFaults {
     ReplySpoil spoil = ReplySpoil::None;
     int spoilCount = 0;           // replies still to spoil
     int spoilEvery = 0;           // above 0: spoil every Nth reply instead (counting every reply)
+    int spoilAfter = 0;           // replies to let pass untouched before the next N are spoilt
     // The byte the fault concerns: ExtraByte inserts the surplus before it, MissingByte leaves it
     // out, CorruptByte flips its lowest bit, LateByte holds it (and all after it) back. -1 is the
     // end of the reply: a surplus after the last byte, the last byte missing, the check byte.
