@@ -88,7 +88,6 @@ void DriveLink::beginReadAll(int lastTag)
 {
     endReadAll();
     owed_.assign(static_cast<std::size_t>(std::max(lastTag + 1, 0)), true);
-    owedCount_ = static_cast<int>(owed_.size());
 }
 
 int DriveLink::readAllRemaining() const
@@ -118,7 +117,6 @@ void DriveLink::endReadAll()
             model_.lowerReadFlag(static_cast<int>(tag));
     }
     owed_.clear();
-    owedCount_ = 0;
 }
 
 // ---- Scheduler ------------------------------------------------------------------------------
@@ -251,8 +249,9 @@ void DriveLink::onReplyTimeout()
         // were aligned. Part of a reply: it may be the rest of a shifted one.
         if (waiting != 0) {
             dropPending(Index - holdStart_ + 1);
-        } else if (Index > sequenceStart_) {
-            Counters.PacketSizeErrorCount = 0;
+        } else {
+            if (!held_.empty())
+                Counters.PacketSizeErrorCount = 0;
             commitPending();
         }
     }
@@ -444,7 +443,8 @@ void DriveLink::onSettled()
     }
     // A link that is going down finishes its sequence but reads nothing again.
     if ((shifted && GoOffLineFlag) || (passOverAfterSettle_ && !shifted)) {
-        rearmScanTimer();
+        // The quiet wait was part of the gap between passes.
+        rearmScanTimer(ScanIntervalMs - SettleMs);
         endPass();
         return;
     }
@@ -460,7 +460,6 @@ void DriveLink::commitPending()
             r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
         if (h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() && owed_[static_cast<std::size_t>(h.tag)]) {
             owed_[static_cast<std::size_t>(h.tag)] = false;
-            --owedCount_;
             model_.lowerReadFlag(h.tag);
         }
     }
@@ -548,10 +547,10 @@ void DriveLink::send(Request request, const QByteArray& bytes)
 
 void DriveLink::sendControl(std::uint8_t byte) { port_.write(QByteArray(1, static_cast<char>(byte))); }
 
-void DriveLink::rearmScanTimer()
+void DriveLink::rearmScanTimer(int ms)
 {
     if (port_.isOpen())
-        timers_.scan.start(ScanIntervalMs);
+        timers_.scan.start(ms);
 }
 
 void DriveLink::endPass()

@@ -146,7 +146,7 @@ private:
     QByteArray BuildPacket(std::int16_t command, std::int16_t tag, std::int32_t newValue) const;
     void send(Request request, const QByteArray& bytes);
     void sendControl(std::uint8_t byte);
-    void rearmScanTimer();
+    void rearmScanTimer(int ms = ScanIntervalMs);
     void endPass();
     void clearLinkState();
     bool countError(std::uint8_t& counter, const QString& title, const QString& text);
@@ -188,7 +188,6 @@ private:
     bool passOverAfterSettle_ = false;
 
     std::vector<bool> owed_;  // the read-all's tags not read yet
-    int owedCount_ = 0;
     // Changes at every start and stop, so a handler resuming after a message box can tell that
     // the link it was working for is gone.
     std::uint64_t session_ = 0;

@@ -62,6 +62,8 @@ const FaultCase kCases[] = {
     {"no_reply", ReplySpoil::Drop, -1, 0},
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class Alignment : public LinkFixture, public ::testing::WithParamInterface<FaultCase> {
 protected:
     std::vector<std::string> violations;

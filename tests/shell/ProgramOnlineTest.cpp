@@ -182,6 +182,8 @@ struct OnlineCase {
     std::int64_t byteGapUs = 0;
 };
 
+void PrintTo(const OnlineCase& c, std::ostream* os) { *os << c.name; }
+
 // Every Nth reply spoilt the same way.
 std::function<void(DriveModel&)> every(int n, ReplySpoil spoil, std::uint8_t surplus = 0x00)
 {
