@@ -63,7 +63,11 @@ std::vector<ParamRecord> driveImage()
 
 enum class Path { StartUp, ToggleNo, ReadSettings };
 
+// How long a read-all may take before the test gives up on it (it presses Cancel).
+constexpr int kReadAllDeadlineMs = 200'000;
+
 struct Outcome {
+    bool timedOut = false;
     bool progressSeen = false;
     bool progressClosed = false;
     std::set<int> tagsReadWhenClosed;  // read replies the drive had sent when the window closed
@@ -120,9 +124,14 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
             } else if (modal->objectName() == QLatin1String("FormProgressBar")) {
                 if (!outcome.progressSeen) {
                     outcome.progressSeen = true;
-                    QObject::connect(static_cast<QDialog*>(modal), &QDialog::finished, [&] {
+                    auto* dialog = static_cast<QDialog*>(modal);
+                    QObject::connect(dialog, &QDialog::finished, [&] {
                         outcome.progressClosed = true;
                         outcome.tagsReadWhenClosed = tagsRead();
+                    });
+                    QTimer::singleShot(kReadAllDeadlineMs, dialog, [&outcome, dialog] {
+                        outcome.timedOut = true;
+                        dialog->findChild<QAbstractButton*>(QStringLiteral("CommandCancel"))->click();
                     });
                 }
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -204,6 +213,7 @@ TEST_P(ProgramOnline, ReadsEveryTagBeforeTheProgressWindowClosesAndShowsTheDrive
 
     ASSERT_TRUE(outcome.progressSeen);
     ASSERT_TRUE(outcome.progressClosed);
+    EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(missingTags(outcome.tagsReadWhenClosed, last), "");
     EXPECT_EQ(outcome.modelPanel, ModelName(kDriveModelCode));
     ASSERT_EQ(outcome.paramsUB, last);
