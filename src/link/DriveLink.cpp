@@ -87,6 +87,7 @@ void DriveLink::clearLinkState()
 void DriveLink::beginReadAll(int lastTag)
 {
     endReadAll();
+    ++readAll_;
     owed_.assign(static_cast<std::size_t>(std::max(lastTag + 1, 0)), true);
 }
 
@@ -104,7 +105,8 @@ int DriveLink::readAllProgress() const
 {
     int held = 0;
     for (const HeldValue& h : held_) {
-        if (h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() && owed_[static_cast<std::size_t>(h.tag)])
+        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+            owed_[static_cast<std::size_t>(h.tag)])
             ++held;
     }
     return static_cast<int>(owed_.size()) - readAllRemaining() + held;
@@ -381,7 +383,7 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     if (replyCheckOk(packet)) {
         Counters.BccErrorCount = 0;
         badInRow_ = 0;
-        held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3)});
+        held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_});
     } else {
         ++badInRow_;
         if (!HandleBCCErrors())
@@ -458,7 +460,8 @@ void DriveLink::commitPending()
         // A tag with a queued write keeps the value that waits to be written.
         if (r && r->WriteFlag == WriteFlagNone)
             r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
-        if (h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() && owed_[static_cast<std::size_t>(h.tag)]) {
+        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+            owed_[static_cast<std::size_t>(h.tag)]) {
             owed_[static_cast<std::size_t>(h.tag)] = false;
             model_.lowerReadFlag(h.tag);
         }

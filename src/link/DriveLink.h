@@ -178,6 +178,7 @@ private:
         std::int16_t tag;
         std::uint8_t high;
         std::uint8_t low;
+        std::uint32_t readAll;  // the read-all under way when the reply came
     };
     std::vector<HeldValue> held_;
     std::int16_t sequenceStart_ = 0;
@@ -188,6 +189,7 @@ private:
     bool passOverAfterSettle_ = false;
 
     std::vector<bool> owed_;  // the read-all's tags not read yet
+    std::uint32_t readAll_ = 0;  // counts the read-alls begun: a reply from before one is no part of it
     // Changes at every start and stop, so a handler resuming after a message box can tell that
     // the link it was working for is gone.
     std::uint64_t session_ = 0;

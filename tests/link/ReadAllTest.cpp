@@ -52,6 +52,28 @@ TEST_F(ReadAll, EndsOnlyAfterEveryTagWhateverTheTimingOfTheFirstPass)
     }
 }
 
+// A block window's sequence is under way when the read-all begins: the replies that came before
+// it are no part of it, so those tags are read again before it ends.
+TEST_F(ReadAll, RepliesFromBeforeItBeganDoNotCount)
+{
+    for (int tag = 0; tag < 10; ++tag)
+        model.raiseReadFlag(tag);
+    goOnline();
+    ASSERT_TRUE(clock.advanceUntil(
+        [&] { return online->link().requestInFlight() == DriveLink::RequestKind::Read && online->link().index() == 5; },
+        5000));
+    std::size_t readsAtOpen = 0;
+    progress.onOpen = [&](TransferMonitor&) { readsAtOpen = drive->model().reads().size(); };
+    ASSERT_TRUE(online->SetAllReadFlags(1));
+    online->showProgress(TransferMode::ReadAll);
+
+    ASSERT_TRUE(progress.shown.back().completed);
+    EXPECT_EQ(tagsReadSince(readsAtOpen).size(), static_cast<std::size_t>(state.ParamsUB + 1));
+    for (int tag = 0; tag < 10; ++tag)
+        model.lowerReadFlag(tag);
+    EXPECT_TRUE(countsReleased());
+}
+
 // Values apart from the PC's table on every tag, so a tag never read shows.
 class ReadAllApart : public ReadAll {
 protected:
