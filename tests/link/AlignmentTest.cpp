@@ -133,18 +133,24 @@ INSTANTIATE_TEST_SUITE_P(OneFault, Alignment, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Faults of every kind at random positions and times over many passes of a streamed read, with a
-// fixed seed: every stored value is compared with the drive's image at every millisecond.
-TEST_F(LinkFixture, RandomFaultsNeverStoreAValueInTheWrongTag)
+// fixed seed: every stored value is compared with the drive's image at every millisecond. Once
+// with every tag polled (one sequence a pass), once with gaps (several sequences a pass).
+class RandomFaults : public LinkFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
 {
+    const bool gaps = GetParam();
+    auto polled = [gaps](int tag) { return !gaps || (tag % 13 != 5 && tag % 13 != 6); };
     begin(plainTable(kLastTag));
     for (int tag = 0; tag <= kLastTag; ++tag) {
         state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
         drive->model().setValue(tag, driveValue(tag));
-        model.raiseReadFlag(tag);
+        if (polled(tag))
+            model.raiseReadFlag(tag);
     }
     drive->setPerByte(true);
 
-    std::mt19937 random(20261214);
+    std::mt19937 random(gaps ? 1214u : 20261214u);
     const ReplySpoil kinds[] = {ReplySpoil::ExtraByte, ReplySpoil::MissingByte, ReplySpoil::CorruptByte,
                                 ReplySpoil::LateByte, ReplySpoil::BadCheck, ReplySpoil::Drop};
     std::vector<std::string> violations;
@@ -179,8 +185,49 @@ TEST_F(LinkFixture, RandomFaultsNeverStoreAValueInTheWrongTag)
     // The faults stop: a few passes later the table holds the whole image.
     drive->model().faults() = {};
     clock.advance(5 * ScanIntervalMs);
-    for (int tag = 0; tag <= kLastTag; ++tag)
-        EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, driveValue(tag)) << "tag " << tag;
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        if (polled(tag))
+            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, driveValue(tag)) << "tag " << tag;
+        else
+            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, valueBefore(tag)) << "tag " << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Polling, RandomFaults, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "WithGaps" : "EveryTag"); });
+
+// A surplus byte that comes after the last reply before a gap, once the next sequence's fresh
+// request has gone out, shifts that sequence: the values of both wait for the quiet wait.
+TEST_F(LinkFixture, ASurplusByteAcrossAGapIsFound)
+{
+    begin(plainTable(kLastTag));
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+        drive->model().setValue(tag, driveValue(tag));
+        if (tag < 8 || tag > 9)
+            model.raiseReadFlag(tag);
+    }
+    drive->setPerByte(true);
+    DriveFaults& f = drive->model().faults();
+    f.spoil = ReplySpoil::ExtraByte;
+    f.lateUs = 1000;
+    f.spoilAfter = 7;  // the reply of tag 7, the last before the gap; 259 and 512 follow it
+    f.spoilCount = 1;
+
+    std::vector<std::string> violations;
+    auto allRead = [&] {
+        bool all = true;
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
+            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v));
+            all = all && (tag == 8 || tag == 9 || v == driveValue(tag));
+        }
+        return all;
+    };
+    EXPECT_TRUE(clock.advanceUntil(allRead, 5000));
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace
