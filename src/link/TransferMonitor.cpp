@@ -9,11 +9,11 @@ namespace vantrel {
 TransferMonitor::TransferMonitor(OnlineController& online, TransferMode mode)
     : online_(online), mode_(mode), lastTag_(online.model().state().ParamsUB)
 {
-    // A pass already under way started before the transfer was set up: its end says nothing
-    // about the transfer, so the one after it is awaited.
     DriveLink& link = online_.link();
     if (mode_ == TransferMode::ReadAll)
         link.beginReadAll(lastTag_);
+    // A write pass already under way started before the transfer was set up: its end says
+    // nothing about the transfer, so the one after it is awaited.
     const DriveLink::RequestKind inFlight = link.requestInFlight();
     const bool passUnderWay = inFlight == DriveLink::RequestKind::Read || inFlight == DriveLink::RequestKind::Write;
     targetPass_ = link.passCount() + (passUnderWay ? 2u : 1u);

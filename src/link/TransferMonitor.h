@@ -54,7 +54,7 @@ private:
     OnlineController& online_;
     TransferMode mode_;
     int lastTag_;                  // ParamsUB when the window opened: the range raised
-    std::uint32_t targetPass_;     // the pass count at which the transfer is over
+    std::uint32_t targetPass_;     // the pass count at which a write-all is over
     bool completed_ = false;
     bool closed_ = false;
 };
