@@ -4,7 +4,9 @@
 //   the engine to the next request or control byte it writes, in real time;
 // - a streamed read against the pseudo-terminal simulator paced at 38400 baud, with the real
 //   serial port and Qt timers: the pass's elapsed time over the time its bytes need on the wire,
-//   both taken from the simulator's log.
+//   both taken from the simulator's log;
+// - a read-all on the same path with one byte too many in every 50th reply (the surplus leaving
+//   one character after the reply): how long until every tag holds the drive's value.
 // A plain program rather than a timing framework: each figure is a distribution over one pass,
 // not the mean of a repeated call. It exits with 1 when a figure misses its target or cannot be
 // measured.
@@ -40,7 +42,9 @@ namespace {
 constexpr int FakePasses = 10;
 constexpr int PtyPasses = 3;
 constexpr std::int64_t TurnaroundTargetNs = 1'000'000;  // under 1 ms
-constexpr double RatioTarget = 1.10;                      // at most
+constexpr double RatioTarget = 1.05;                      // at most
+constexpr int FaultEvery = 50;
+constexpr int FaultedReadAllLimitMs = 120'000;
 constexpr std::int64_t BitsPerCharacter = 10;
 constexpr std::int64_t Baud = 38400;
 
@@ -344,10 +348,74 @@ bool benchPtyReadAll()
                     millis(static_cast<double>(answersTotalUs)).c_str());
     }
     const bool met = worst <= RatioTarget;
-    std::printf("  worst ratio %s (target at most 1.10): %s\n", fixed(worst, 3).c_str(), met ? "met" : "MISSED");
+    std::printf("  worst ratio %s (target at most 1.05): %s\n", fixed(worst, 3).c_str(), met ? "met" : "MISSED");
     std::printf("  worst ratio with replies at the end of their characters %s: %s\n", fixed(worstLineLike, 3).c_str(),
-                worstLineLike <= RatioTarget ? "within 1.10" : "over 1.10");
+                worstLineLike <= RatioTarget ? "within 1.05" : "over 1.05");
     return ok && met;
+}
+
+bool benchFaultedReadAll()
+{
+    std::printf("Read-all against the paced pty simulator, one byte too many in every %dth reply:\n", FaultEvery);
+    QuietSeam quiet;
+    UiSeam seam = quiet.seam();
+    ModelState state;
+    ParameterModel model(state, seam);
+    InMemoryPresets presets(shippedPresets());
+    model.InitGlobals(presets);
+
+    // The drive's values differ from the PC's everywhere, so an unread or misplaced one shows.
+    std::vector<ParamRecord> image = shippedPresets();
+    for (std::size_t tag = 0; tag < image.size(); ++tag)
+        image[tag].Value = static_cast<std::int32_t>(tag % 7 == 0 ? 259 : tag % 7 == 1 ? 512 : 3000 + tag);
+    PtyDriveSimulator sim(image, true);
+    sim.withModel([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::ExtraByte;
+        m.faults().spoilEvery = FaultEvery;
+    });
+    QString error;
+    if (!sim.start(&error)) {
+        std::printf("  no simulator: %s\n", error.toLocal8Bit().constData());
+        return false;
+    }
+    SerialPortAdapter port;
+    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
+    bool wentOffline = false;
+    DriveLinkEvents events;
+    events.goOffline = [&] {
+        wentOffline = true;
+        port.close();
+        quiet.online = false;
+    };
+    DriveLink link(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, events);
+    if (!port.open(sim.devicePath()).ok) {
+        std::printf("  %s cannot be opened\n", sim.devicePath().toLocal8Bit().constData());
+        return false;
+    }
+    quiet.online = true;
+    for (int tag = 0; tag <= state.ParamsUB; ++tag)
+        model.raiseReadFlag(tag);
+    link.beginReadAll(state.ParamsUB);
+    const auto started = SteadyClock::now();
+    link.start();
+    const bool done = waitFor([&] { return link.readAllRemaining() == 0 || wentOffline; }, FaultedReadAllLimitMs);
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+    link.endReadAll();
+    link.stop();
+    int replies = 0;
+    sim.withModel([&](DriveModel& m) { replies = m.repliesSent(); });
+    port.close();
+    sim.stop();
+
+    int wrong = 0;
+    for (int tag = 0; tag <= state.ParamsUB; ++tag)
+        wrong += state.Params[static_cast<std::size_t>(tag)].Value != image[static_cast<std::size_t>(tag)].Value;
+    bool ok = reportMessages(quiet);
+    std::printf("  %s after %s s (from going online, the first pass starting 300 ms later), %d replies sent for"
+                " %d tags, %d values not the drive's%s\n",
+                done && !wentOffline ? "completed" : "NOT completed", fixed(seconds, 2).c_str(), replies,
+                state.ParamsUB + 1, wrong, wentOffline ? ", went offline" : "");
+    return ok && done && !wentOffline && wrong == 0;
 }
 
 }  // namespace
@@ -359,7 +427,8 @@ int main(int argc, char** argv)
         std::printf("link_bench on %u cores\n", std::thread::hardware_concurrency());
         const bool turnaround = benchTurnaround();
         const bool readAll = benchPtyReadAll();
-        return turnaround && readAll ? 0 : 1;
+        const bool faulted = benchFaultedReadAll();
+        return turnaround && readAll && faulted ? 0 : 1;
     } catch (const std::exception& e) {
         // The shipped preset table did not load.
         std::fprintf(stderr, "link_bench: %s\n", e.what());

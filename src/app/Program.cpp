@@ -280,6 +280,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks)
     QApplication app(argc, argv);
     // Dialogs and the help window have no icon of their own.
     QApplication::setWindowIcon(programIcon());
+    if (hooks.started)
+        hooks.started();
     Program program(QCoreApplication::applicationDirPath());
 
     switch (program.start(CommandLinePathOfApplication())) {

@@ -10,6 +10,9 @@ namespace vantrel {
 class MainWindow;
 
 struct ProgramHooks {
+    // Called once the application object exists, before the start-up runs: a test can arm its
+    // own timers here to answer the start-up's modal dialogs.
+    std::function<void()> started;
     // Called once the window is shown, the start-up has ended and the event loop has gone idle
     // for the first time.
     std::function<void(MainWindow&)> ready;

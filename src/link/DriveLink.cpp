@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vantrel {
@@ -26,6 +27,8 @@ QString writeErrorText(int tag, const ParamRecord& record)
 }
 
 std::uint8_t byteAt(const QByteArray& bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+constexpr int kNoSequenceLimit = 1 << 30;
 
 }  // namespace
 
@@ -72,7 +75,50 @@ void DriveLink::clearLinkState()
     ReadPropsTag = 0;
     inFlight_ = {};
     pausing_ = false;
+    settling_ = false;
+    held_.clear();
+    badInRow_ = 0;
+    sequenceLimit_ = kNoSequenceLimit;
     port_.setExpectedLength(0);
+}
+
+// ---- Read-all -------------------------------------------------------------------------------
+
+void DriveLink::beginReadAll(int lastTag)
+{
+    endReadAll();
+    ++readAll_;
+    owed_.assign(static_cast<std::size_t>(std::max(lastTag + 1, 0)), true);
+}
+
+int DriveLink::readAllRemaining() const
+{
+    int remaining = 0;
+    for (std::size_t tag = 0; tag < owed_.size(); ++tag) {
+        if (owed_[tag] && model_.record(static_cast<int>(tag)).WriteFlag == WriteFlagNone)
+            ++remaining;
+    }
+    return remaining;
+}
+
+int DriveLink::readAllProgress() const
+{
+    int held = 0;
+    for (const HeldValue& h : held_) {
+        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+            owed_[static_cast<std::size_t>(h.tag)])
+            ++held;
+    }
+    return static_cast<int>(owed_.size()) - readAllRemaining() + held;
+}
+
+void DriveLink::endReadAll()
+{
+    for (std::size_t tag = 0; tag < owed_.size(); ++tag) {
+        if (owed_[tag])
+            model_.lowerReadFlag(static_cast<int>(tag));
+    }
+    owed_.clear();
 }
 
 // ---- Scheduler ------------------------------------------------------------------------------
@@ -80,8 +126,8 @@ void DriveLink::clearLinkState()
 void DriveLink::onScanTick()
 {
     timers_.scan.stop();
-    // Nothing may go out on a closed port, during the pause or while a reply is awaited.
-    if (!port_.isOpen() || pausing_ || inFlight_.kind != RequestKind::None)
+    // Nothing may go out on a closed port, during a pause or while a reply is awaited.
+    if (!port_.isOpen() || pausing_ || settling_ || inFlight_.kind != RequestKind::None)
         return;
 
     if (GoOffLineFlag) {
@@ -123,11 +169,20 @@ void DriveLink::ReadNext()
         ++tag;
     }
     Index = static_cast<std::int16_t>(tag);
+    // Values held across a gap wait for the quiet wait at the end of the pass; a byte waiting
+    // before the fresh request is one left over from them, and is looked at there.
+    if (!held_.empty() && (tag > last || port_.bytesWaiting() > 0)) {
+        endSequence(tag > last);
+        return;
+    }
     if (tag > last) {
         rearmScanTimer();
         endPass();
         return;
     }
+    if (held_.empty())
+        holdStart_ = Index;
+    sequenceStart_ = Index;
     send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
 }
 
@@ -187,9 +242,21 @@ void DriveLink::onReplyTimeout()
     timers_.reply.stop();
     if (!port_.isOpen() || inFlight_.kind == RequestKind::None)
         return;
+    const RequestKind kind = inFlight_.kind;
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    if (kind == RequestKind::Read) {
+        // Nothing at all after 220 ms: no byte was left over from the replies before, so they
+        // were aligned. Part of a reply: it may be the rest of a shifted one.
+        if (waiting != 0) {
+            dropPending(Index - holdStart_ + 1);
+        } else {
+            if (!held_.empty())
+                Counters.PacketSizeErrorCount = 0;
+            commitPending();
+        }
+    }
     const bool alive = waiting == 0 ? HandleNoResponses() : HandlePacketSizeErrors();
     if (alive)
         rearmScanTimer();
@@ -198,6 +265,10 @@ void DriveLink::onReplyTimeout()
 void DriveLink::onPauseEnd()
 {
     timers_.pause.stop();
+    if (settling_) {
+        onSettled();
+        return;
+    }
     if (!pausing_)
         return;
     pausing_ = false;
@@ -211,7 +282,7 @@ void DriveLink::onPauseEnd()
 
 void DriveLink::onReplyReady(const QByteArray& bytes)
 {
-    if (!port_.isOpen() || pausing_)
+    if (!port_.isOpen() || pausing_ || settling_)
         return;
     timers_.reply.stop();
     ParsePacket(bytes);
@@ -237,6 +308,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     }
 
     if (packet.size() != replyLength(request.kind)) {
+        // A surplus byte may as well be the rest of a reply read one byte off.
+        if (request.kind == RequestKind::Read)
+            dropPending(Index - holdStart_ + 1);
         if (!HandlePacketSizeErrors())
             return;
         // The rest of a spoilt reply may still be on its way: wait it out, then throw it all
@@ -245,7 +319,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         timers_.pause.start(SizeErrorPauseMs);
         return;
     }
-    Counters.PacketSizeErrorCount = 0;
+    // A read reply's length is proven only by the quiet wait at the end of its sequence.
+    if (request.kind != RequestKind::Read)
+        Counters.PacketSizeErrorCount = 0;
 
     switch (request.kind) {
     case RequestKind::Write:
@@ -306,19 +382,28 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     const int tag = Index;
     if (replyCheckOk(packet)) {
         Counters.BccErrorCount = 0;
-        ParamRecord* r = model_.writableRecord(tag);
-        // A tag with a queued write keeps the value that waits to be written.
-        if (r && r->WriteFlag == WriteFlagNone)
-            r->Value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), (r->Attributes & AttrUnsigned) != 0);
-    } else if (!HandleBCCErrors()) {
-        return;
+        badInRow_ = 0;
+        held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_});
+    } else {
+        ++badInRow_;
+        if (!HandleBCCErrors())
+            return;
     }
 
     Index = static_cast<std::int16_t>(tag + 1);
-    if (Index > model_.state().ParamsUB) {
+    // The drive sends nothing before our next byte: anything waiting now is surplus, and the
+    // stream may already be off by it. Two bad check bytes in a row are most likely a stream read
+    // one byte off: it is ended before a third takes the link down.
+    if (port_.bytesWaiting() > 0 || badInRow_ >= 2) {
         sendControl(LinkEot);
-        rearmScanTimer();
-        endPass();
+        endSequence(false);
+    } else if (Index > model_.state().ParamsUB) {
+        sendControl(LinkEot);
+        endSequence(true);
+    } else if (Index - sequenceStart_ >= sequenceLimit_) {
+        // A line that has just shifted gets shorter sequences, each proven before the next.
+        sendControl(LinkEot);
+        endSequence(false);
     } else if (model_.record(Index).ReadFlag > 0) {
         // The drive streams the next tag; its reply is handled here again.
         send({RequestKind::Read, Index}, QByteArray(1, static_cast<char>(LinkAck)));
@@ -326,6 +411,70 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
         sendControl(LinkEot);
         ReadNext();
     }
+}
+
+void DriveLink::endSequence(bool passOver)
+{
+    // Quiet for a moment: what arrives now was left over from a shifted stream.
+    settling_ = true;
+    passOverAfterSettle_ = passOver;
+    timers_.pause.start(SettleMs);
+}
+
+void DriveLink::onSettled()
+{
+    settling_ = false;
+    if (!port_.isOpen())
+        return;
+    const bool shifted = port_.discardInput() > 0;
+    const int length = Index - holdStart_;
+    badInRow_ = 0;
+    if (!shifted) {
+        // Only now is every reply of the sequence known to have had the expected length.
+        Counters.PacketSizeErrorCount = 0;
+        commitPending();
+        sequenceLimit_ = sequenceLimit_ >= kNoSequenceLimit / 2 ? kNoSequenceLimit : sequenceLimit_ * 2;
+    } else {
+        // Where the shift began is unknown: everything held is read again, from a fresh request
+        // for the first tag it came from, in shorter sequences.
+        dropPending(length);
+        Index = holdStart_;
+        // Bytes beyond the replies: a reply of the wrong length, counted as such.
+        if (!HandlePacketSizeErrors())
+            return;
+    }
+    // A link that is going down finishes its sequence but reads nothing again.
+    if ((shifted && GoOffLineFlag) || (passOverAfterSettle_ && !shifted)) {
+        // The quiet wait was part of the gap between passes.
+        rearmScanTimer(ScanIntervalMs - SettleMs);
+        endPass();
+        return;
+    }
+    ReadNext();
+}
+
+void DriveLink::commitPending()
+{
+    for (const HeldValue& h : held_) {
+        ParamRecord* r = model_.writableRecord(h.tag);
+        // A tag with a queued write keeps the value that waits to be written.
+        if (r && r->WriteFlag == WriteFlagNone)
+            r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+            owed_[static_cast<std::size_t>(h.tag)]) {
+            owed_[static_cast<std::size_t>(h.tag)] = false;
+            model_.lowerReadFlag(h.tag);
+        }
+    }
+    held_.clear();
+}
+
+void DriveLink::dropPending(int replies)
+{
+    held_.clear();
+    // The next sequences are shorter, so that a line with a fault every few replies still gets
+    // clean sequences through.
+    sequenceLimit_ = std::max(1, replies / 2);
 }
 
 void DriveLink::ParseReadPropPacket(const QByteArray& packet)
@@ -401,10 +550,10 @@ void DriveLink::send(Request request, const QByteArray& bytes)
 
 void DriveLink::sendControl(std::uint8_t byte) { port_.write(QByteArray(1, static_cast<char>(byte))); }
 
-void DriveLink::rearmScanTimer()
+void DriveLink::rearmScanTimer(int ms)
 {
     if (port_.isOpen())
-        timers_.scan.start(ScanIntervalMs);
+        timers_.scan.start(ms);
 }
 
 void DriveLink::endPass()

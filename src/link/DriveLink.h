@@ -6,6 +6,20 @@
 // reach the handler of the request that asked for it. The port's expected length is above 0
 // only while a request waits for its reply: while a handler runs (a message box may be open)
 // and during the pause after a reply of the wrong length, nothing is delivered.
+//
+// Read replies carry no tag: a value belongs to a tag only because the stream of replies is
+// aligned with the requests. One byte too many (noise, a drive that sends one more) that
+// arrives after a reply was handed over becomes the first byte of the next "reply", and every
+// reply after it is read one byte off; such a reply still passes the check whenever the true
+// check byte equals the drive's first byte. So the values read are held back and stored only
+// once the stream is known to have been aligned: after the closing 0x04 of a pass the drive
+// sends nothing, so a short quiet wait that finds no byte left over proves it. A byte waiting
+// before a 0x06 or a fresh request, or two bad check bytes in a row (which a shift causes), end
+// the sequence at once and lead to the same quiet wait. When bytes are left over, the held values
+// are dropped, counted as a reply of the wrong length, and read again from a fresh addressed
+// request for the first of them, in shorter sequences until one ends clean.
+// Byte 1 of a reply is not used as a mark: only the check covers it, and a drive that carries
+// anything other than 0 there must still be read.
 #pragma once
 
 #include "link/Codec.h"
@@ -15,12 +29,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vantrel {
 
 inline constexpr int ScanIntervalMs = 300;
 inline constexpr int ReplyTimeoutMs = 220;
 inline constexpr int SizeErrorPauseMs = 1000;
+// The quiet wait after a read sequence's closing 0x04: far longer than the one character in
+// which a left-over byte would follow the last reply, with room for the operating system's and
+// a USB adapter's delivery delays.
+inline constexpr int SettleMs = 20;
 
 // What the engine tells the online switching. Every member may be empty.
 struct DriveLinkEvents {
@@ -46,7 +65,8 @@ struct LinkErrorCounters {
 struct DriveLinkTimers {
     OneShotTimer& scan;   // starts a pass, 300 ms after the last one ended
     OneShotTimer& reply;  // watches the request in flight
-    OneShotTimer& pause;  // the one-second pause after a reply of the wrong length
+    OneShotTimer& pause;  // the one-second pause after a reply of the wrong length, and the quiet
+                          // wait after a read sequence
 };
 
 class DriveLink {
@@ -77,6 +97,21 @@ public:
     std::uint32_t passCount() const { return PassCount; }
     RequestKind requestInFlight() const { return inFlight_.kind; }
     bool isPausing() const { return pausing_; }
+    bool isSettling() const { return settling_; }
+
+    // A read-all: the caller has raised the poll count of every tag up to lastTag. Each tag's count
+    // is lowered as soon as its value has been stored from a reply with a good check in an aligned
+    // sequence, so later passes read only what is still missing.
+    void beginReadAll(int lastTag);
+    // Tags of the read-all not read yet (a tag with a queued write keeps its own value and does
+    // not count).
+    int readAllRemaining() const;
+    int readAllSize() const { return static_cast<int>(owed_.size()); }
+    // Tags of the read-all read so far, those of the sequence under way included (their values
+    // are stored once it has ended aligned).
+    int readAllProgress() const;
+    // Lowers the counts of the tags still unread; the read-all is over. Safe to repeat.
+    void endReadAll();
 
     // Events.
     void onScanTick();
@@ -99,6 +134,10 @@ private:
     void ParseAckNak(const QByteArray& packet, std::int32_t sentValue);
     void ParseReadPacket(const QByteArray& packet);
     void ParseReadPropPacket(const QByteArray& packet);
+    void endSequence(bool passOver);
+    void onSettled();
+    void commitPending();
+    void dropPending(int replies);
     // Each returns false when the link was stopped or restarted while its message was open.
     bool HandleBCCErrors();
     bool HandlePacketSizeErrors();
@@ -107,7 +146,7 @@ private:
     QByteArray BuildPacket(std::int16_t command, std::int16_t tag, std::int32_t newValue) const;
     void send(Request request, const QByteArray& bytes);
     void sendControl(std::uint8_t byte);
-    void rearmScanTimer();
+    void rearmScanTimer(int ms = ScanIntervalMs);
     void endPass();
     void clearLinkState();
     bool countError(std::uint8_t& counter, const QString& title, const QString& text);
@@ -131,6 +170,26 @@ private:
     Request inFlight_;
     std::int16_t propertiesTag_ = 0;  // the tag of the read-properties reply being handled
     bool pausing_ = false;
+
+    // The read sequence: values with a good check waiting for the quiet wait that proves the
+    // sequence aligned, the tag its fresh request asked for, and the longest sequence allowed
+    // (shortened after a shift, lengthened again after each clean one).
+    struct HeldValue {
+        std::int16_t tag;
+        std::uint8_t high;
+        std::uint8_t low;
+        std::uint32_t readAll;  // the read-all under way when the reply came
+    };
+    std::vector<HeldValue> held_;
+    std::int16_t sequenceStart_ = 0;
+    std::int16_t holdStart_ = 0;  // the tag of the first fresh request since values were last stored
+    int badInRow_ = 0;
+    int sequenceLimit_ = 0;
+    bool settling_ = false;
+    bool passOverAfterSettle_ = false;
+
+    std::vector<bool> owed_;  // the read-all's tags not read yet
+    std::uint32_t readAll_ = 0;  // counts the read-alls begun: a reply from before one is no part of it
     // Changes at every start and stop, so a handler resuming after a message box can tell that
     // the link it was working for is gone.
     std::uint64_t session_ = 0;

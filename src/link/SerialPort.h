@@ -34,6 +34,8 @@ public:
     virtual void setExpectedLength(int length) = 0;
     // Throws away every waiting byte and returns how many there were.
     virtual qsizetype discardInput() = 0;
+    // How many bytes wait now, without taking them.
+    virtual qsizetype bytesWaiting() = 0;
     virtual void setReplyReadyHandler(ReplyReadyHandler handler) = 0;
 };
 

@@ -9,9 +9,11 @@ namespace vantrel {
 TransferMonitor::TransferMonitor(OnlineController& online, TransferMode mode)
     : online_(online), mode_(mode), lastTag_(online.model().state().ParamsUB)
 {
-    // A pass already under way started before the transfer was set up: its end says nothing
-    // about the transfer, so the one after it is awaited.
-    const DriveLink& link = online_.link();
+    DriveLink& link = online_.link();
+    if (mode_ == TransferMode::ReadAll)
+        link.beginReadAll(lastTag_);
+    // A write pass already under way started before the transfer was set up: its end says
+    // nothing about the transfer, so the one after it is awaited.
     const DriveLink::RequestKind inFlight = link.requestInFlight();
     const bool passUnderWay = inFlight == DriveLink::RequestKind::Read || inFlight == DriveLink::RequestKind::Write;
     targetPass_ = link.passCount() + (passUnderWay ? 2u : 1u);
@@ -25,14 +27,21 @@ QString TransferMonitor::caption() const
                                           : QStringLiteral("Writing Parameters to Drive");
 }
 
-int TransferMonitor::position() const { return std::clamp<int>(online_.link().index(), minimum(), maximum()); }
+int TransferMonitor::position() const
+{
+    if (mode_ == TransferMode::ReadAll && !closed_)
+        return std::clamp<int>(online_.link().readAllProgress(), minimum(), maximum());
+    return std::clamp<int>(online_.link().index(), minimum(), maximum());
+}
 
 bool TransferMonitor::tick()
 {
     if (completed_ || closed_)
         return true;
     const std::uint32_t passes = online_.link().passCount();
-    if (static_cast<std::int32_t>(passes - targetPass_) >= 0) {
+    const bool over = mode_ == TransferMode::ReadAll ? online_.link().readAllRemaining() == 0
+                                                     : static_cast<std::int32_t>(passes - targetPass_) >= 0;
+    if (over) {
         if (mode_ == TransferMode::ReadAll) {
             // Freshly read links and selectors re-derive their dependents' limits.
             ParameterModel& model = online_.model();
@@ -61,10 +70,9 @@ void TransferMonitor::close()
     closed_ = true;
     if (mode_ != TransferMode::ReadAll)
         return;
-    // Exactly the range raised at the start, even if the bound changed since (the link went down).
-    ParameterModel& model = online_.model();
-    for (int tag = 0; tag <= lastTag_; ++tag)
-        model.lowerReadFlag(tag);
+    // Exactly the tags raised at the start and not read yet, even if the bound changed since (the
+    // link went down).
+    online_.link().endReadAll();
 }
 
 }  // namespace vantrel

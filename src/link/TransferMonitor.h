@@ -2,9 +2,14 @@
 // range, the bar's position (the scan position), the 200 ms tick that sees the transfer end or
 // the port close, Cancel, and the release of the poll counts when the window closes.
 //
-// The window never moves the scan position: moving it under a read sequence in flight would store
-// the following replies in the wrong records. Instead it notes the engine's pass count when it
-// opens and waits for the first pass that started after that to end.
+// A read-all is over when every tag it raised has been read with a good check since it began
+// (the engine lowers each count as the value is stored, so later passes read only what is still
+// missing); the bar shows how many have been read. The counts still raised are lowered once, when
+// the window closes, however it closes.
+//
+// A write-all never moves the scan position: moving it under a sequence in flight would store the
+// following replies in the wrong records. It notes the engine's pass count when it opens and
+// waits for the first pass that started after that to end.
 #pragma once
 
 #include <QString>
@@ -34,8 +39,8 @@ public:
     int maximum() const { return lastTag_ + 1; }
     int position() const;
 
-    // True once the window is to close: the pass has ended (after a read-all the link rules have
-    // then run for every tag in ascending order), or the port has closed.
+    // True once the window is to close: every tag has been read (the link rules have then run for
+    // every tag in ascending order) or the write pass has ended, or the port has closed.
     bool tick();
     // Ends the transfer early; a write-all drops what is still queued, except the drive clock.
     void cancel();
@@ -49,7 +54,7 @@ private:
     OnlineController& online_;
     TransferMode mode_;
     int lastTag_;                  // ParamsUB when the window opened: the range raised
-    std::uint32_t targetPass_;     // the pass count at which the transfer is over
+    std::uint32_t targetPass_;     // the pass count at which a write-all is over
     bool completed_ = false;
     bool closed_ = false;
 };

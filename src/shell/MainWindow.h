@@ -43,6 +43,7 @@ public:
 
     // The parameter table the window shows and edits, with its seam (messages, online state).
     void attachModel(ParameterModel& model);
+    ParameterModel* parameterModel() const { return model_; }
 
     // Connects the command behind a menu entry (by its objectName) and enables the entry as far
     // as the online rule allows. "mnuToolsOnline" is also the status panel's double-click.

@@ -147,7 +147,7 @@ TEST_F(LinkPauseTest, NothingIsDispatchedOrSentDuringThePauseAndAllInputIsDiscar
     EXPECT_EQ(port.waiting(), 0);
     EXPECT_TRUE(scanTimer.isActive());
 
-    clock.advance(ScanIntervalMs + 20);
+    clock.advance(ScanIntervalMs + 20 + SettleMs);
     EXPECT_EQ(state.Params[2].Value, 222);
     EXPECT_EQ(link->counters().PacketSizeErrorCount, 0);
 }

@@ -150,10 +150,16 @@ TEST_F(LinkFixture, ALineSpoilingEveryReplyShowsOneMessageAndTheSequenceStillFin
     drive->model().faults().spoil = ReplySpoil::BadCheck;
     drive->model().faults().spoilCount = 1000;
 
-    clock.advance(ScanIntervalMs + 100);
+    // Two bad check bytes in a row may be a stream read one byte off: each pair ends its sequence,
+    // and the next tag is asked for afresh after a quiet moment.
+    ASSERT_TRUE(clock.advanceUntil([&] { return link->passCount() == 1; }, 5000));
 
     EXPECT_EQ(messages().size(), 1u);
-    EXPECT_EQ(port.allSent(), readRequest(0) + QByteArray(30, static_cast<char>(LinkAck)) + byte(LinkEot));
+    QByteArray wire;
+    for (int tag = 0; tag < 30; tag += 2)
+        wire += readRequest(tag) + byte(LinkAck) + byte(LinkEot);
+    wire += readRequest(30) + byte(LinkEot);
+    EXPECT_EQ(port.allSent(), wire);
     EXPECT_TRUE(link->goOffLineFlag());
     EXPECT_EQ(link->counters().BccErrorCount, 1);  // 31 errors: ten full rounds and one more
     EXPECT_EQ(offlineCalls, 0);
@@ -192,7 +198,7 @@ TEST_F(SchedulerTest, GoingOfflineEndsThePauseAndGoingOnlineStartsClean)
     EXPECT_FALSE(link->isPausing());
     EXPECT_FALSE(pauseTimer.isActive());
     goOnline();
-    clock.advance(ScanIntervalMs + 20);
+    clock.advance(ScanIntervalMs + 20 + SettleMs);
     EXPECT_EQ(port.sent().back().bytes, byte(LinkEot));
     EXPECT_EQ(state.Params[2].Value, 222);
 }

@@ -4,13 +4,24 @@
 
 #include <utility>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace vantrel {
 
 namespace {
 constexpr int DrainLimitMs = 100;
+
+// Bytes the system has received that Qt has not read yet: its read notification may still be
+// waiting in the event queue behind the timer that asks.
+qsizetype unreadInSystem(const QSerialPort& port)
+{
+    int count = 0;
+    if (const int fd = static_cast<int>(port.handle()); fd >= 0 && ::ioctl(fd, FIONREAD, &count) == 0 && count > 0)
+        return count;
+    return 0;
 }
+}  // namespace
 
 SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
 {
@@ -81,13 +92,24 @@ void SerialPortAdapter::setExpectedLength(int length)
 
 qsizetype SerialPortAdapter::discardInput()
 {
-    if (port_.isOpen())
+    qsizetype unread = 0;
+    if (port_.isOpen()) {
         buffer_ += port_.readAll();
-    const qsizetype count = buffer_.size();
+        unread = unreadInSystem(port_);
+    }
+    const qsizetype count = buffer_.size() + unread;
     buffer_.clear();
     if (port_.isOpen())
         port_.clear(QSerialPort::Input);
     return count;
+}
+
+qsizetype SerialPortAdapter::bytesWaiting()
+{
+    if (!port_.isOpen())
+        return buffer_.size();
+    buffer_ += port_.readAll();
+    return buffer_.size() + unreadInSystem(port_);
 }
 
 void SerialPortAdapter::setReplyReadyHandler(ReplyReadyHandler handler) { handler_ = std::move(handler); }

@@ -23,6 +23,7 @@ public:
     void write(const QByteArray& bytes) override;
     void setExpectedLength(int length) override;
     qsizetype discardInput() override;
+    qsizetype bytesWaiting() override;
     void setReplyReadyHandler(ReplyReadyHandler handler) override;
 
 private:

@@ -48,6 +48,14 @@ QByteArray DriveModel::receive(QByteArrayView bytes, std::int64_t nowMs)
 
 QByteArray DriveModel::receive(std::uint8_t byte, std::int64_t nowMs)
 {
+    QByteArray bytes;
+    for (const TimedByte& b : receiveTimed(byte, nowMs))
+        bytes.append(static_cast<char>(b.byte));
+    return bytes;
+}
+
+std::vector<TimedByte> DriveModel::receiveTimed(std::uint8_t byte, std::int64_t nowMs)
+{
     if (faults_.silent)
         return {};
     settleSave(nowMs);
@@ -68,6 +76,7 @@ QByteArray DriveModel::receive(std::uint8_t byte, std::int64_t nowMs)
         if (knows(next)) {
             reply = readReply(next, nowMs);
             streamedTag_ = next;
+            reads_.push_back({next, nowMs});
         }
     } else {
         streamedTag_ = -1;  // 0x04 ends the sequence; anything else is noise that ends it too
@@ -90,6 +99,7 @@ void DriveModel::handleRequest(std::int64_t nowMs, QByteArray& reply)
         if (knows(tag)) {
             reply = readReply(tag, nowMs);
             streamedTag_ = tag;
+            reads_.push_back({tag, nowMs});
         }
         break;
     case CommandReadProperties:
@@ -183,28 +193,55 @@ void DriveModel::settleSave(std::int64_t nowMs)
     }
 }
 
-QByteArray DriveModel::spoilt(QByteArray reply)
+std::vector<TimedByte> DriveModel::spoilt(const QByteArray& reply)
 {
-    if (faults_.spoil == ReplySpoil::None || faults_.spoilCount <= 0)
-        return reply;
-    --faults_.spoilCount;
+    ++replies_;
+    std::vector<TimedByte> bytes;
+    for (char c : reply)
+        bytes.push_back({static_cast<std::uint8_t>(c), 0});
+    bool spoil = false;
+    if (faults_.spoil != ReplySpoil::None) {
+        if (faults_.spoilEvery > 0) {
+            spoil = replies_ % faults_.spoilEvery == 0;
+        } else if (faults_.spoilAfter > 0) {
+            --faults_.spoilAfter;
+        } else if (faults_.spoilCount > 0) {
+            --faults_.spoilCount;
+            spoil = true;
+        }
+    }
+    if (!spoil)
+        return bytes;
+    const auto size = static_cast<int>(bytes.size());
+    const int at = faults_.position < 0 || faults_.position >= size ? size - 1 : faults_.position;
+    const auto it = bytes.begin() + at;
     switch (faults_.spoil) {
     case ReplySpoil::BadCheck:
-        reply[reply.size() - 1] = static_cast<char>(reply[reply.size() - 1] ^ 0x01);
+        bytes.back().byte ^= 0x01;
+        break;
+    case ReplySpoil::CorruptByte:
+        it->byte ^= 0x01;
         break;
     case ReplySpoil::ExtraByte:
-        reply.append('\0');
+        if (faults_.position < 0 || faults_.position >= size)
+            bytes.push_back({faults_.surplusByte, faults_.lateUs});
+        else
+            bytes.insert(it, {faults_.surplusByte, faults_.lateUs});
         break;
     case ReplySpoil::MissingByte:
-        reply.chop(1);
+        bytes.erase(it);
+        break;
+    case ReplySpoil::LateByte:
+        for (auto b = it; b != bytes.end(); ++b)
+            b->lateUs = faults_.lateUs;
         break;
     case ReplySpoil::Drop:
-        reply.clear();
+        bytes.clear();
         break;
     case ReplySpoil::None:
         break;
     }
-    return reply;
+    return bytes;
 }
 
 }  // namespace vantrel::test

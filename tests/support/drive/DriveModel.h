@@ -18,10 +18,13 @@
 //   (the word decoded by the tag's unsigned bit), ICR while tag 422 is neither 0 nor 8, or on
 //   the refusal list. Tags 406 to 408 take any write whatever their attributes: 406 = 1 reads 1
 //   for the save time (500 ms by default), then 0; 407 returns to 0 at once; 408 is taken.
-// - Fault switches: silence; a bad check byte, one byte too many or one too few on the next N
-//   replies (a spoilt check byte turns a 0x06 acknowledgement into 0x07, a refusal), or no
-//   answer at all to the next N requests; refusal
-//   of chosen tags' writes; the highest tag reported.
+// - Fault switches: silence; a bad check byte, one byte too many, one too few, a corrupted byte,
+//   a byte held back, or no answer at all, on the next N replies or on every Nth reply, at a
+//   chosen byte position (a spoilt check byte turns a 0x06 acknowledgement into 0x07, a
+//   refusal); refusal of chosen tags' writes; the highest tag reported.
+// - Timing: receiveTimed() gives every reply byte with the extra time it is held back beyond its
+//   place on the line, so a transport can deliver a reply byte by byte and a surplus or held-back
+//   byte late. receive() gives the same bytes at once.
 #pragma once
 
 #include "model/ParamRecord.h"
@@ -35,13 +38,32 @@
 
 namespace vantrel::test {
 
-enum class ReplySpoil { None, BadCheck, ExtraByte, MissingByte, Drop };
+enum class ReplySpoil { None, BadCheck, ExtraByte, MissingByte, Drop, CorruptByte, LateByte };
 
 struct DriveFaults {
     bool silent = false;
     ReplySpoil spoil = ReplySpoil::None;
     int spoilCount = 0;           // replies still to spoil
+    int spoilEvery = 0;           // above 0: spoil every Nth reply instead (counting every reply)
+    int spoilAfter = 0;           // replies to let pass untouched before the next N are spoilt
+    // The byte the fault concerns: ExtraByte inserts the surplus before it, MissingByte leaves it
+    // out, CorruptByte flips its lowest bit, LateByte holds it (and all after it) back. -1 is the
+    // end of the reply: a surplus after the last byte, the last byte missing, the check byte.
+    int position = -1;
+    std::uint8_t surplusByte = 0x00;
+    std::int64_t lateUs = 0;      // ExtraByte and LateByte: how long the byte is held back
     std::set<int> refusedTags;    // writes to these are always refused
+};
+
+// A reply byte and how long it is held back beyond its place on the line.
+struct TimedByte {
+    std::uint8_t byte = 0;
+    std::int64_t lateUs = 0;
+};
+
+struct DriveRead {
+    int tag = 0;
+    std::int64_t atMs = 0;
 };
 
 struct DriveWrite {
@@ -57,6 +79,7 @@ public:
     // One byte from the PC, received at nowMs; returns what the drive answers (often nothing).
     QByteArray receive(std::uint8_t byte, std::int64_t nowMs);
     QByteArray receive(QByteArrayView bytes, std::int64_t nowMs);
+    std::vector<TimedByte> receiveTimed(std::uint8_t byte, std::int64_t nowMs);
 
     int lastTag() const { return static_cast<int>(image_.size()) - 1; }
     bool knows(int tag) const { return tag >= 0 && tag <= lastTag(); }
@@ -70,6 +93,9 @@ public:
     DriveFaults& faults() { return faults_; }
 
     const std::vector<DriveWrite>& writes() const { return writes_; }
+    // Every read reply sent, streamed or requested, in order (spoilt ones included).
+    const std::vector<DriveRead>& reads() const { return reads_; }
+    int repliesSent() const { return replies_; }
 
 private:
     void handleRequest(std::int64_t nowMs, QByteArray& reply);
@@ -77,7 +103,7 @@ private:
     QByteArray propertiesReply(int tag, std::int64_t nowMs);
     bool acceptWrite(int tag, std::uint16_t word, std::int64_t nowMs);
     void settleSave(std::int64_t nowMs);
-    QByteArray spoilt(QByteArray reply);
+    std::vector<TimedByte> spoilt(const QByteArray& reply);
     bool isUnsigned(int tag) const { return (record(tag).Attributes & AttrUnsigned) != 0; }
 
     std::vector<ParamRecord> image_;
@@ -86,6 +112,8 @@ private:
     std::int64_t saveEndsAt_ = -1;   // while a save to EE runs, when tag 406 returns to 0
     DriveFaults faults_;
     std::vector<DriveWrite> writes_;
+    std::vector<DriveRead> reads_;
+    int replies_ = 0;
 
     QByteArray frame_;               // the request being received, from its 0x02
     int streamedTag_ = -1;           // the tag of the read reply just sent, else -1

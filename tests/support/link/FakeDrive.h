@@ -15,6 +15,9 @@ public:
 
     DriveModel& model() { return model_; }
     void setLatencyMs(int ms) { latencyMs_ = ms; }
+    // Hands a reply to the port one byte at a time (each its own delivery) instead of whole.
+    // A byte the drive holds back always comes on its own, late by its whole milliseconds.
+    void setPerByte(bool perByte) { perByte_ = perByte; }
     // Every byte the drive has received so far, in order.
     const QByteArray& received() const { return received_; }
 
@@ -23,6 +26,7 @@ private:
     FakeSerialPort& port_;
     DriveModel model_;
     int latencyMs_;
+    bool perByte_ = false;
     QByteArray received_;
 };
 

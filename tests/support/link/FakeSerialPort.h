@@ -30,6 +30,7 @@ public:
     void write(const QByteArray& bytes) override;
     void setExpectedLength(int length) override;
     qsizetype discardInput() override;
+    qsizetype bytesWaiting() override { return buffer_.size(); }
     void setReplyReadyHandler(ReplyReadyHandler handler) override { handler_ = std::move(handler); }
 
     // The drive's side.

@@ -116,6 +116,7 @@ void PtyDriveSimulator::run()
     std::int64_t lastDueNs = 0;
     std::int64_t lastDepartureNs = -CharacterTimeNs;
     const std::int64_t charNs = paced_ ? CharacterTimeNs : 0;
+    const std::int64_t spacingNs = paced_ ? CharacterTimeNs : byteGapNs_;
 
     while (!stopping_) {
         std::int64_t now = nowNs();
@@ -163,11 +164,11 @@ void PtyDriveSimulator::run()
                 const Pending in = input_.front();
                 input_.erase(input_.begin());
                 record(SimLogEntry::FromProgram, in.arrivedNs, in.dueNs, in.byte);
-                const QByteArray reply = model_.receive(in.byte, in.dueNs / 1'000'000);
-                for (char c : reply) {
-                    const std::int64_t due = std::max(in.dueNs, lastDepartureNs + charNs);
+                const std::vector<TimedByte> reply = model_.receiveTimed(in.byte, in.dueNs / 1'000'000);
+                for (const TimedByte& b : reply) {
+                    const std::int64_t due = std::max(in.dueNs, lastDepartureNs + spacingNs) + b.lateUs * 1000;
                     lastDepartureNs = due;
-                    output_.push_back({static_cast<std::uint8_t>(c), in.dueNs, due});
+                    output_.push_back({b.byte, in.dueNs, due});
                 }
             }
             while (!output_.empty() && output_.front().dueNs <= now) {

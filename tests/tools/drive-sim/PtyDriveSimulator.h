@@ -4,8 +4,10 @@
 //
 // Pacing models the 38400 baud line at 10 bits per character: a byte from the program counts as
 // received one character time after it arrived or after the previous one was received, whichever
-// is later, and reply bytes leave one character time apart. Without pacing, bytes are taken as
-// they arrive and replies leave at once.
+// is later, and reply bytes leave one character time apart, each written on its own. Without
+// pacing, bytes are taken as they arrive and replies leave at once, or one byte at a time a set
+// gap apart (setByteGapUs). A byte the drive model holds back (a late surplus byte, a delayed
+// byte) leaves that much later, and the bytes after it follow it.
 //
 // The pair is put in raw mode through the master at creation (no echo, every byte passes). The
 // simulator never keeps the slave open: while the program has it closed, the master reports
@@ -50,6 +52,9 @@ public:
     void stop();
     QString devicePath() const { return devicePath_; }
 
+    // Unpaced only: reply bytes leave one at a time, this far apart. Call before start().
+    void setByteGapUs(std::int64_t us) { byteGapNs_ = us * 1000; }
+
     // Runs f on the drive model under the simulator's lock.
     void withModel(const std::function<void(DriveModel&)>& f);
     std::vector<SimLogEntry> log() const;
@@ -69,6 +74,7 @@ private:
 
     DriveModel model_;
     const bool paced_;
+    std::int64_t byteGapNs_ = 0;
     int master_ = -1;
     QString devicePath_;
     std::thread thread_;

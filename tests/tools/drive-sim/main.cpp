@@ -33,10 +33,21 @@ const char* const kUsage =
     "  --save-ms N         how long tag 406 reads 1 after a save (default 500)\n"
     "  --silent            never answer\n"
     "  --bad-check N       spoil the check byte of the next N replies\n"
-    "  --extra-byte N      send one byte too many in the next N replies\n"
+    "  --extra-byte N      send one byte too many in the next N replies (paced, the surplus\n"
+    "                      byte leaves one character after the reply's last byte)\n"
     "  --short N           send one byte too few in the next N replies\n"
+    "  --corrupt-byte N    flip the lowest bit of one byte in the next N replies\n"
+    "  --late-byte N       hold one byte (and the rest of the reply) back in the next N replies\n"
+    "  --every N           spoil every Nth reply instead (with one of the above; its N is then\n"
+    "                      not used)\n"
+    "  --position P        the byte of the reply the fault concerns, from 0 (default: the\n"
+    "                      end: a surplus after the last byte, the last byte missing, the\n"
+    "                      check byte); --extra-byte inserts the surplus before byte P\n"
+    "  --surplus-byte B    the value of the surplus byte (default 0)\n"
+    "  --late-us N         how long a surplus or held-back byte is late, in microseconds\n"
     "  --refuse TAG,...    refuse every write to these tags\n"
     "  --no-pacing         answer at once instead of at 38400 baud\n"
+    "  --byte-gap-us N     with --no-pacing: send reply bytes one at a time, N microseconds apart\n"
     "  --log FILE          byte log (default: drive-sim.log)\n";
 
 std::optional<int> number(const QString& text)
@@ -66,6 +77,7 @@ int main(int argc, char** argv)
     QString tablePath = QStringLiteral(VANTREL_PRESET_TABLE);
     QString logPath = QStringLiteral("drive-sim.log");
     bool paced = true;
+    int byteGapUs = 0;
     std::vector<std::function<void(DriveModel&)>> settings;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -94,19 +106,35 @@ int main(int argc, char** argv)
             settings.push_back([t = *tag, x = *val](DriveModel& m) { m.setValue(t, x); });
         } else if (a == QLatin1String("--highest-tag") || a == QLatin1String("--save-ms") ||
                    a == QLatin1String("--bad-check") || a == QLatin1String("--extra-byte") ||
-                   a == QLatin1String("--short")) {
+                   a == QLatin1String("--short") || a == QLatin1String("--corrupt-byte") ||
+                   a == QLatin1String("--late-byte") || a == QLatin1String("--every") ||
+                   a == QLatin1String("--position") || a == QLatin1String("--surplus-byte") ||
+                   a == QLatin1String("--late-us") || a == QLatin1String("--byte-gap-us")) {
             const auto n = count();
-            if (!n || *n < 0)
+            if (!n || *n < 0 || (a == QLatin1String("--surplus-byte") && *n > 255) ||
+                (a == QLatin1String("--every") && *n == 0))
                 return usage(a + QStringLiteral(" needs a whole number"));
             const int v = *n;
             if (a == QLatin1String("--highest-tag"))
                 settings.push_back([v](DriveModel& m) { m.setHighestTag(v); });
             else if (a == QLatin1String("--save-ms"))
                 settings.push_back([v](DriveModel& m) { m.setSaveDurationMs(v); });
+            else if (a == QLatin1String("--every"))
+                settings.push_back([v](DriveModel& m) { m.faults().spoilEvery = v; });
+            else if (a == QLatin1String("--position"))
+                settings.push_back([v](DriveModel& m) { m.faults().position = v; });
+            else if (a == QLatin1String("--surplus-byte"))
+                settings.push_back([v](DriveModel& m) { m.faults().surplusByte = static_cast<std::uint8_t>(v); });
+            else if (a == QLatin1String("--late-us"))
+                settings.push_back([v](DriveModel& m) { m.faults().lateUs = v; });
+            else if (a == QLatin1String("--byte-gap-us"))
+                byteGapUs = v;
             else {
-                const ReplySpoil spoil = a == QLatin1String("--bad-check")    ? ReplySpoil::BadCheck
-                                         : a == QLatin1String("--extra-byte") ? ReplySpoil::ExtraByte
-                                                                               : ReplySpoil::MissingByte;
+                const ReplySpoil spoil = a == QLatin1String("--bad-check")      ? ReplySpoil::BadCheck
+                                         : a == QLatin1String("--extra-byte")   ? ReplySpoil::ExtraByte
+                                         : a == QLatin1String("--corrupt-byte") ? ReplySpoil::CorruptByte
+                                         : a == QLatin1String("--late-byte")    ? ReplySpoil::LateByte
+                                                                                 : ReplySpoil::MissingByte;
                 settings.push_back([v, spoil](DriveModel& m) {
                     m.faults().spoil = spoil;
                     m.faults().spoilCount = v;
@@ -146,6 +174,7 @@ int main(int argc, char** argv)
     }
 
     PtyDriveSimulator sim(std::move(parsed.Records), paced);
+    sim.setByteGapUs(byteGapUs);
     for (const auto& s : settings)
         sim.withModel(s);
     QString error;

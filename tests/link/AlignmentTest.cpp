@@ -1,0 +1,234 @@
+// No reply lands in the wrong tag: a streamed read of many tags, its replies handed over byte by
+// byte, with one surplus, missing, corrupted or held-back byte at each position of one reply.
+// The image holds values whose replies still pass the check when read one byte off (2, 259, 512:
+// their check byte is 0x02, the drive's first byte). At every moment each stored value is the
+// drive's or the one the tag held before; in the end every value is the drive's.
+#include "LinkFixture.h"
+
+#include <random>
+
+namespace vantrel::test {
+namespace {
+
+constexpr int kLastTag = 60;
+constexpr int kFaultyReply = 9;  // the tenth reply of the first pass, tag 9: the next are 259, 512
+
+std::int32_t driveValue(int tag)
+{
+    switch (tag) {
+    case 10: return 259;
+    case 11: return 512;
+    case 12: return 2;
+    case 30: return 2;
+    case 31: return 259;
+    case 32: return 512;
+    default: return 1000 + tag;
+    }
+}
+
+std::int32_t valueBefore(int tag) { return -1 - tag; }
+
+struct FaultCase {
+    const char* name;
+    ReplySpoil spoil;
+    int position;        // -1: the end of the reply
+    std::int64_t lateUs; // how late the surplus or held-back byte comes
+};
+
+const FaultCase kCases[] = {
+    {"surplus_before_byte_0", ReplySpoil::ExtraByte, 0, 0},
+    {"surplus_before_byte_1", ReplySpoil::ExtraByte, 1, 0},
+    {"surplus_before_byte_2", ReplySpoil::ExtraByte, 2, 0},
+    {"surplus_before_byte_3", ReplySpoil::ExtraByte, 3, 0},
+    {"surplus_before_byte_4", ReplySpoil::ExtraByte, 4, 0},
+    {"surplus_at_the_end", ReplySpoil::ExtraByte, -1, 0},
+    {"late_surplus_after_the_ack", ReplySpoil::ExtraByte, -1, 1000},
+    {"late_surplus_in_the_next_reply", ReplySpoil::ExtraByte, -1, 3000},
+    {"late_surplus_in_the_quiet_wait", ReplySpoil::ExtraByte, -1, 10000},
+    {"missing_byte_0", ReplySpoil::MissingByte, 0, 0},
+    {"missing_byte_1", ReplySpoil::MissingByte, 1, 0},
+    {"missing_byte_2", ReplySpoil::MissingByte, 2, 0},
+    {"missing_byte_3", ReplySpoil::MissingByte, 3, 0},
+    {"missing_byte_4", ReplySpoil::MissingByte, 4, 0},
+    {"corrupt_byte_0", ReplySpoil::CorruptByte, 0, 0},
+    {"corrupt_byte_1", ReplySpoil::CorruptByte, 1, 0},
+    {"corrupt_byte_2", ReplySpoil::CorruptByte, 2, 0},
+    {"corrupt_byte_3", ReplySpoil::CorruptByte, 3, 0},
+    {"corrupt_byte_4", ReplySpoil::CorruptByte, 4, 0},
+    {"byte_1_late_50_ms", ReplySpoil::LateByte, 1, 50'000},
+    {"byte_4_late_50_ms", ReplySpoil::LateByte, 4, 50'000},
+    {"byte_2_late_past_the_timeout", ReplySpoil::LateByte, 2, 250'000},
+    {"byte_4_late_into_the_next_pass", ReplySpoil::LateByte, 4, 530'000},
+    {"no_reply", ReplySpoil::Drop, -1, 0},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class Alignment : public LinkFixture, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    std::vector<std::string> violations;
+
+    void SetUp() override
+    {
+        begin(plainTable(kLastTag));
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+            drive->model().setValue(tag, driveValue(tag));
+            model.raiseReadFlag(tag);
+        }
+        drive->setPerByte(true);
+    }
+
+    // Every value is the drive's or the one it held before; records the first wrong one seen.
+    bool checkValues()
+    {
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
+            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v) + " at " +
+                                     std::to_string(clock.now()) + " ms");
+        }
+        return true;
+    }
+    bool allRead() const
+    {
+        for (int tag = 0; tag <= kLastTag; ++tag)
+            if (state.Params[static_cast<std::size_t>(tag)].Value != driveValue(tag))
+                return false;
+        return true;
+    }
+    // Runs in 1 ms steps, checking the table at each, until every value is the drive's.
+    bool runUntilAllRead(std::int64_t limitMs)
+    {
+        return clock.advanceUntil([&] { return checkValues() && allRead(); }, limitMs);
+    }
+};
+
+TEST_P(Alignment, EveryStoredValueIsTheDrivesOwnOrTheOneBefore)
+{
+    const FaultCase& c = GetParam();
+    DriveFaults& f = drive->model().faults();
+    f.spoil = c.spoil;
+    f.position = c.position;
+    f.lateUs = c.lateUs;
+    f.surplusByte = 0x00;
+    f.spoilAfter = kFaultyReply;
+    f.spoilCount = 1;
+
+    EXPECT_TRUE(runUntilAllRead(5000));
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    // One fault never takes the link down or shows a message.
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(offlineCalls, 0);
+    EXPECT_FALSE(link->goOffLineFlag());
+    // A few more passes: the counters are back at 0 and the values stay.
+    clock.advance(3 * ScanIntervalMs);
+    checkValues();
+    EXPECT_TRUE(allRead());
+    EXPECT_TRUE(violations.empty());
+    EXPECT_EQ(link->counters(), LinkErrorCounters{});
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFault, Alignment, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Faults of every kind at random positions and times over many passes of a streamed read, with a
+// fixed seed: every stored value is compared with the drive's image at every millisecond. Once
+// with every tag polled (one sequence a pass), once with gaps (several sequences a pass).
+class RandomFaults : public LinkFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
+{
+    const bool gaps = GetParam();
+    auto polled = [gaps](int tag) { return !gaps || (tag % 13 != 5 && tag % 13 != 6); };
+    begin(plainTable(kLastTag));
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+        drive->model().setValue(tag, driveValue(tag));
+        if (polled(tag))
+            model.raiseReadFlag(tag);
+    }
+    drive->setPerByte(true);
+
+    std::mt19937 random(gaps ? 1214u : 20261214u);
+    const ReplySpoil kinds[] = {ReplySpoil::ExtraByte, ReplySpoil::MissingByte, ReplySpoil::CorruptByte,
+                                ReplySpoil::LateByte, ReplySpoil::BadCheck, ReplySpoil::Drop};
+    std::vector<std::string> violations;
+    int faults = 0;
+    for (int step = 0; step < 300'000; ++step) {
+        DriveFaults& f = drive->model().faults();
+        // A fault roughly every 20 replies; each its own kind, position, value and delay.
+        if (f.spoilCount == 0 && (random() % 40) == 0) {
+            f.spoil = kinds[random() % std::size(kinds)];
+            f.position = static_cast<int>(random() % 6) - 1;
+            f.surplusByte = static_cast<std::uint8_t>(random() % 3 == 0 ? 0x02 : random() % 256);
+            f.lateUs = (random() % 2 == 0) ? 0 : static_cast<std::int64_t>(random() % 40'000);
+            f.spoilAfter = static_cast<int>(random() % 20);
+            f.spoilCount = 1;
+            ++faults;
+        }
+        clock.advance(1);
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
+            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v) + " at " +
+                                     std::to_string(clock.now()) + " ms");
+        }
+        // A link taken down by three faults in a row comes back, as a user would bring it.
+        if (!port.isOpen()) {
+            fakes.messages.clear();
+            goOnline();
+        }
+    }
+    EXPECT_GT(faults, 200);
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    // The faults stop: a few passes later the table holds the whole image.
+    drive->model().faults() = {};
+    clock.advance(5 * ScanIntervalMs);
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        if (polled(tag))
+            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, driveValue(tag)) << "tag " << tag;
+        else
+            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, valueBefore(tag)) << "tag " << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Polling, RandomFaults, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "WithGaps" : "EveryTag"); });
+
+// A surplus byte that comes after the last reply before a gap, once the next sequence's fresh
+// request has gone out, shifts that sequence: the values of both wait for the quiet wait.
+TEST_F(LinkFixture, ASurplusByteAcrossAGapIsFound)
+{
+    begin(plainTable(kLastTag));
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+        drive->model().setValue(tag, driveValue(tag));
+        if (tag < 8 || tag > 9)
+            model.raiseReadFlag(tag);
+    }
+    drive->setPerByte(true);
+    DriveFaults& f = drive->model().faults();
+    f.spoil = ReplySpoil::ExtraByte;
+    f.lateUs = 1000;
+    f.spoilAfter = 7;  // the reply of tag 7, the last before the gap; 259 and 512 follow it
+    f.spoilCount = 1;
+
+    std::vector<std::string> violations;
+    auto allRead = [&] {
+        bool all = true;
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
+            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v));
+            all = all && (tag == 8 || tag == 9 || v == driveValue(tag));
+        }
+        return all;
+    };
+    EXPECT_TRUE(clock.advanceUntil(allRead, 5000));
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::test
