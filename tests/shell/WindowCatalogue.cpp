@@ -1,5 +1,6 @@
 #include "shell/WindowCatalogue.h"
 
+#include "emulation/ui/FormIOSimulator.h"
 #include "link/TransferMonitor.h"
 #include "link/ui/FormCommunications.h"
 #include "link/ui/FormProgressBar.h"
@@ -109,6 +110,8 @@ std::vector<CatalogueWindow> builtInWindows()
              main->emulationTick();
              return main;
          }},
+        {QStringLiteral("FormIOSimulator"),
+         [](WindowContext& c) { return std::make_unique<FormIOSimulator>(c.model, nullptr); }},
         {QStringLiteral("FormProgressBar, read-all"),
          [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},
         {QStringLiteral("FormProgressBar, write-all"),
