@@ -1,6 +1,7 @@
 #include "emulation/ui/RegisterOperatorTools.h"
 
 #include "emulation/ui/FormIOSimulator.h"
+#include "emulation/ui/FormVirtualOperator.h"
 #include "shell/MainWindow.h"
 
 #include <QMdiSubWindow>
@@ -11,6 +12,9 @@ void registerOperatorTools(MainWindow& window, ParameterModel& model, HelpSeam& 
 {
     window.windows().setWindowOpener(QStringLiteral("FormIOSimulator"), [&model, &help]() -> QWidget* {
         return (new FormIOSimulator(model, &help))->wrapInSubWindow();
+    });
+    window.windows().setWindowOpener(QStringLiteral("FormVirtualOperator"), [&window, &model, &help]() -> QWidget* {
+        return new FormVirtualOperator(model, &help, window.FormArgument);
     });
 }
 
