@@ -476,6 +476,28 @@ TEST_F(OperatorToolsUiTest, DialogKeysFocusAndMessages)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_F(OperatorToolsUiTest, ApplyEnablesOnAnyEntryAndCancelKeepsWhatApplyStored)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 6, &help, form);
+    dialog.show();
+    auto* apply = child<QPushButton>(&dialog, QStringLiteral("CommandApply"));
+    auto* bias = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(0)"));
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(child<QLabel>(&dialog, QStringLiteral("LabelBiasGain(0)"))->text(), QStringLiteral("Open Value"));
+    QTest::keyClicks(bias, QStringLiteral("7"));
+    EXPECT_TRUE(apply->isEnabled());
+
+    bias->setText(QStringLiteral("5"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(state.VirtualSettings[6].BiasOpen, 5);
+    bias->setText(QStringLiteral("9"));
+    QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("CommandCancel")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(state.VirtualSettings[6].BiasOpen, 5);
+}
+
 TEST_F(OperatorToolsUiTest, DialogMessagesBelongToTheDialog)
 {
     FormVirtualOperator* form = openPanel();
