@@ -5,6 +5,7 @@
 #include "desktop/MakerInfo.h"
 #include "desktop/ProgramIcon.h"
 #include "emulation/Emulator.h"
+#include "emulation/ui/RegisterOperatorTools.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/EventLoopWaiter.h"
@@ -202,6 +203,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
     connectMenus();
     registerBlockWindows(*window_, model_, help_);
+    registerOperatorTools(*window_, model_, help_);
 }
 
 Program::~Program()

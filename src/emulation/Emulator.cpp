@@ -155,6 +155,9 @@ void Emulator::EmulateFreqDigitalOutput()
         return;
     std::int64_t v = P(*source);
 
+    // Mode 1 is the digital output and every other mode the frequency one. The I/O simulator
+    // shows the output the other way round (0 frequency, anything else digital); only a mode
+    // other than 0 or 1 tells the two readings apart.
     if (P(90) != 1) {
         // Frequency: the magnitude whatever Absolute Value says; not limited, but a status
         // beyond 32 bits saturates.

@@ -3,6 +3,7 @@
 #include "model/ParamRecord.h"
 #include "model/StringTables.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -169,6 +170,41 @@ QString FormatEntryText(QStringView text, std::uint32_t attributes)
     if (!parts)
         return text.toString();
     return formatRounded(*parts, decimalsOf(attributes));
+}
+
+QString FormatComputedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::scientific, 14);
+    if (ec != std::errc())
+        return {};
+    const std::string text(buffer.data(), end);
+    const auto e = text.find('e');
+    NumberParts parts;
+    std::size_t first = 0;
+    if (text[0] == '-') {
+        parts.negative = true;
+        first = 1;
+    }
+    std::string digits = text.substr(first, e - first);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(text.substr(e + 1));
+    // The point sits after digit exponent + 1; pad with zeros on whichever side it falls off.
+    const int point = exponent + 1;
+    if (point <= 0) {
+        parts.whole = "0";
+        parts.fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (point >= static_cast<int>(digits.size())) {
+        parts.whole = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    } else {
+        parts.whole = digits.substr(0, static_cast<std::size_t>(point));
+        parts.fraction = digits.substr(static_cast<std::size_t>(point));
+    }
+    return formatRounded(parts, std::clamp(decimals, 0, 3));
 }
 
 std::optional<std::int32_t> RemoveDecimalPoint(QStringView text)

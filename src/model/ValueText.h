@@ -34,6 +34,12 @@ std::optional<std::int32_t> EntryTextToRaw(QStringView text, std::uint32_t attri
 // The typed number as a value for comparisons (IsWithinLimits); none when not numeric.
 std::optional<long double> NumericTextValue(QStringView text);
 
+// A computed number written with 0 to 3 decimal places: the number's text to 15 significant
+// digits, rounded on those digits with halves away from zero (2048 / 4095 * 20 gives "10.00",
+// -0.0024 with one place "0.0": a result that rounds to zero carries no sign). Not a number or
+// infinite gives the empty text.
+QString FormatComputedValue(double value, int decimals);
+
 // The nearest whole number, a tie going to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5
 // gives -2). The one rounding of its kind in the program; it does not depend on the floating-point
 // rounding mode. The result is still a double: the caller checks its range before converting.

@@ -1,5 +1,6 @@
 #include "shell/QtMessagePrompt.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,7 +65,14 @@ MessageResult QtMessagePrompt::message(const QString& title, const QString& text
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, parent_);
+    // Above a modal dialog the box belongs to that dialog, so it shows above it and returns the
+    // focus to it; a prompt without owner stays without one.
+    QWidget* owner = parent_;
+    if (owner) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            owner = modal;
+    }
+    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, owner);
     const auto choices = buttonsFor(buttons);
     const MessageResult onEscape = escapeAnswer(buttons);
     for (const auto& [standard, result] : choices) {

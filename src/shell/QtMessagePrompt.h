@@ -7,6 +7,7 @@ class QWidget;
 
 namespace vantrel {
 
+// A box shown while a modal dialog is open takes that dialog as its owner instead of the given one.
 class QtMessagePrompt : public MessagePrompt {
 public:
     explicit QtMessagePrompt(QWidget* parent = nullptr) : parent_(parent) {}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 
 namespace vantrel {
@@ -193,6 +195,34 @@ TEST(ValueText, RoundHalfToEvenTakesTheEvenNeighbourOnlyAtAnExactTie)
     };
     for (const Case& c : cases)
         EXPECT_EQ(roundHalfToEven(c.x), c.rounded) << c.x;
+}
+
+TEST(ValueText, FormatComputedValueRoundsOnFifteenDigits)
+{
+    struct Case {
+        double x;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2048.0 / 4095 * 20, 2, "10.00"},
+        {4095.0 / 4095 * 10, 2, "10.00"},
+        {-2048.0 / 2047 * 20, 2, "-20.01"},
+        {2048.0 / 4095 * 10, 1, "5.0"},
+        {-1.0 / 4095 * 10, 1, "0.0"},  // rounds to zero: no sign
+        {-0.05, 1, "-0.1"},            // a half goes away from zero
+        {0.125, 2, "0.13"},
+        // 1.005 is stored as 1.00499999999999989...; its 15-digit text 1.00500000000000 rounds up.
+        {1.005, 2, "1.01"},
+        {-0.0, 2, "0.00"},
+        {123456789.0, 0, "123456789"},
+        {1e20, 1, "100000000000000000000.0"},
+        {1.5e-7, 2, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatComputedValue(c.x, c.decimals).toStdString(), c.text) << c.x;
+    EXPECT_EQ(FormatComputedValue(std::numeric_limits<double>::infinity(), 1), QString());
+    EXPECT_EQ(FormatComputedValue(std::numeric_limits<double>::quiet_NaN(), 1), QString());
 }
 
 }  // namespace

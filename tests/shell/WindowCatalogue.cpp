@@ -1,5 +1,8 @@
 #include "shell/WindowCatalogue.h"
 
+#include "emulation/ui/FormIOSimulator.h"
+#include "emulation/ui/FormVirtualOperator.h"
+#include "emulation/ui/FormVirtualOperatorSetup.h"
 #include "link/TransferMonitor.h"
 #include "link/ui/FormCommunications.h"
 #include "link/ui/FormProgressBar.h"
@@ -61,6 +64,17 @@ std::unique_ptr<QWidget> progressWindow(WindowContext& c, TransferMode mode)
     return std::make_unique<FormProgressBar>(*monitor);
 }
 
+// The virtual operator panel with its longest default captions and one assigned channel of each
+// kind; it and the channel it hands over outlive the windows built on it.
+FormVirtualOperator* operatorPanel(WindowContext& c)
+{
+    auto argument = std::make_shared<std::uint8_t>(0);
+    c.keep.push_back(argument);
+    c.state.VirtualSettings[0] = VirtualSetting{48, 0, 1000, 0};
+    c.state.VirtualSettings[11] = VirtualSetting{239, 0, 1, 0};
+    return new FormVirtualOperator(c.model, nullptr, *argument);
+}
+
 std::vector<CatalogueWindow> builtInWindows()
 {
     std::vector<CatalogueWindow> list = {
@@ -108,6 +122,22 @@ std::vector<CatalogueWindow> builtInWindows()
              c.state.Params.at(TagDriveModel).Value = 17;
              main->emulationTick();
              return main;
+         }},
+        {QStringLiteral("FormIOSimulator"),
+         [](WindowContext& c) { return std::make_unique<FormIOSimulator>(c.model, nullptr); }},
+        {QStringLiteral("FormVirtualOperator"),
+         [](WindowContext& c) { return std::unique_ptr<QWidget>(operatorPanel(c)); }},
+        {QStringLiteral("FormVirtualOperatorSetup, signal"),
+         [](WindowContext& c) {
+             std::shared_ptr<FormVirtualOperator> panel(operatorPanel(c));
+             c.keep.push_back(panel);
+             return std::make_unique<FormVirtualOperatorSetup>(c.model, panel->logic(), 0, nullptr, nullptr);
+         }},
+        {QStringLiteral("FormVirtualOperatorSetup, digital with a list"),
+         [](WindowContext& c) {
+             std::shared_ptr<FormVirtualOperator> panel(operatorPanel(c));
+             c.keep.push_back(panel);
+             return std::make_unique<FormVirtualOperatorSetup>(c.model, panel->logic(), 11, nullptr, nullptr);
          }},
         {QStringLiteral("FormProgressBar, read-all"),
          [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},

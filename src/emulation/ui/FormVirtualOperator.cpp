@@ -1,0 +1,303 @@
+#include "emulation/ui/FormVirtualOperator.h"
+
+#include "emulation/ui/CommandPictures.h"
+#include "emulation/ui/FormVirtualOperatorSetup.h"
+#include "help/HelpSeam.h"
+#include "help/HelpTopics.h"
+#include "help/ui/HelpKey.h"
+#include "shell/DialogLayout.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace vantrel {
+namespace {
+
+constexpr int kColumnWidth = 1440;
+
+// The signal frame: draws the column boundaries and reports a right-button press with its x.
+class SignalFrame : public QGroupBox {
+public:
+    SignalFrame(const QString& caption, QWidget* parent, std::function<void(int)> rightPressed)
+        : QGroupBox(caption, parent), rightPressed_(std::move(rightPressed))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QGroupBox::paintEvent(event);
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        for (int k = 0; k < VirtualOperatorLogic::kSignals; ++k) {
+            const QRect line = twips(kColumnWidth * (k + 1), 360, 0, 3000);
+            p.drawLine(line.left(), line.top(), line.left(), line.top() + line.height());
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            rightPressed_(static_cast<int>(event->position().x()) * 15);
+            event->accept();
+            return;
+        }
+        QGroupBox::mousePressEvent(event);
+    }
+
+private:
+    std::function<void(int)> rightPressed_;
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(twips(left, top, width, height));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    // One row of text each; the name and value rows sit one row apart.
+    l->setGeometry(twips(left, top, 1215, 240));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+// Each line of a caption as much as fits the width, the rest elided: a parameter name may be
+// far wider than its column; the tooltip then names it in full.
+QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+FormVirtualOperator::FormVirtualOperator(ParameterModel& model, HelpSeam* help, std::uint8_t& formArgument,
+                                         QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      writer_(model),
+      logic_(model, writer_),
+      model_(model),
+      help_(help),
+      formArgument_(formArgument)
+{
+    setObjectName(QStringLiteral("FormVirtualOperator"));
+    setWindowTitle(kVirtualOperatorCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vantrel.svg")));
+    setFont(dialogFont(font()));
+    setFixedSize(twips(0, 0, 8925, 8070).size());
+    buildControls();
+    if (help_)
+        installHelpKey(this, QString::fromLatin1(topic::VirtualOperator), *help_);
+
+    logic_.setOnChanged([this] { sync(); });
+    logic_.load();
+    sync();
+}
+
+void FormVirtualOperator::buildControls()
+{
+    auto* startStop = new QGroupBox(QStringLiteral("Virtual Run/Stop/Jog"), this);
+    startStop->setObjectName(QStringLiteral("FrameStartStop"));
+    startStop->setGeometry(twips(120, 120, 6135, 2175));
+    run_ = button(startStop, "CommandRun", {}, 120, 240, 1815, 1815);
+    stop_ = button(startStop, "CommandStop", {}, 2160, 240, 1815, 1815);
+    jog_ = button(startStop, "CommandJog", {}, 4200, 240, 1815, 1815);
+    const std::pair<QPushButton*, CommandPicture> pictures[] = {
+        {run_, CommandPicture::Run}, {stop_, CommandPicture::Stop}, {jog_, CommandPicture::Jog}};
+    for (const auto& [b, picture] : pictures) {
+        const int side = b->width() - 12;
+        b->setIcon(QIcon(commandPicture(picture, side)));
+        b->setIconSize(QSize(side, side));
+    }
+    run_->setToolTip(QStringLiteral("Run"));
+    stop_->setToolTip(QStringLiteral("Stop"));
+    jog_->setToolTip(QStringLiteral("Jog"));
+    connect(run_, &QPushButton::clicked, this, [this] { logic_.run(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { logic_.stop(); });
+    // Any mouse button jogs: the button's own signals answer the left one only, and its release
+    // signal also fires when the pointer leaves it.
+    jog_->installEventFilter(this);
+
+    close_ = button(this, "CommandClose", QStringLiteral("Close"), 7200, 600, 1335, 375);
+    auto* setup = button(this, "CommandSetup", QStringLiteral("Setup..."), 7200, 1080, 1335, 375);
+    auto* helpButton = button(this, "CommandHelp", QStringLiteral("Help"), 7200, 1560, 1335, 375);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(setup, &QPushButton::clicked, this, [this] {
+        formArgument_ = 0;
+        openSetup();
+    });
+    connect(helpButton, &QPushButton::clicked, this, &FormVirtualOperator::showHelp);
+
+    signalFrame_ = new SignalFrame(QStringLiteral("Virtual Signal Inputs"), this, [this](int x) {
+        if (const auto column = VirtualOperatorLogic::signalColumnAt(x))
+            showChannelMenu(*column);
+    });
+    signalFrame_->setObjectName(QStringLiteral("FrameSignal"));
+    signalFrame_->setGeometry(twips(120, 2520, 8655, 3615));
+    for (int k = 0; k < VirtualOperatorLogic::kSignals; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        names_[i] = centredLabel(signalFrame_, QStringLiteral("LabelInputName(%1)").arg(k), 120 + kColumnWidth * k, 240);
+        values_[i] = centredLabel(signalFrame_, QStringLiteral("LabelSignalValue(%1)").arg(k), 120 + kColumnWidth * k, 480);
+        auto* bar = new QScrollBar(Qt::Vertical, signalFrame_);
+        bar->setObjectName(QStringLiteral("VScrollSignal(%1)").arg(k));
+        bar->setGeometry(twips(600 + kColumnWidth * k, 840, 255, 2655));
+        bar->setSingleStep(1);
+        bar->setTracking(true);
+        connect(bar, &QScrollBar::valueChanged, this, [this, k](int position) { logic_.setSignalPosition(k, position); });
+        scrolls_[i] = bar;
+    }
+
+    auto* digitalFrame = new QGroupBox(QStringLiteral("Virtual Digital Inputs"), this);
+    digitalFrame->setObjectName(QStringLiteral("FrameDigital"));
+    digitalFrame->setGeometry(twips(120, 6360, 8655, 1575));
+    for (int k = VirtualOperatorLogic::kSignals; k < VirtualOperatorLogic::kChannels; ++k) {
+        const int column = k - VirtualOperatorLogic::kSignals;
+        auto* b = new QPushButton(digitalFrame);
+        b->setObjectName(QStringLiteral("CommandDigital(%1)").arg(k));
+        b->setGeometry(twips(120 + kColumnWidth * column, 360, 1215, 975));
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        connect(b, &QPushButton::clicked, this, [this, k] { logic_.digitalClicked(k); });
+        digitals_[static_cast<std::size_t>(column)] = b;
+    }
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("mnuPop1"));
+    QAction* properties = menu_->addAction(QStringLiteral("Properties"));
+    properties->setObjectName(QStringLiteral("mnuProperties"));
+    connect(properties, &QAction::triggered, this, &FormVirtualOperator::openSetup);
+}
+
+void FormVirtualOperator::sync()
+{
+    for (int k = 0; k < VirtualOperatorLogic::kSignals; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const QString& name = logic_.caption(k).text;
+        names_[i]->setText(fitted(names_[i]->fontMetrics(), name, names_[i]->width() - 2));
+        names_[i]->setToolTip(logic_.isAssigned(k) ? name : QString());
+        values_[i]->setText(logic_.signalValueText(k));
+        const SignalScroll& s = logic_.scroll(k);
+        QScrollBar* bar = scrolls_[i];
+        // A Qt range runs from low to high; the top shows GainClosed whichever is larger.
+        const QSignalBlocker block(bar);
+        bar->setRange(std::min(s.top, s.bottom), std::max(s.top, s.bottom));
+        const bool inverted = s.top > s.bottom;
+        bar->setInvertedAppearance(inverted);
+        bar->setInvertedControls(inverted);
+        bar->setPageStep(s.largeChange);
+        bar->setValue(s.position);
+    }
+    for (int k = VirtualOperatorLogic::kSignals; k < VirtualOperatorLogic::kChannels; ++k) {
+        QPushButton* b = digitals_[static_cast<std::size_t>(k - VirtualOperatorLogic::kSignals)];
+        // The button's frame and margins take some of its width.
+        b->setText(fitted(b->fontMetrics(), logic_.caption(k).text, b->width() - 12));
+        b->setToolTip(logic_.caption(k).tooltip);
+    }
+    close_->setEnabled(logic_.closeEnabled());
+    jog_->setEnabled(logic_.jogEnabled());
+}
+
+bool FormVirtualOperator::RefreshControls() { return logic_.RefreshControls(); }
+
+void FormVirtualOperator::showHelp()
+{
+    if (help_)
+        help_->showTopic(this, QString::fromLatin1(topic::VirtualOperator));
+}
+
+void FormVirtualOperator::openSetup()
+{
+    FormVirtualOperatorSetup dialog(model_, logic_, formArgument_, help_, this);
+    dialog.exec();
+}
+
+void FormVirtualOperator::showChannelMenu(int channel)
+{
+    formArgument_ = static_cast<std::uint8_t>(channel);
+    menu_->exec(QCursor::pos());
+}
+
+bool FormVirtualOperator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == jog_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!logic_.jogHeld())
+                logic_.jogPressed();
+            return false;
+        case QEvent::MouseButtonRelease:
+        case QEvent::UngrabMouse:
+            logic_.jogReleased();
+            return false;
+        default: return false;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        for (int k = VirtualOperatorLogic::kSignals; k < VirtualOperatorLogic::kChannels; ++k) {
+            if (watched == digitals_[static_cast<std::size_t>(k - VirtualOperatorLogic::kSignals)]) {
+                showChannelMenu(k);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FormVirtualOperator::event(QEvent* event)
+{
+    // A Jog whose release can no longer arrive (a message box took the mouse) counts as released.
+    if (event->type() == QEvent::WindowDeactivate)
+        logic_.jogReleased();
+    return QWidget::event(event);
+}
+
+void FormVirtualOperator::showEvent(QShowEvent* event)
+{
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void FormVirtualOperator::hideEvent(QHideEvent* event)
+{
+    logic_.jogReleased();
+    QWidget::hideEvent(event);
+}
+
+void FormVirtualOperator::closeEvent(QCloseEvent* event)
+{
+    // Closing writes nothing of its own: a drive started here keeps running. Only a held Jog is
+    // released, since its release can no longer arrive.
+    logic_.jogReleased();
+    event->accept();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,598 @@
+// The operator tools offscreen, inside the real main window with the real registration: the
+// Tools entries, the I/O simulator's controls and Qt's own signals, help and F1.
+#include "emulation/ui/FormIOSimulator.h"
+#include "emulation/ui/FormVirtualOperator.h"
+#include "emulation/ui/FormVirtualOperatorSetup.h"
+#include "model/ParameterFileFormat.h"
+#include "model/ParameterFiles.h"
+#include "model/ValueText.h"
+#include "shell/QtMessagePrompt.h"
+#include "shell/QtWindowFinder.h"
+#include "emulation/ui/RegisterOperatorTools.h"
+#include "help/HelpTopics.h"
+#include "model/ModelFixture.h"
+#include "shell/MainWindow.h"
+#include "support/RecordingHelp.h"
+#include "support/presets_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test {
+namespace {
+
+struct OperatorToolsUiTest : ::testing::Test, ModelFixture {
+    RecordingHelp help;
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+
+    OperatorToolsUiTest()
+    {
+        start(shippedPresets());
+        window->attachModel(model);
+        window->resize(1000, 760);
+        window->show();
+        registerOperatorTools(*window, model, help);
+    }
+    void goOnline(bool online)
+    {
+        fakes.online.online = online;
+        window->applyComStatus();
+    }
+    FormIOSimulator* simulator() const
+    {
+        for (QMdiSubWindow* sub : window->mdiArea()->subWindowList())
+            if (auto* form = qobject_cast<FormIOSimulator*>(sub->widget()))
+                return form;
+        return nullptr;
+    }
+    FormIOSimulator* openSimulator()
+    {
+        window->action("mnuToolsIOSimulator")->trigger();
+        return simulator();
+    }
+    FormVirtualOperator* panel() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<FormVirtualOperator*>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+    FormVirtualOperator* openPanel()
+    {
+        fakes.messages.answer(MessageResult::Yes);
+        window->action("mnuToolsVirtualOperator")->trigger();
+        return panel();
+    }
+    template <typename T>
+    static T* child(QWidget* w, const QString& name)
+    {
+        T* found = w->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+};
+
+TEST_F(OperatorToolsUiTest, TheSimulatorEntryOpensOneWindowAndOnlyOffline)
+{
+    QAction* entry = window->action("mnuToolsIOSimulator");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    goOnline(true);
+    EXPECT_FALSE(entry->isEnabled());
+    goOnline(false);
+
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("I/O Simulator"));
+    EXPECT_EQ(form->size(), QSize(436, 342));
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    openSimulator();
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(form->refreshTimer()->interval(), 500);
+    EXPECT_TRUE(form->refreshTimer()->isActive());
+}
+
+TEST_F(OperatorToolsUiTest, InputsFollowTheOnlineStateAndTheListsStayEnabled)
+{
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    const QStringList inputs = {QStringLiteral("HScrollAnalogInputStatus"), QStringLiteral("HScrollFreqInputStatus"),
+                                QStringLiteral("OptionDigitalInputState(0)"),
+                                QStringLiteral("OptionDigitalInputState(1)")};
+    const QStringList lists = {QStringLiteral("ComboAnalogInput"), QStringLiteral("ComboDigitalInput")};
+    for (const QString& name : inputs)
+        EXPECT_TRUE(child<QWidget>(form, name)->isEnabled()) << name.toStdString();
+
+    // A window opened offline stays open online.
+    goOnline(true);
+    form->refresh();
+    for (const QString& name : inputs)
+        EXPECT_FALSE(child<QWidget>(form, name)->isEnabled()) << name.toStdString();
+    for (const QString& name : lists)
+        EXPECT_TRUE(child<QWidget>(form, name)->isEnabled()) << name.toStdString();
+    goOnline(false);
+    form->refresh();
+    for (const QString& name : inputs)
+        EXPECT_TRUE(child<QWidget>(form, name)->isEnabled()) << name.toStdString();
+}
+
+TEST_F(OperatorToolsUiTest, SelectingAnotherAnalogInputNeverWritesThePreviousPosition)
+{
+    // Input 1 bipolar volts at the top of its range; input 2 unipolar current, low.
+    at(33).Value = 1;
+    at(28).Value = 1;
+    at(139).Value = 2047;
+    at(34).Value = 0;
+    at(29).Value = 0;
+    at(140).Value = 7;
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    auto* combo = child<QComboBox>(form, QStringLiteral("ComboAnalogInput"));
+    auto* scroll = child<QScrollBar>(form, QStringLiteral("HScrollAnalogInputStatus"));
+    EXPECT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Analog Input 1"));
+    EXPECT_EQ(scroll->value(), 2047);
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelMin"))->text(), QStringLiteral("-10 V"));
+
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(at(140).Value, 7);
+    EXPECT_EQ(at(139).Value, 2047);
+    EXPECT_EQ(scroll->minimum(), 0);
+    EXPECT_EQ(scroll->maximum(), 4095);
+    EXPECT_EQ(scroll->value(), 7);
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelMax"))->text(), QStringLiteral("20 mA"));
+
+    // And back: input 2's position does not land in input 1 either.
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(at(139).Value, 2047);
+    EXPECT_EQ(at(140).Value, 7);
+
+    // The user's scroll stores into the selected input, with its text.
+    scroll->setValue(-2048);
+    EXPECT_EQ(at(139).Value, -2048);
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelAnalogInputStatus"))->text(), QStringLiteral("-10.00 V"));
+}
+
+TEST_F(OperatorToolsUiTest, DigitalOptionsShowAndStoreTheSelectedInput)
+{
+    at(133).Value = 1;
+    at(134).Value = 9;
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    auto* combo = child<QComboBox>(form, QStringLiteral("ComboDigitalInput"));
+    auto* open = child<QRadioButton>(form, QStringLiteral("OptionDigitalInputState(0)"));
+    auto* closed = child<QRadioButton>(form, QStringLiteral("OptionDigitalInputState(1)"));
+    EXPECT_EQ(combo->count(), 7);
+    EXPECT_TRUE(open->isChecked());
+
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(closed->isChecked());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(at(133).Value, 0);
+
+    combo->setCurrentIndex(2);
+    EXPECT_FALSE(open->isChecked());
+    EXPECT_FALSE(closed->isChecked());
+    EXPECT_EQ(at(134).Value, 9);
+    QTest::mouseClick(closed, Qt::LeftButton);
+    EXPECT_EQ(at(134).Value, 1);
+    EXPECT_EQ(at(133).Value, 0);
+}
+
+TEST_F(OperatorToolsUiTest, FrequencyAndOutputsShowTheTable)
+{
+    at(164).Value = 125;
+    at(168).Value = 2048;
+    at(90).Value = 0;
+    at(170).Value = 1500;
+    at(166).Value = 1;
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(child<QScrollBar>(form, QStringLiteral("HScrollFreqInputStatus"))->value(), 12);
+    EXPECT_EQ(at(164).Value, 120);
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelFreqInputStatus"))->text(), QStringLiteral("120 Hz"));
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelAnalogOutput(0)"))->text(), QStringLiteral("5.0 Volts"));
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelFreqDigOutput"))->text(), QStringLiteral("Output = 1500 Hz"));
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelRelayOutput(1)"))->text(),
+              QStringLiteral("Output 2 = On (Energized)"));
+
+    child<QScrollBar>(form, QStringLiteral("HScrollFreqInputStatus"))->setValue(6000);
+    EXPECT_EQ(at(164).Value, 60000);
+}
+
+TEST_F(OperatorToolsUiTest, HelpAndF1ShowTheSimulatorTopic)
+{
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandHelp")), Qt::LeftButton);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* combo = child<QComboBox>(form, QStringLiteral("ComboAnalogInput"));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F1);
+    ASSERT_EQ(help.shown.size(), 2u);
+    for (const auto& [caller, topic] : help.shown) {
+        EXPECT_EQ(caller, form);
+        EXPECT_EQ(topic, QString::fromLatin1(topic::IOSimulator));
+    }
+}
+
+TEST_F(OperatorToolsUiTest, CloseKeepsTheStatusValues)
+{
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    child<QScrollBar>(form, QStringLiteral("HScrollAnalogInputStatus"))->setValue(1234);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandClose")), Qt::LeftButton);
+    QTRY_COMPARE(window->mdiArea()->subWindowList().size(), 0);
+    EXPECT_EQ(at(139).Value, 1234);
+}
+
+TEST_F(OperatorToolsUiTest, Screenshots)
+{
+    at(133).Value = 1;
+    at(166).Value = 1;
+    at(168).Value = 2048;
+    FormIOSimulator* form = openSimulator();
+    ASSERT_NE(form, nullptr);
+    const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(form->parentWidget()->grab().save(folder.filePath(QStringLiteral("FormIOSimulator.png"))));
+}
+
+TEST_F(OperatorToolsUiTest, VirtualOperatorOpensOnYesOnceAndJoinsTheWindowCommands)
+{
+    QAction* entry = window->action("mnuToolsVirtualOperator");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    goOnline(true);
+    EXPECT_TRUE(entry->isEnabled());
+    goOnline(false);
+
+    fakes.messages.answer(MessageResult::No);
+    entry->trigger();
+    EXPECT_EQ(panel(), nullptr);
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].title, QStringLiteral("Unassign inputs?"));
+
+    at(1).Value = 239;
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Virtual Operator"));
+    EXPECT_EQ(form->parentWidget(), window.get());
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->size(), QSize(595, 538));
+    EXPECT_EQ(at(1).Value, 0);
+    EXPECT_EQ(at(245).Value, 1);
+    EXPECT_TRUE(fakes.title.last().endsWith(QStringLiteral("*]"))) << fakes.title.last().toStdString();
+
+    // A second Yes brings the open panel forward without loading it again.
+    at(1).Value = 239;
+    EXPECT_EQ(openPanel(), form);
+    EXPECT_EQ(at(1).Value, 239);
+    int panels = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        panels += qobject_cast<FormVirtualOperator*>(w) != nullptr;
+    EXPECT_EQ(panels, 1);
+
+    window->action("mnuWindowMinimizeAll")->trigger();
+    EXPECT_TRUE(form->isMinimized());
+    window->action("mnuWindowRestoreAll")->trigger();
+    EXPECT_FALSE(form->isMinimized());
+    QPointer<FormVirtualOperator> watch(form);
+    window->action("mnuWindowCloseAll")->trigger();
+    QTRY_VERIFY(watch.isNull());
+}
+
+TEST_F(OperatorToolsUiTest, RunStopAndJogGateCloseAndJog)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* close = child<QPushButton>(form, QStringLiteral("CommandClose"));
+    auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandRun")), Qt::LeftButton);
+    EXPECT_EQ(at(239).Value, 1);
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(jog->isEnabled());
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandStop")), Qt::LeftButton);
+    EXPECT_EQ(at(239).Value, 0);
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(jog->isEnabled());
+
+    // Any button jogs.
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(jog, button);
+        EXPECT_EQ(at(241).Value, 1);
+        EXPECT_FALSE(close->isEnabled());
+        QTest::mouseRelease(jog, button);
+        EXPECT_EQ(at(241).Value, 0);
+        EXPECT_TRUE(close->isEnabled());
+    }
+
+    // A release that cannot arrive: the panel loses activation while Jog is held.
+    QTest::mousePress(jog, Qt::LeftButton);
+    EXPECT_EQ(at(241).Value, 1);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(form, &deactivate);
+    EXPECT_EQ(at(241).Value, 0);
+    EXPECT_TRUE(close->isEnabled());
+    QTest::mouseRelease(jog, Qt::LeftButton);
+    EXPECT_EQ(at(241).Value, 0);
+}
+
+TEST_F(OperatorToolsUiTest, TheTitleBarCloseClosesARunningPanelAndWritesNothing)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandRun")), Qt::LeftButton);
+    const auto before = state.Params;
+    QPointer<FormVirtualOperator> watch(form);
+    EXPECT_TRUE(form->close());
+    QTRY_VERIFY(watch.isNull());
+    for (std::size_t tag = 0; tag < before.size(); ++tag) {
+        EXPECT_EQ(state.Params[tag].Value, before[tag].Value) << tag;
+        EXPECT_EQ(state.Params[tag].WriteFlag, before[tag].WriteFlag) << tag;
+    }
+    EXPECT_EQ(at(239).Value, 1);
+}
+
+TEST_F(OperatorToolsUiTest, TheChannelMenuOpensForTheColumnUnderThePointer)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* frame = child<QWidget>(form, QStringLiteral("FrameSignal"));
+    struct Case {
+        int x;  // pixels in the frame
+        int channel;
+    };
+    for (const Case& c : {Case{96, 0}, Case{97, 1}, Case{300, 3}, Case{576, 5}}) {
+        window->FormArgument = 99;
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = menu->actions().size() == 1 && menu->actions()[0]->text() == QStringLiteral("Properties");
+                menu->close();
+            }
+        });
+        QTest::mousePress(frame, Qt::RightButton, {}, QPoint(c.x, 200));
+        EXPECT_TRUE(shown) << c.x;
+        EXPECT_EQ(window->FormArgument, c.channel) << c.x;
+    }
+    // Right of the last boundary: no menu.
+    window->FormArgument = 99;
+    QTest::mousePress(frame, Qt::RightButton, {}, QPoint(577, 200));
+    EXPECT_EQ(window->FormArgument, 99);
+
+    // A right-button release over a digital button opens it for that channel.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    auto* digital = child<QPushButton>(form, QStringLiteral("CommandDigital(9)"));
+    QTest::mouseRelease(digital, Qt::RightButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window->FormArgument, 9);
+}
+
+TEST_F(OperatorToolsUiTest, ASignalAssignedInTheDialogDrivesItsDestination)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 2, &help, form);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Visual Operator Setup"));
+    EXPECT_EQ(dialog.size(), QSize(452, 140));
+    dialog.show();
+    auto* apply = child<QPushButton>(&dialog, QStringLiteral("CommandApply"));
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(child<QComboBox>(&dialog, QStringLiteral("ComboInput"))->currentIndex(), 2);
+
+    // A percentage with two decimals from the shipped table: tag 48, -100.00 to 100.00.
+    auto* destination = child<QComboBox>(&dialog, QStringLiteral("ComboDestination"));
+    const int row = destination->findText(QStringLiteral("48 "), Qt::MatchStartsWith);
+    ASSERT_GE(row, 0);
+    destination->setCurrentIndex(row);
+    EXPECT_TRUE(apply->isEnabled());
+    auto* bias = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(0)"));
+    auto* gain = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(1)"));
+    bias->setText(QStringLiteral("0"));
+    gain->setText(QStringLiteral("15"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(state.VirtualSettings[2].Destination, 48);
+
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(2)"));
+    const std::int32_t top = state.VirtualSettings[2].GainClosed;
+    ASSERT_EQ(top, 1500);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), top);
+    EXPECT_TRUE(bar->invertedAppearance());
+    EXPECT_TRUE(bar->invertedControls());
+    // Inverted, the top of the bar is its maximum: the Gain.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(at(48).Value, top);
+    // The name is in the label as far as it fits, and whole in its tooltip.
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(2)"))->toolTip(), at(48).Name);
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelSignalValue(2)"))->text(),
+              FormatParameterValue(top, at(48).Attributes));
+}
+
+TEST_F(OperatorToolsUiTest, DialogKeysFocusAndMessages)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 0, &help, form);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* bias = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(0)"));
+    auto* gain = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(1)"));
+    bias->setText(QStringLiteral("12"));
+    gain->setText(QStringLiteral("34"));
+
+    // Select-all on focus, by Tab and by a click.
+    bias->setFocus();
+    QTest::keyClick(bias, Qt::Key_Tab);
+    QTRY_COMPARE(gain->selectedText(), QStringLiteral("34"));
+    QTest::mouseClick(bias, Qt::LeftButton);
+    QTRY_COMPARE(bias->selectedText(), QStringLiteral("12"));
+
+    // Enter presses nothing; Esc cancels.
+    QTest::keyClick(bias, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(state.VirtualSettings[0].BiasOpen, 0);
+
+    // A refused Apply puts the focus in the offending box.
+    gain->setText(QStringLiteral("not a number"));
+    QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("CommandApply")), Qt::LeftButton);
+    ASSERT_FALSE(fakes.messages.shown().empty());
+    EXPECT_EQ(fakes.messages.shown().back().text, QStringLiteral("Please enter a numerical value for the Gain."));
+    QTRY_VERIFY(gain->hasFocus());
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(OperatorToolsUiTest, ApplyEnablesOnAnyEntryAndCancelKeepsWhatApplyStored)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 6, &help, form);
+    dialog.show();
+    auto* apply = child<QPushButton>(&dialog, QStringLiteral("CommandApply"));
+    auto* bias = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(0)"));
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(child<QLabel>(&dialog, QStringLiteral("LabelBiasGain(0)"))->text(), QStringLiteral("Open Value"));
+    QTest::keyClicks(bias, QStringLiteral("7"));
+    EXPECT_TRUE(apply->isEnabled());
+
+    bias->setText(QStringLiteral("5"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(state.VirtualSettings[6].BiasOpen, 5);
+    bias->setText(QStringLiteral("9"));
+    QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("CommandCancel")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(state.VirtualSettings[6].BiasOpen, 5);
+}
+
+TEST_F(OperatorToolsUiTest, DialogMessagesBelongToTheDialog)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    // The program's own prompt, owned by the main window.
+    QtMessagePrompt prompt(window.get());
+    fakes.seam.messages = &prompt;
+    state.VirtualSettings[1].Destination = 8;
+    FormVirtualOperatorSetup dialog(model, form->logic(), 0, &help, form);
+    dialog.show();
+    auto* destination = child<QComboBox>(&dialog, QStringLiteral("ComboDestination"));
+    destination->setCurrentIndex(destination->findText(QStringLiteral("8 "), Qt::MatchStartsWith));
+
+    QWidget* owner = nullptr;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            text = box->text();
+            box->accept();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("CommandApply")), Qt::LeftButton);
+    fakes.seam.messages = &fakes.messages;
+    EXPECT_EQ(text, QStringLiteral("Conflict"));
+    EXPECT_EQ(owner, &dialog);
+}
+
+TEST_F(OperatorToolsUiTest, HelpAndF1ShowThePanelAndDialogTopics)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandHelp")), Qt::LeftButton);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(0)"));
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_F1);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 0, &help, form);
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("CommandHelp")), Qt::LeftButton);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* input = child<QComboBox>(&dialog, QStringLiteral("ComboInput"));
+    input->setFocus();
+    QTRY_VERIFY(input->hasFocus());
+    QTest::keyClick(input, Qt::Key_F1);
+
+    ASSERT_EQ(help.shown.size(), 4u);
+    EXPECT_EQ(help.shown[0], std::make_pair(static_cast<QWidget*>(form), QString::fromLatin1(topic::VirtualOperator)));
+    EXPECT_EQ(help.shown[1], std::make_pair(static_cast<QWidget*>(form), QString::fromLatin1(topic::VirtualOperator)));
+    EXPECT_EQ(help.shown[2],
+              std::make_pair(static_cast<QWidget*>(&dialog), QString::fromLatin1(topic::VirtualOperatorSetup)));
+    EXPECT_EQ(help.shown[3],
+              std::make_pair(static_cast<QWidget*>(&dialog), QString::fromLatin1(topic::VirtualOperatorSetup)));
+}
+
+TEST_F(OperatorToolsUiTest, AFileLoadRelabelsTheOpenPanel)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("panel.Qel"));
+    ParameterFileContent content;
+    content.Settings = state.Params;
+    content.Notes = QStringLiteral(" ");
+    VirtualSettingArray channels{};
+    channels[1] = VirtualSetting{100, 0, 0, 0};
+    channels[7] = VirtualSetting{101, 0, 0, 0};
+    content.Channels = channels;
+    ASSERT_EQ(writeParameterFile(path, content), std::nullopt);
+
+    QtWindowFinder finder;
+    FileSeam seam{nullptr, &finder, nullptr, nullptr};
+    ParameterFiles files(model, seam, dir.path());
+    ASSERT_TRUE(files.LoadSettingsFromFile(path));
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(1)"))->toolTip(), at(100).Name);
+    EXPECT_EQ(child<QPushButton>(form, QStringLiteral("CommandDigital(7)"))->toolTip(), at(101).Name);
+    EXPECT_EQ(state.VirtualSettings[1].Destination, 100);
+}
+
+TEST_F(OperatorToolsUiTest, PanelScreenshots)
+{
+    state.VirtualSettings[1] = VirtualSetting{100, 0, 1000, 0};
+    state.VirtualSettings[6] = VirtualSetting{101, 0, 0, 0};
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(form->grab().save(folder.filePath(QStringLiteral("FormVirtualOperator.png"))));
+    FormVirtualOperatorSetup dialog(model, form->logic(), 1, &help, form);
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(folder.filePath(QStringLiteral("FormVirtualOperatorSetup.png"))));
+}
+
+}  // namespace
+}  // namespace vantrel::test
