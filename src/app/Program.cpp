@@ -32,6 +32,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
 #include "shell/WebPage.h"
+#include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -202,6 +203,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
     connectMenus();
     registerBlockWindows(*window_, model_, help_);
+    registerWizards(*window_, model_, help_);
 }
 
 Program::~Program()

@@ -1,5 +1,6 @@
 #include "shell/QtMessagePrompt.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,7 +65,12 @@ MessageResult QtMessagePrompt::message(const QString& title, const QString& text
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, parent_);
+    // Above whatever modal window is open (a wizard, the value editor), so the box is never
+    // hidden behind the window that caused it.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = parent_;
+    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, parent);
     const auto choices = buttonsFor(buttons);
     const MessageResult onEscape = escapeAnswer(buttons);
     for (const auto& [standard, result] : choices) {
