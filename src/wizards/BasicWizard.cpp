@@ -541,7 +541,7 @@ StepCheck BasicWizard::ValidateStep(int page)
 WritePlan BasicWizard::ApplySettings() const
 {
     WritePlan plan;
-    const auto write = [&plan](int tag, std::int32_t value) { plan.push_back(WriteValue{tag, value, true, false}); };
+    const auto write = [&plan](int tag, std::int32_t value) { plan.emplace_back(std::in_place_type<WriteValue>, tag, value, true, false); };
     const auto attributesOf = [this](int tag) { return model_.record(tag).Attributes; };
     // A conversion that gives no value leaves its write out: the tag keeps what it holds.
     const auto writeEntry = [&](int tag, const QString& text) {

@@ -236,7 +236,8 @@ TEST(BasicWizardPlan, TheReminderNamesTheJumpersInAnyMode)
         f.wizard.selectOperatingMode(mode);
         f.typeMotorData();
         f.wizard.setTachRating(QStringLiteral("100"));  // 175 V at 1750 RPM
-        const ShowMessage* reminder = reminderOf(f.wizard.ApplySettings());
+        const WritePlan plan = f.wizard.ApplySettings();
+        const ShowMessage* reminder = reminderOf(plan);
         ASSERT_NE(reminder, nullptr);
         EXPECT_EQ(reminder->title, QStringLiteral("Reminder"));
         EXPECT_EQ(reminder->icon, MessageIcon::Information);

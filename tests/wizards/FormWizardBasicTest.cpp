@@ -9,6 +9,7 @@
 #include "support/presets_fixture.h"
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/RegisterWizards.h"
+#include "wizards/ui/WizardWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,6 +198,24 @@ TEST_F(WizardUiTest, LeavingABoxReformatsAndProgramTextIsNeverCut)
     type(other, QStringLiteral("TextMotorData(2)"), QStringLiteral("+175"));
     EXPECT_EQ(edit(other, QStringLiteral("TextMaxSpeed(1)"))->text(), QStringLiteral("-+175"));
     EXPECT_EQ(edit(other, QStringLiteral("TextMaxSpeed(0)"))->text(), QStringLiteral("+175"));
+}
+
+TEST_F(WizardUiTest, ARampBoxHighlightsItsLineAndTheDriveTypeHidesTheReverseLines)
+{
+    ApplyDriveModel(model, 19);  // non-regenerative
+    FormWizardBasic w(model, help);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    walkTo(w, 7);
+    auto* diagram = w.findChild<wizards::AccelDecelDiagram*>();
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(diagram->visibleLines(), (std::array<bool, 7>{true, true, false, false, true, true, false}));
+    edit(w, QStringLiteral("TextJogAccelDecel(1)"))->setFocus();
+    EXPECT_EQ(diagram->highlighted(), 1);
+    edit(w, QStringLiteral("TextRunAccelDecel(0)"))->setFocus();
+    EXPECT_EQ(diagram->highlighted(), 0);
+    EXPECT_FALSE(edit(w, QStringLiteral("TextRunAccelDecel(2)"))->isEnabled());
+    EXPECT_FALSE(w.findChild<QRadioButton*>(QStringLiteral("OptionStopMode(1)"))->isEnabled());
 }
 
 TEST_F(WizardUiTest, NoFeedbackChoiceShowsAfterConstantHp)

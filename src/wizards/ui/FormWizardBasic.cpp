@@ -126,6 +126,13 @@ FormWizardBasic::FormWizardBasic(ParameterModel& model, HelpSeam& help, QWidget*
     finishLoad();
 }
 
+FormWizardBasic::~FormWizardBasic()
+{
+    // The boxes are deleted after the core; the focus leaving one then must not reach it.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->removeEventFilter(this);
+}
+
 FormWizardBasic::Row FormWizardBasic::addRow(QWidget* parent, const QString& caption, int left, int top,
                                             int captionWidth, int boxWidth, const QString& units, int unitsWidth,
                                             int maxLength)

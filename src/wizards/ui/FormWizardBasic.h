@@ -27,6 +27,7 @@ class FormWizardBasic : public WizardDialog {
     Q_OBJECT
 public:
     FormWizardBasic(ParameterModel& model, HelpSeam& help, QWidget* parent = nullptr);
+    ~FormWizardBasic() override;
 
     const BasicWizard& core() const { return core_; }
     // The box a check names, for focus.
