@@ -133,9 +133,17 @@ std::vector<CatalogueWindow> basicWizardPages()
 {
     static RecordingHelp help;
     std::vector<CatalogueWindow> list;
-    for (int page = 0; page < 11; ++page) {
-        list.push_back({QStringLiteral("FormWizardBasic, page %1").arg(page), [page](WindowContext& c) {
+    for (int shown = 0; shown < 12; ++shown) {
+        // The last page twice: offline, and online with its longer text.
+        const bool online = shown == 11;
+        const int page = online ? 10 : shown;
+        list.push_back({QStringLiteral("FormWizardBasic, page %1%2").arg(page).arg(online ? QStringLiteral(" online") : QString()),
+                        [page, online](WindowContext& c) {
                             ApplyDriveModel(c.model, 3);
+                            if (online) {
+                                c.port.open(QStringLiteral("/dev/ttyS0"));
+                                c.online.OnComStatusChange();
+                            }
                             auto w = std::make_unique<wizards::FormWizardBasic>(c.model, help);
                             const char* const data[] = {"25", "240", "1750", "6", "3"};
                             while (w->shownPage() != page) {

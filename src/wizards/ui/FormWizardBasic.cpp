@@ -548,7 +548,7 @@ void FormWizardBasic::refresh()
     currentLimit_[1].setEnabled(s.negativeCurrentLimitEnabled);
     currentAmps_[1]->setEnabled(s.negativeCurrentLimitEnabled);
     // Page 10.
-    finishText_->setText(core_.frame().finishText());
+    finishText_->setText(QString(core_.frame().finishText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     saveBox_->setEnabled(core_.frame().saveBoxEnabled());
     saveBox_->setChecked(s.saveDriveParameters);
 

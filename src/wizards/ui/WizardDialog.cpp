@@ -35,12 +35,15 @@ WizardDialog::WizardDialog(HelpSeam& help, int clientWidth, int clientHeight, in
 
     const char* const captions[] = {"Help", "Cancel", "< &Back", "&Next >", "&Finish"};
     // Help and Cancel at the left, Back, Next and Finish together at the right.
-    const int lefts[] = {120, 1575, clientWidth - 120 - 3 * 1335 - 30, clientWidth - 120 - 2 * 1335 - 15,
-                         clientWidth - 120 - 1335};
+    constexpr int kWidth = 1335;
+    constexpr int kGap = 90;
+    const int finishLeft = clientWidth - 120 - kWidth;
+    const int lefts[] = {120, 120 + kWidth + kGap, finishLeft - 2 * (kWidth + kGap), finishLeft - (kWidth + kGap),
+                         finishLeft};
     for (int i = 0; i < 5; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("CmdNav(%1)").arg(i));
-        b->setGeometry(twips(lefts[i], buttonTop, 1335, 375));
+        b->setGeometry(twips(lefts[i], buttonTop, kWidth, 375));
         // Enter in an entry box must press nothing.
         b->setAutoDefault(false);
         b->setDefault(false);
