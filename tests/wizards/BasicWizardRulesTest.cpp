@@ -249,6 +249,7 @@ TEST(BasicWizardRules, AmpsLabels)
         {"25", "150", "= 37.5 Amps"},   {"25", "-150.00", "= -37.5 Amps"}, {"24.5", "100", "= 24 Amps"},
         {"25.5", "100", "= 26 Amps"},   {"25", "150.5", "= 37.5 Amps"},    {"25", "151.5", "= 38 Amps"},
         {"23", "10", "= 2.3 Amps"},     {"abc", "150", "= 0 Amps"},        {"", "150", "= 0 Amps"},
+        {"25.", "+100", "= 25 Amps"},   {" 25 ", " 100 ", "= 25 Amps"},    {"-.5e1", "100", "= 0 Amps"},
     };
     for (const Case& c : cases) {
         f.wizard.setMotorData(0, QString::fromLatin1(c.armature));

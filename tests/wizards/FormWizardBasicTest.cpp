@@ -352,6 +352,24 @@ TEST_F(MenuWizardTest, FinishWritesTheSetupOffline)
     EXPECT_TRUE(fakes.title.last().endsWith(QStringLiteral("*]")));
 }
 
+TEST_F(MenuWizardTest, OnlineTheSaveBoxSendsTheSaveCommandLast)
+{
+    fakes.online.online = true;
+    withWizard([&](FormWizardBasic& w) {
+        walkTo(w, 10);
+        auto* save = w.findChild<QCheckBox*>(QStringLiteral("CheckSaveDriveParameters"));
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_FALSE(save->isChecked());
+        save->click();
+        nav(w, WizardDialog::Finish)->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(at(TagSaveParameters).Value, 1);
+    EXPECT_EQ(at(TagSaveParameters).WriteFlag, WriteFlagQueued);
+    EXPECT_FALSE(state.DriveChanged);
+    EXPECT_TRUE(state.FileChanged);
+}
+
 TEST_F(MenuWizardTest, MessagesStandAboveTheWizard)
 {
     QtMessagePrompt prompt(window.get());
