@@ -33,6 +33,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
 #include "shell/WebPage.h"
+#include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -204,6 +205,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     connectMenus();
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
+    registerWizards(*window_, model_, help_);
 }
 
 Program::~Program()

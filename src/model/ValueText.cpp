@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vantrel {
@@ -172,41 +174,6 @@ QString FormatEntryText(QStringView text, std::uint32_t attributes)
     return formatRounded(*parts, decimalsOf(attributes));
 }
 
-QString FormatComputedValue(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return {};
-    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
-    std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::scientific, 14);
-    if (ec != std::errc())
-        return {};
-    const std::string text(buffer.data(), end);
-    const auto e = text.find('e');
-    NumberParts parts;
-    std::size_t first = 0;
-    if (text[0] == '-') {
-        parts.negative = true;
-        first = 1;
-    }
-    std::string digits = text.substr(first, e - first);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exponent = std::stoi(text.substr(e + 1));
-    // The point sits after digit exponent + 1; pad with zeros on whichever side it falls off.
-    const int point = exponent + 1;
-    if (point <= 0) {
-        parts.whole = "0";
-        parts.fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (point >= static_cast<int>(digits.size())) {
-        parts.whole = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
-    } else {
-        parts.whole = digits.substr(0, static_cast<std::size_t>(point));
-        parts.fraction = digits.substr(static_cast<std::size_t>(point));
-    }
-    return formatRounded(parts, std::clamp(decimals, 0, 3));
-}
-
 std::optional<std::int32_t> RemoveDecimalPoint(QStringView text)
 {
     const auto parts = splitNumber(text);
@@ -256,6 +223,67 @@ double roundHalfToEven(double x)
     if (fraction > 0.5)
         return below + 1.0;
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+namespace {
+
+template <typename Int>
+Int roundSaturating(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double whole = roundHalfToEven(x);
+    if (whole <= static_cast<double>(std::numeric_limits<Int>::min()))
+        return std::numeric_limits<Int>::min();
+    if (whole >= static_cast<double>(std::numeric_limits<Int>::max()))
+        return std::numeric_limits<Int>::max();
+    return static_cast<Int>(whole);
+}
+
+}  // namespace
+
+std::int16_t roundToInt16(double x) { return roundSaturating<std::int16_t>(x); }
+std::int32_t roundToInt32(double x) { return roundSaturating<std::int32_t>(x); }
+
+QString FifteenDigitText(double x)
+{
+    if (!std::isfinite(x))
+        return {};
+    if (x == 0.0)
+        return QStringLiteral("0");
+    // d.dddddddddddddde+XX: fifteen significant digits, rounded by the library (to nearest).
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
+                                         std::chars_format::scientific, 14);
+    const std::string text(buffer.data(), end);
+    const auto e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    // The value is 0.d1d2d3... times 10 to the power (exponent + 1).
+    const int pointAt = exponent + 1;
+    std::string result;
+    if (pointAt <= 0) {
+        result = "0." + std::string(static_cast<std::size_t>(-pointAt), '0') + digits;
+    } else if (static_cast<std::size_t>(pointAt) >= digits.size()) {
+        result = digits + std::string(static_cast<std::size_t>(pointAt) - digits.size(), '0');
+    } else {
+        result = digits.substr(0, static_cast<std::size_t>(pointAt)) + '.' + digits.substr(static_cast<std::size_t>(pointAt));
+    }
+    if (x < 0)
+        result.insert(result.begin(), '-');
+    return QString::fromLatin1(result.data(), static_cast<qsizetype>(result.size()));
+}
+
+QString FormatComputedValue(double x, int decimals)
+{
+    const QString text = FifteenDigitText(x);
+    if (text.isEmpty())
+        return text;
+    return FormatEntryText(text, static_cast<std::uint32_t>(std::clamp(decimals, 0, 3)));
 }
 
 }  // namespace vantrel

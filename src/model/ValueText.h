@@ -34,15 +34,26 @@ std::optional<std::int32_t> EntryTextToRaw(QStringView text, std::uint32_t attri
 // The typed number as a value for comparisons (IsWithinLimits); none when not numeric.
 std::optional<long double> NumericTextValue(QStringView text);
 
-// A computed number written with 0 to 3 decimal places: the number's text to 15 significant
-// digits, rounded on those digits with halves away from zero (2048 / 4095 * 20 gives "10.00",
-// -0.0024 with one place "0.0": a result that rounds to zero carries no sign). Not a number or
-// infinite gives the empty text.
-QString FormatComputedValue(double value, int decimals);
-
 // The nearest whole number, a tie going to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5
 // gives -2). The one rounding of its kind in the program; it does not depend on the floating-point
 // rounding mode. The result is still a double: the caller checks its range before converting.
 double roundHalfToEven(double x);
+
+// A computed number as a whole number of the target width: rounded half to even, then held at
+// the nearest end of the range when it lies outside; not a number gives 0.
+std::int16_t roundToInt16(double x);
+std::int32_t roundToInt32(double x);
+
+// A computed number as decimal text of at most 15 significant digits: plain digits and point,
+// never an exponent, no trailing zeros or trailing point, "0" for minus zero (28.749999999999996
+// gives "28.75", 1e20 gives "100000000000000000000"). Infinity and not a number give the empty
+// text, which is not numeric, so no conversion takes a value from it.
+QString FifteenDigitText(double x);
+
+// A computed number shown with the given decimal places (0 to 3): its 15-digit text rounded on
+// the digits with halves away from zero, as FormatEntryText does (1228.5 gives "1229"); a result
+// that rounds to zero carries no sign (-0.0024 with one place gives "0.0"). Not a number or
+// infinite gives the empty text.
+QString FormatComputedValue(double x, int decimals);
 
 }  // namespace vantrel

@@ -65,14 +65,12 @@ MessageResult QtMessagePrompt::message(const QString& title, const QString& text
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // Above a modal dialog the box belongs to that dialog, so it shows above it and returns the
-    // focus to it; a prompt without owner stays without one.
-    QWidget* owner = parent_;
-    if (owner) {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            owner = modal;
-    }
-    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, owner);
+    // Above whatever modal window is open (a wizard, the value editor), so the box is never
+    // hidden behind the window that caused it.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = parent_;
+    QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, parent);
     const auto choices = buttonsFor(buttons);
     const MessageResult onEscape = escapeAnswer(buttons);
     for (const auto& [standard, result] : choices) {

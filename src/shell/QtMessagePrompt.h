@@ -1,4 +1,5 @@
-// The message seam answered with QMessageBox.
+// The message seam answered with QMessageBox, parented to the active modal window when one is
+// open, else to the given parent.
 #pragma once
 
 #include "model/UiSeam.h"

@@ -197,7 +197,56 @@ TEST(ValueText, RoundHalfToEvenTakesTheEvenNeighbourOnlyAtAnExactTie)
         EXPECT_EQ(roundHalfToEven(c.x), c.rounded) << c.x;
 }
 
-TEST(ValueText, FormatComputedValueRoundsOnFifteenDigits)
+TEST(ValueText, WholeNumbersOfATargetWidthRoundHalfToEvenAndSaturate)
+{
+    struct Case {
+        double x;
+        std::int16_t to16;
+        std::int32_t to32;
+    };
+    const Case cases[] = {
+        {2.5, 2, 2}, {3.5, 4, 4}, {-2.5, -2, -2}, {1749.5, 1750, 1750}, {1750.5, 1750, 1750},
+        {32767.5, 32767, 32768}, {-32768.5, -32768, -32768}, {40000.0, 32767, 40000},
+        {-40000.0, -32768, -40000}, {2147483647.5, 32767, 2147483647}, {-3.0e12, -32768, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), 32767, INT32_MAX},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundToInt16(c.x), c.to16) << c.x;
+        EXPECT_EQ(roundToInt32(c.x), c.to32) << c.x;
+    }
+}
+
+TEST(ValueText, FifteenDigitTextIsPlainDecimalWithoutArtefacts)
+{
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.3 / 8 * 100, "28.75"},        // 28.749999999999996
+        {2.4 / 8 * 100, "30"},
+        {0.1 + 0.2, "0.3"},
+        {6.0 / 8 * 100, "75"},
+        {3.0 / 8 * 100, "37.5"},
+        {-1750.0 / 1750 * 100, "-100"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3 * 1000, "666.666666666667"},
+        {-0.0, "0"},
+        {0.0, "0"},
+        {-1e-20, "-0.00000000000000000001"},
+        {1e20, "100000000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {0.000125, "0.000125"},
+        {210.0, "210"},
+        {std::numeric_limits<double>::infinity(), ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FifteenDigitText(c.x), QString::fromLatin1(c.text)) << c.x;
+}
+
+TEST(ValueText, ComputedValuesRoundTheirFifteenDigitTextHalfAwayFromZero)
 {
     struct Case {
         double x;
@@ -205,6 +254,14 @@ TEST(ValueText, FormatComputedValueRoundsOnFifteenDigits)
         const char* text;
     };
     const Case cases[] = {
+        {1228.5, 0, "1229"},  // half to even would give 1228
+        {-1228.5, 0, "-1229"},
+        {3.0 / 10 * 4095, 0, "1229"},   // 3 V of a unipolar input in counts
+        {1.005, 2, "1.01"},             // 1.00499999999999989... as a double
+        {2.3 / 8 * 100, 2, "28.75"},
+        {-0.004, 2, "0.00"},
+        {7.0, 3, "7.000"},
+        {std::numeric_limits<double>::infinity(), 2, ""},
         {2048.0 / 4095 * 20, 2, "10.00"},
         {4095.0 / 4095 * 10, 2, "10.00"},
         {-2048.0 / 2047 * 20, 2, "-20.01"},
@@ -212,17 +269,13 @@ TEST(ValueText, FormatComputedValueRoundsOnFifteenDigits)
         {-1.0 / 4095 * 10, 1, "0.0"},  // rounds to zero: no sign
         {-0.05, 1, "-0.1"},            // a half goes away from zero
         {0.125, 2, "0.13"},
-        // 1.005 is stored as 1.00499999999999989...; its 15-digit text 1.00500000000000 rounds up.
-        {1.005, 2, "1.01"},
         {-0.0, 2, "0.00"},
         {123456789.0, 0, "123456789"},
-        {1e20, 1, "100000000000000000000.0"},
         {1.5e-7, 2, "0.00"},
+        {std::numeric_limits<double>::quiet_NaN(), 1, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatComputedValue(c.x, c.decimals).toStdString(), c.text) << c.x;
-    EXPECT_EQ(FormatComputedValue(std::numeric_limits<double>::infinity(), 1), QString());
-    EXPECT_EQ(FormatComputedValue(std::numeric_limits<double>::quiet_NaN(), 1), QString());
+        EXPECT_EQ(FormatComputedValue(c.x, c.decimals), QString::fromLatin1(c.text)) << c.x;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "shell/QtMessagePrompt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +52,34 @@ TEST(QtMessagePrompt, ShowsAndAnswersLikeTheDrivesTool)
         EXPECT_EQ(seen.text, "first\nsecond");
         EXPECT_EQ(seen.icon, c.qtIcon);
     }
+}
+
+TEST(QtMessagePrompt, StandsAboveTheOpenModalWindowElseItsOwnParent)
+{
+    QWidget owner;
+    QtMessagePrompt prompt(&owner);
+    QWidget* parentSeen = nullptr;
+    const auto recordParent = [&parentSeen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parentSeen = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    QTimer::singleShot(0, recordParent);
+    prompt.message("Vantrel", "no modal window", MessageIcon::None, MessageButtons::Ok);
+    EXPECT_EQ(parentSeen, &owner);
+
+    QDialog modal;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            recordParent();
+            modal.reject();
+        });
+        prompt.message("Vantrel Tutorel", "over the dialog", MessageIcon::None, MessageButtons::Ok);
+    });
+    modal.exec();
+    EXPECT_EQ(parentSeen, &modal);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "link/ui/FormCommunications.h"
 #include "link/ui/FormProgressBar.h"
 #include "link/ui/FormSelectCommMode.h"
+#include "model/DriveModelList.h"
 #include "model/StringTables.h"
 #include "model/ui/FormModifyParameterValue.h"
 #include "model/ui/FormNotes.h"
@@ -15,10 +16,14 @@
 #include "shell/FormSelectDriveModel.h"
 #include "shell/GettingStartedWindow.h"
 #include "shell/MainWindow.h"
+#include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
+#include "wizards/ui/FormWizardBasic.h"
 
 #include <QAction>
 #include <QMdiArea>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace vantrel::test {
@@ -74,6 +79,8 @@ FormVirtualOperator* operatorPanel(WindowContext& c)
     c.state.VirtualSettings[11] = VirtualSetting{239, 0, 1, 0};
     return new FormVirtualOperator(c.model, nullptr, *argument);
 }
+
+std::vector<CatalogueWindow> basicWizardPages();
 
 std::vector<CatalogueWindow> builtInWindows()
 {
@@ -146,6 +153,42 @@ std::vector<CatalogueWindow> builtInWindows()
     };
     for (CatalogueWindow& editor : valueEditors())
         list.push_back(std::move(editor));
+    for (CatalogueWindow& page : basicWizardPages())
+        list.push_back(std::move(page));
+    return list;
+}
+
+// The basic wizard on each of its pages, walked there with Next and motor data the checks accept.
+std::vector<CatalogueWindow> basicWizardPages()
+{
+    static RecordingHelp help;
+    std::vector<CatalogueWindow> list;
+    for (int shown = 0; shown < 12; ++shown) {
+        // The last page twice: offline, and online with its longer text.
+        const bool online = shown == 11;
+        const int page = online ? 10 : shown;
+        list.push_back({QStringLiteral("FormWizardBasic, page %1%2").arg(page).arg(online ? QStringLiteral(" online") : QString()),
+                        [page, online](WindowContext& c) {
+                            ApplyDriveModel(c.model, 3);
+                            if (online) {
+                                c.port.open(QStringLiteral("/dev/ttyS0"));
+                                c.online.OnComStatusChange();
+                            }
+                            auto w = std::make_unique<wizards::FormWizardBasic>(c.model, help);
+                            const char* const data[] = {"25", "240", "1750", "6", "3"};
+                            while (w->shownPage() != page) {
+                                if (w->shownPage() == 3)
+                                    for (int row = 0; row < 5; ++row)
+                                        w->findChild<QLineEdit*>(QStringLiteral("TextMotorData(%1)").arg(row))
+                                            ->setText(QString::fromLatin1(data[row]));
+                                const int before = w->shownPage();
+                                w->navButton(wizards::WizardDialog::Next)->click();
+                                if (w->shownPage() == before)
+                                    break;
+                            }
+                            return w;
+                        }});
+    }
     return list;
 }
 

@@ -5,10 +5,15 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace vantrel {
 
 void installHelpKey(QWidget* window, const QString& topic, HelpSeam& help);
+
+// The same for a window whose topic changes (a wizard's current page): asked at each press.
+void installHelpKey(QWidget* window, std::function<QString()> topic, HelpSeam& help);
 
 }  // namespace vantrel

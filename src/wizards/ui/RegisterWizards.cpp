@@ -1,0 +1,16 @@
+#include "wizards/ui/RegisterWizards.h"
+
+#include "shell/MainWindow.h"
+#include "wizards/ui/FormWizardBasic.h"
+
+namespace vantrel {
+
+void registerWizards(MainWindow& window, ParameterModel& model, HelpSeam& help)
+{
+    // The main window is the owner: a modal window without one can fall behind it on Linux
+    // desktops and leave the program looking frozen.
+    window.windows().setDialogOpener(QStringLiteral("FormWizardBasic"),
+                                     [&window, &model, &help] { wizards::runBasicWizard(model, help, &window); });
+}
+
+}  // namespace vantrel

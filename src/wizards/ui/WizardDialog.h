@@ -1,0 +1,56 @@
+// The window both setup wizards share: eleven pages in a stack, one shown, and the bar of Help,
+// Cancel, Back, Next and Finish. Esc and the close box are Cancel; Enter presses no button; F1
+// anywhere shows the current page's topic. The wizard's own logic lives in its core.
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace vantrel {
+class HelpSeam;
+}
+
+namespace vantrel::wizards {
+
+struct NavButtons;
+
+class WizardDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Button { Help = 0, Cancel = 1, Back = 2, Next = 3, Finish = 4 };
+
+    QPushButton* navButton(Button b) const { return nav_[static_cast<std::size_t>(b)]; }
+    QWidget* page(int index) const;
+    int shownPage() const;
+
+    // The Help button's and F1's action.
+    void showHelp();
+
+protected:
+    // clientWidth and clientHeight in twips; the pages sit at the frame's place (120, 120).
+    WizardDialog(HelpSeam& help, int clientWidth, int clientHeight, int pageWidth, int pageHeight,
+                 int buttonTop, QWidget* parent);
+
+    // Shows the page and the buttons' states the core gives.
+    void showPage(int page, const NavButtons& buttons);
+    // The end of the load: the pointer set back from the hourglass.
+    void finishLoad();
+
+    virtual QString currentHelpTopic() const = 0;
+    virtual void backClicked() = 0;
+    virtual void nextClicked() = 0;
+    virtual void finishClicked() = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    HelpSeam& help_;
+    QStackedWidget* stack_ = nullptr;
+    std::array<QPushButton*, 5> nav_{};
+};
+
+}  // namespace vantrel::wizards
