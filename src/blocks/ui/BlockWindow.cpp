@@ -68,7 +68,7 @@ BlockWindow::~BlockWindow() { model_.unload(); }
 void BlockWindow::buildControls()
 {
     const WindowSpec& s = spec();
-    canvas_ = new DiagramCanvas(s, this);
+    canvas_ = new DiagramCanvas(s, model_.instance(), this);
     canvas_->setObjectName(QStringLiteral("Diagram"));
     canvas_->setLines(model_.lines());
     connect(canvas_, &DiagramCanvas::targetPressed, this, [this](const char* frame) { model_.clickTarget(frame, false); });

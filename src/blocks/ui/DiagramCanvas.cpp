@@ -33,7 +33,8 @@ Qt::Alignment alignmentOf(TextAlign align)
 
 }  // namespace
 
-DiagramCanvas::DiagramCanvas(const WindowSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+DiagramCanvas::DiagramCanvas(const WindowSpec& spec, int instance, QWidget* parent)
+    : QWidget(parent), spec_(spec), instance_(instance)
 {
     setGeometry(twips(0, 0, spec.clientWidth, spec.clientHeight));
 }
@@ -105,10 +106,10 @@ void DiagramCanvas::paintEvent(QPaintEvent*)
             painter.save();
             painter.resetTransform();
             QFont f = dialogFont(font());
-            f.setPointSize(e.pointSize);
+            f.setPointSizeF(e.pointSize);
             painter.setFont(f);
             const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
-            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(e.text));
+            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(elementText(spec_, e, instance_)));
             painter.restore();
             break;
         }

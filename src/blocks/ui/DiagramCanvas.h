@@ -12,7 +12,7 @@ namespace vantrel::blocks {
 class DiagramCanvas : public QWidget {
     Q_OBJECT
 public:
-    DiagramCanvas(const WindowSpec& spec, QWidget* parent = nullptr);
+    DiagramCanvas(const WindowSpec& spec, int instance = 0, QWidget* parent = nullptr);
 
     void setLines(const std::vector<MovedLine>& lines);
 
@@ -32,6 +32,7 @@ private:
     const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
 
     const WindowSpec& spec_;
+    int instance_ = 0;
     std::vector<MovedLine> lines_;
 };
 

@@ -10,6 +10,10 @@ namespace vantrel::blocks {
 const WindowSpec& analogInputsWindow();
 const WindowSpec& digitalInputsWindow();
 const WindowSpec& frequencyInputWindow();
+const WindowSpec& thresholdsWindow();
+const WindowSpec& relayOutputsWindow();
+const WindowSpec& analogOutputsWindow();
+const WindowSpec& freqDigOutputWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
