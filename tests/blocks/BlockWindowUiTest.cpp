@@ -43,7 +43,9 @@ const char* const kOutputAndLogicEntries[] = {
     "mnuBlockMiscThresholdAll", "mnuBlockMiscThreshold(0)", "mnuBlockMiscThreshold(1)",
     "mnuBlockRelayOutputsAll",  "mnuBlockRelayOutput(1)",   "mnuBlockRelayOutput(2)",
     "mnuBlockRelayOutput(3)",   "mnuBlockAnalogOutputsAll", "mnuBlockAnalogOutput(1)",
-    "mnuBlockAnalogOutput(2)",  "mnuBlockFreqDigOutput",
+    "mnuBlockAnalogOutput(2)",  "mnuBlockFreqDigOutput",    "mnuBlockSetpointS",
+    "mnuBlockSetpointSum",      "mnuBlockVloop",            "mnuBlockZeroSpeed",
+    "mnuBlockFieldCrossover",
 };
 
 bool isRegisteredEntry(const QString& name)

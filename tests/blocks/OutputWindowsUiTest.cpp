@@ -233,5 +233,44 @@ TEST_F(OutputWindowsUiTest, TheThresholdSwitchIsPaintedOnAndOff)
     EXPECT_FALSE(on());
 }
 
+TEST_F(OutputWindowsUiTest, TheSetpointsSelectorBladeEndsAtTheSelectedReference)
+{
+    at(5).Value = 0;  // digital inputs 5 and 6 no longer write the select bits
+    at(6).Value = 0;
+    BlockWindow* w = open("mnuBlockSetpointS", "Setpoints");
+    ASSERT_NE(w, nullptr);
+    // Blade ends (frame 3480, 1200): Reference 0 to 3.
+    const QPoint ends[] = {{3840, 1320}, {3720, 1680}, {3720, 2040}, {3840, 2400}};
+    // A point on the blade a quarter of the way back from its end towards the pivot (4200, 1860).
+    auto nearEnd = [](QPoint end) { return QPoint(end.x() + (4200 - end.x()) / 4, end.y() + (1860 - end.y()) / 4); };
+    auto shows = [&](int selection) {
+        for (int other = 0; other < 4; ++other) {
+            const QPoint p = nearEnd(ends[other]);
+            if (inkAt(w, p.x(), p.y()) != (other == selection))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(shows(0));  // the design
+    for (const auto& [msb, lsb, selection] : {std::tuple{0, 1, 1}, std::tuple{1, 0, 2}, std::tuple{1, 1, 3},
+                                              std::tuple{2, 1, 3}, std::tuple{0, 0, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(msb).arg(lsb).toStdString());
+        at(215).Value = msb;
+        at(216).Value = lsb;
+        w->refresh();
+        EXPECT_TRUE(shows(selection));
+    }
+
+    // A double click on the selector steps it once: the press acts, the double click adds
+    // nothing. Qt delivers a double click as a click followed by a double-click event.
+    const QPoint centre((3480 + 975 / 2) / 15, (1200 + 1335 / 2) / 15);
+    QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(at(215).Value, 0);
+    EXPECT_EQ(at(216).Value, 1);
+    w->refresh();
+    EXPECT_TRUE(shows(1));
+}
+
 }  // namespace
 }  // namespace vantrel::test

@@ -12,6 +12,11 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &relayOutputsWindow(),
         &analogOutputsWindow(),
         &freqDigOutputWindow(),
+        &setpointsWindow(),
+        &setpointSumWindow(),
+        &velocityLoopWindow(),
+        &zeroSpeedLogicWindow(),
+        &fieldCrossoverWindow(),
     };
     return specs;
 }

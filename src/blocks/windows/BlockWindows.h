@@ -14,6 +14,11 @@ const WindowSpec& thresholdsWindow();
 const WindowSpec& relayOutputsWindow();
 const WindowSpec& analogOutputsWindow();
 const WindowSpec& freqDigOutputWindow();
+const WindowSpec& setpointsWindow();
+const WindowSpec& setpointSumWindow();
+const WindowSpec& velocityLoopWindow();
+const WindowSpec& zeroSpeedLogicWindow();
+const WindowSpec& fieldCrossoverWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
