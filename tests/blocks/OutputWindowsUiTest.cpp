@@ -135,6 +135,11 @@ TEST_F(OutputWindowsUiTest, HelpShowsEachWindowsTopic)
         {"mnuBlockRelayOutput(3)", "Relay Outputs.htm"},
         {"mnuBlockAnalogOutput(1)", "Analog Outputs.htm"},
         {"mnuBlockFreqDigOutput", "Frequency Digital Output.htm"},
+        {"mnuBlockSetpointS", "Setpoints.htm"},
+        {"mnuBlockSetpointSum", "Setpoint Sum.htm"},
+        {"mnuBlockVloop", "Velocity Loop.htm"},
+        {"mnuBlockZeroSpeed", "Zero Speed.htm"},
+        {"mnuBlockFieldCrossover", "Field Crossover.htm"},
     };
     for (const auto& [entry, topic] : cases) {
         SCOPED_TRACE(entry);
