@@ -30,6 +30,8 @@ protected:
 
 private:
     const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
+    // Where an element paints, in twips, with room for its pen.
+    QRectF bounds(const DiagramElement& e) const;
 
     const WindowSpec& spec_;
     int instance_ = 0;
