@@ -15,6 +15,16 @@ const DiagramElement* WindowSpec::element(const char* id) const
     return nullptr;
 }
 
+const char* elementText(const WindowSpec& spec, const DiagramElement& element, int instance)
+{
+    if (element.instanceTexts.empty())
+        return element.text;
+    const long index = static_cast<long>(instance) - spec.firstInstance;
+    const std::size_t count = element.instanceTexts.size();
+    return index >= 0 && static_cast<std::size_t>(index) < count ? element.instanceTexts[static_cast<std::size_t>(index)]
+                                                                  : element.instanceTexts.back();
+}
+
 namespace {
 
 // Fills a two-position rule: the outcome `upper` gets the upper moves, every other the lower.
@@ -96,7 +106,7 @@ DiagramElement arrowhead(int x1, int y1, int x2, int y2)
     return {.shape = Shape::Arrowhead, .from = {x1, y1}, .to = {x2, y2}};
 }
 
-DiagramElement text(const char* caption, Rect rect, TextAlign align, int pointSize)
+DiagramElement text(const char* caption, Rect rect, TextAlign align, double pointSize)
 {
     return {.shape = Shape::Text, .rect = rect, .text = caption, .align = align, .pointSize = pointSize};
 }

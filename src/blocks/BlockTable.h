@@ -10,6 +10,7 @@
 namespace vantrel::blocks {
 
 class BlockWindowModel;
+struct WindowSpec;
 
 struct Rect {
     int left = 0;
@@ -41,17 +42,20 @@ enum class TagForm {
     BasePlusRow,  // the value plus the row's index
     Instance,     // the window's instance number plus the value
     RowZero,      // row 0's tag plus the value
+    InstanceStride,  // the value plus the instance number times the stride
 };
 
 struct TagRule {
     TagForm form = TagForm::Literal;
     int value = 0;
+    int stride = 0;
 };
 
 constexpr TagRule literal(int tag) { return {TagForm::Literal, tag}; }
 constexpr TagRule basePlusRow(int base) { return {TagForm::BasePlusRow, base}; }
 constexpr TagRule instancePlus(int offset) { return {TagForm::Instance, offset}; }
 constexpr TagRule rowZeroPlus(int offset) { return {TagForm::RowZero, offset}; }
+constexpr TagRule instanceStride(int base, int stride) { return {TagForm::InstanceStride, base, stride}; }
 
 // A row's caption label either ends at the right edge of its rectangle, sized to its text, or
 // is centred in the rectangle (above its box).
@@ -104,10 +108,16 @@ struct DiagramElement {
     int penWidth = 1;  // pixels
     const char* text = nullptr;
     TextAlign align = TextAlign::Left;
-    int pointSize = 8;
+    double pointSize = 8;
     bool wrap = false;
     const char* tooltip = nullptr;
+    // A text that differs by instance: the first serves the first instance, the next the one
+    // after it; the last serves every later number and any number outside the window's range.
+    std::vector<const char*> instanceTexts{};
 };
+
+// The text an element shows in the given instance of its window.
+const char* elementText(const WindowSpec& spec, const DiagramElement& element, int instance);
 
 // The coordinates of a line that a switch picture moves.
 enum class Coord { X1, Y1, X2, Y2 };
@@ -130,8 +140,11 @@ struct Move {
 //   Selection: s = 2a + b from rows a and b, halves to even: 0, 1, 2 → s, else 3
 //   Value:     the parameter's Value equal to values[i] → i, else values.size()
 //   Combined:  n = 2p + q from two parameters' Values: 0 → 0, else 1
+//   Comparator: the threshold comparator on the Values of rows `row` (input), `rowB`
+//              (threshold) and `rowC` (hysteresis), with a state the window keeps from tick to
+//              tick and that starts OFF: ON → 0, OFF → 1
 // Value rules read the parameter of `row` (or the literal `tag`) straight from the table.
-enum class RuleKind { Text, Number, Selection, Value, Combined };
+enum class RuleKind { Text, Number, Selection, Value, Combined, Comparator };
 
 struct SwitchRule {
     RuleKind kind = RuleKind::Text;
@@ -141,6 +154,7 @@ struct SwitchRule {
     int tagB = -1;
     const char* literal = nullptr;
     std::vector<std::int64_t> values{};
+    int rowC = -1;
     std::vector<std::vector<Move>> positions{};  // by outcome
 };
 
@@ -218,6 +232,6 @@ DiagramElement spot(int left, int top, int width, int height);
 DiagramElement spot(const char* id, int left, int top, int width, int height);
 DiagramElement polygon(std::vector<Point> points);
 DiagramElement arrowhead(int x1, int y1, int x2, int y2);
-DiagramElement text(const char* text, Rect rect, TextAlign align = TextAlign::Centre, int pointSize = 8);
+DiagramElement text(const char* text, Rect rect, TextAlign align = TextAlign::Centre, double pointSize = 8);
 
 }  // namespace vantrel::blocks

@@ -1,6 +1,7 @@
 #include "blocks/BlockWindowModel.h"
 
 #include "blocks/RuleNumber.h"
+#include "emulation/SwitchRules.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 
@@ -52,6 +53,7 @@ BlockWindowModel::BlockWindowModel(ParameterModel& model, const WindowSpec& spec
                     lines_.push_back({move.element, {double(e->from.x), double(e->from.y), double(e->to.x),
                                                      double(e->to.y)}});
             }
+    comparatorOn_.assign(spec_.switches.size(), false);
     loaded_ = true;
 }
 
@@ -63,6 +65,7 @@ int BlockWindowModel::resolveTag(const TagRule& rule, int row) const
     case TagForm::Literal: return rule.value;
     case TagForm::BasePlusRow: return rule.value + row;
     case TagForm::Instance: return instance_ + rule.value;
+    case TagForm::InstanceStride: return rule.value + instance_ * rule.stride;
     case TagForm::RowZero:
         // Row 0 cannot be formed from itself: such a table names no tag there.
         return tags_.empty() ? -1 : tags_.front() + rule.value;
@@ -206,8 +209,26 @@ std::optional<int> BlockWindowModel::outcome(const SwitchRule& rule) const
     }
     case RuleKind::Combined:
         return 2 * valueOf(rule.row, rule.tag) + valueOf(rule.rowB, rule.tagB) == 0 ? 0 : 1;
+    case RuleKind::Comparator:
+        return std::nullopt;  // stateful: comparatorOutcome
     }
     return std::nullopt;
+}
+
+int BlockWindowModel::comparatorOutcome(const SwitchRule& rule)
+{
+    // The same comparator as the emulation's threshold blocks, with this window's own state.
+    const auto index = static_cast<std::size_t>(&rule - spec_.switches.data());
+    bool on = comparatorOn_[index];
+    auto valueOf = [this](int row) { return model_.record(rowTag(row)).Value; };
+    thresholdComparatorStep(on, valueOf(rule.row), valueOf(rule.rowB), valueOf(rule.rowC));
+    comparatorOn_[index] = on;
+    return on ? 0 : 1;
+}
+
+bool BlockWindowModel::comparatorOn(int index) const
+{
+    return index >= 0 && index < static_cast<int>(comparatorOn_.size()) && comparatorOn_[static_cast<std::size_t>(index)];
 }
 
 double BlockWindowModel::referenceEdge(const Move& move) const
@@ -228,7 +249,7 @@ LineGeometry* BlockWindowModel::lineById(const char* id)
 
 void BlockWindowModel::applySwitch(const SwitchRule& rule)
 {
-    const std::optional<int> chosen = outcome(rule);
+    const std::optional<int> chosen = rule.kind == RuleKind::Comparator ? comparatorOutcome(rule) : outcome(rule);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(rule.positions.size()))
         return;  // an unreadable number keeps the picture where it is
     for (const Move& move : rule.positions[static_cast<std::size_t>(*chosen)]) {

@@ -88,6 +88,8 @@ public:
     int linkTarget() const { return linkTarget_; }
     // The tags this window holds a poll count on, with repeats.
     std::vector<int> heldTags() const;
+    // The kept state of the comparator that switch `index` draws: ON or OFF; OFF at load.
+    bool comparatorOn(int index) const;
 
     ParameterModel& model() { return model_; }
 
@@ -99,6 +101,7 @@ private:
     void raise(int tag);
     void applySwitch(const SwitchRule& rule);
     std::optional<int> outcome(const SwitchRule& rule) const;
+    int comparatorOutcome(const SwitchRule& rule);
     std::optional<std::int32_t> clickValue(const ClickTarget& target, int& secondTag, std::int32_t& second) const;
     double referenceEdge(const Move& move) const;
     LineGeometry* lineById(const char* id);
@@ -116,6 +119,7 @@ private:
     bool linkCounted_ = false;
     std::optional<QString> lastSourceText_;
     std::vector<MovedLine> lines_;
+    std::vector<bool> comparatorOn_;  // by switch index
     TickView view_;
     bool ticked_ = false;
     bool loaded_ = false;

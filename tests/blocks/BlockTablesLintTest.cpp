@@ -37,6 +37,14 @@ protected:
             texts.insert(EnumText(type, v));
         return texts;
     }
+    // The row shows bare integers and the literal is one of them.
+    bool showsInteger(int tag, const QString& literal) const
+    {
+        const ParamRecord& r = m.model.record(tag);
+        const std::optional<Decimal> d = readDecimal(literal);
+        return showsBareIntegers(tag) && d && d->scale == 0 && d->mantissa >= r.Min && d->mantissa <= r.Max &&
+               FormatParameterValue(static_cast<std::int32_t>(d->mantissa), r.Attributes) == literal;
+    }
     bool showsBareIntegers(int tag) const
     {
         const ParamRecord& r = m.model.record(tag);
@@ -126,6 +134,9 @@ TEST_F(BlockTablesLint, EveryTableIsConsistent)
             if (rule.kind == RuleKind::Combined) {
                 EXPECT_TRUE(validRow(rule.rowB) || m.model.hasTag(rule.tagB));
             }
+            if (rule.kind == RuleKind::Comparator) {
+                EXPECT_TRUE(validRow(rule.row) && validRow(rule.rowB) && validRow(rule.rowC));
+            }
             if (rule.kind == RuleKind::Text) {
                 EXPECT_NE(rule.literal, nullptr);
             }
@@ -168,11 +179,15 @@ TEST_F(BlockTablesLint, EveryTableIsConsistent)
                 EXPECT_TRUE(m.model.hasTag(w->rowTag(k))) << "row " << k << " tag " << w->rowTag(k);
             EXPECT_EQ(w->heldTags().size(), spec->rows.size() + spec->extraTags.size());
             if (spec->link) {
-                EXPECT_TRUE(m.model.record(w->rowTag(0)).Attributes & AttrLink) << "row 0 is no link parameter";
+                // A destination (link bit) or a source (a parameter number without it).
+                const ParamRecord& source = m.model.record(w->rowTag(0));
+                EXPECT_TRUE((source.Attributes & AttrLink) || displayTypeOf(source.Attributes) == DisplayTypeParameterNumber)
+                    << "row 0 names no tag";
             }
             for (const SwitchRule& rule : spec->switches) {
                 if (rule.kind == RuleKind::Text) {
-                    EXPECT_TRUE(enumTexts(w->rowTag(rule.row)).count(QString::fromUtf8(rule.literal)))
+                    EXPECT_TRUE(enumTexts(w->rowTag(rule.row)).count(QString::fromUtf8(rule.literal)) ||
+                                showsInteger(w->rowTag(rule.row), QString::fromUtf8(rule.literal)))
                         << rule.literal << " is no text of row " << rule.row;
                 }
                 if (rule.kind == RuleKind::Number || rule.kind == RuleKind::Selection) {

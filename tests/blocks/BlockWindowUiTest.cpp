@@ -39,6 +39,22 @@ const char* const kInputEntries[] = {
     "mnuBlockDigitalInput(6)", "mnuBlockDigitalInput(7)", "mnuBlockFreqInput",
 };
 
+const char* const kOutputAndLogicEntries[] = {
+    "mnuBlockMiscThresholdAll", "mnuBlockMiscThreshold(0)", "mnuBlockMiscThreshold(1)",
+    "mnuBlockRelayOutputsAll",  "mnuBlockRelayOutput(1)",   "mnuBlockRelayOutput(2)",
+    "mnuBlockRelayOutput(3)",   "mnuBlockAnalogOutputsAll", "mnuBlockAnalogOutput(1)",
+    "mnuBlockAnalogOutput(2)",  "mnuBlockFreqDigOutput",    "mnuBlockSetpointS",
+    "mnuBlockSetpointSum",      "mnuBlockVloop",            "mnuBlockZeroSpeed",
+    "mnuBlockFieldCrossover",
+};
+
+bool isRegisteredEntry(const QString& name)
+{
+    auto named = [&name](const char* e) { return name == QLatin1String(e); };
+    return std::any_of(std::begin(kInputEntries), std::end(kInputEntries), named) ||
+           std::any_of(std::begin(kOutputAndLogicEntries), std::end(kOutputAndLogicEntries), named);
+}
+
 struct BlockWindowUiTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
@@ -107,9 +123,7 @@ TEST_F(BlockWindowUiTest, ExactlyTheRegisteredWindowsEntriesAreEnabledOfflineAnd
         const std::vector<QAction*> entries = blockEntries(window->menu("mnuBlock"));
         ASSERT_GT(entries.size(), 40u);
         for (QAction* a : entries) {
-            const bool registered = std::any_of(std::begin(kInputEntries), std::end(kInputEntries),
-                                                [a](const char* e) { return a->objectName() == e; });
-            EXPECT_EQ(a->isEnabled(), registered) << a->objectName().toStdString();
+            EXPECT_EQ(a->isEnabled(), isRegisteredEntry(a->objectName())) << a->objectName().toStdString();
         }
         EXPECT_FALSE(window->action("mnuTutorelIO")->isEnabled());
     }

@@ -68,7 +68,7 @@ BlockWindow::~BlockWindow() { model_.unload(); }
 void BlockWindow::buildControls()
 {
     const WindowSpec& s = spec();
-    canvas_ = new DiagramCanvas(s, this);
+    canvas_ = new DiagramCanvas(s, model_.instance(), this);
     canvas_->setObjectName(QStringLiteral("Diagram"));
     canvas_->setLines(model_.lines());
     connect(canvas_, &DiagramCanvas::targetPressed, this, [this](const char* frame) { model_.clickTarget(frame, false); });
@@ -162,7 +162,9 @@ void BlockWindow::placeCentred(QLabel* label, const Rect& rect)
                                this->width());
     const int left = std::clamp(area.center().x() + 1 - width / 2, 0, this->width() - width);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    label->setGeometry(left, area.top(), width, area.height());
+    // A fixed size: a new link caption then asks the MDI frame for no new layout.
+    label->setFixedSize(width, area.height());
+    label->move(left, area.top());
 }
 
 QPushButton* BlockWindow::button(ButtonKind kind) const

@@ -5,6 +5,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -21,6 +22,21 @@ QRectF rectOf(const Rect& r) { return QRectF(r.left, r.top, r.width, r.height); 
 
 QRect pixelRect(const Rect& r) { return twips(r.left, r.top, r.width, r.height); }
 
+// Room about an element's geometry for pens, caps and arrowheads, in twips.
+constexpr double kMargin = 120;
+
+QRectF lineBounds(const LineGeometry& l)
+{
+    return QRectF(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2)).normalized().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+QRect pixelArea(const QRectF& twipsArea)
+{
+    return QRectF(twipsArea.left() * kScale, twipsArea.top() * kScale, twipsArea.width() * kScale,
+                  twipsArea.height() * kScale)
+        .toAlignedRect();
+}
+
 Qt::Alignment alignmentOf(TextAlign align)
 {
     switch (align) {
@@ -33,30 +49,49 @@ Qt::Alignment alignmentOf(TextAlign align)
 
 }  // namespace
 
-DiagramCanvas::DiagramCanvas(const WindowSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+DiagramCanvas::DiagramCanvas(const WindowSpec& spec, int instance, QWidget* parent)
+    : QWidget(parent), spec_(spec), instance_(instance)
 {
     setGeometry(twips(0, 0, spec.clientWidth, spec.clientHeight));
+    // Opaque: a value box that repaints stops here instead of repainting the frame's title bar.
+    setAutoFillBackground(true);
 }
 
 void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
 {
-    const bool same = lines.size() == lines_.size() &&
-                      std::equal(lines.begin(), lines.end(), lines_.begin(), [](const MovedLine& a, const MovedLine& b) {
-                          return a.id == b.id && a.line == b.line;
-                      });
-    if (same)
+    const bool sameIds = lines.size() == lines_.size() &&
+                         std::equal(lines.begin(), lines.end(), lines_.begin(),
+                                    [](const MovedLine& a, const MovedLine& b) { return a.id == b.id; });
+    if (!sameIds) {
+        lines_ = lines;
+        update();
         return;
-    lines_ = lines;
-    update();
+    }
+    // Only where a line was or now is: a switch that moves repaints its own corner.
+    QRectF changed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].line == lines_[i].line)
+            continue;
+        changed |= lineBounds(lines_[i].line) | lineBounds(lines[i].line);
+        lines_[i] = lines[i];
+    }
+    if (!changed.isNull())
+        update(pixelArea(changed));
 }
 
-void DiagramCanvas::paintEvent(QPaintEvent*)
+void DiagramCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.scale(kScale, kScale);
     const QColor ink = palette().color(QPalette::WindowText);
+    // The exposed area in twips: a value box that changes repaints only the diagram under it.
+    const QRectF exposed = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
+    const QRectF area(exposed.left() * kTwipsPerPixel, exposed.top() * kTwipsPerPixel,
+                      exposed.width() * kTwipsPerPixel, exposed.height() * kTwipsPerPixel);
 
     for (const DiagramElement& e : spec_.diagram) {
+        if (!bounds(e).intersects(area))
+            continue;
         QPen pen(ink, e.penWidth);
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
@@ -105,15 +140,40 @@ void DiagramCanvas::paintEvent(QPaintEvent*)
             painter.save();
             painter.resetTransform();
             QFont f = dialogFont(font());
-            f.setPointSize(e.pointSize);
+            f.setPointSizeF(e.pointSize);
             painter.setFont(f);
             const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
-            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(e.text));
+            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(elementText(spec_, e, instance_)));
             painter.restore();
             break;
         }
         }
     }
+}
+
+QRectF DiagramCanvas::bounds(const DiagramElement& e) const
+{
+    switch (e.shape) {
+    case Shape::Line:
+    case Shape::DottedLine:
+    case Shape::Arrowhead: {
+        for (const MovedLine& moved : lines_)
+            if (e.id && moved.id == e.id)
+                return lineBounds(moved.line);
+        return lineBounds({double(e.from.x), double(e.from.y), double(e.to.x), double(e.to.y)});
+    }
+    case Shape::Polygon: {
+        QPolygonF polygon;
+        for (const Point& p : e.points)
+            polygon << QPointF(p.x, p.y);
+        return polygon.boundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    }
+    case Shape::Rectangle:
+    case Shape::Ellipse:
+    case Shape::Spot:
+    case Shape::Text: return rectOf(e.rect).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    }
+    return QRectF(0, 0, spec_.clientWidth, spec_.clientHeight);
 }
 
 const ClickTarget* DiagramCanvas::targetAt(QPoint pos, bool singleClick) const

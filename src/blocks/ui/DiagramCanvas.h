@@ -12,7 +12,7 @@ namespace vantrel::blocks {
 class DiagramCanvas : public QWidget {
     Q_OBJECT
 public:
-    DiagramCanvas(const WindowSpec& spec, QWidget* parent = nullptr);
+    DiagramCanvas(const WindowSpec& spec, int instance = 0, QWidget* parent = nullptr);
 
     void setLines(const std::vector<MovedLine>& lines);
 
@@ -30,8 +30,11 @@ protected:
 
 private:
     const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
+    // Where an element paints, in twips, with room for its pen.
+    QRectF bounds(const DiagramElement& e) const;
 
     const WindowSpec& spec_;
+    int instance_ = 0;
     std::vector<MovedLine> lines_;
 };
 

@@ -8,6 +8,15 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &analogInputsWindow(),
         &digitalInputsWindow(),
         &frequencyInputWindow(),
+        &thresholdsWindow(),
+        &relayOutputsWindow(),
+        &analogOutputsWindow(),
+        &freqDigOutputWindow(),
+        &setpointsWindow(),
+        &setpointSumWindow(),
+        &velocityLoopWindow(),
+        &zeroSpeedLogicWindow(),
+        &fieldCrossoverWindow(),
     };
     return specs;
 }

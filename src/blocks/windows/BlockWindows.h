@@ -10,6 +10,15 @@ namespace vantrel::blocks {
 const WindowSpec& analogInputsWindow();
 const WindowSpec& digitalInputsWindow();
 const WindowSpec& frequencyInputWindow();
+const WindowSpec& thresholdsWindow();
+const WindowSpec& relayOutputsWindow();
+const WindowSpec& analogOutputsWindow();
+const WindowSpec& freqDigOutputWindow();
+const WindowSpec& setpointsWindow();
+const WindowSpec& setpointSumWindow();
+const WindowSpec& velocityLoopWindow();
+const WindowSpec& zeroSpeedLogicWindow();
+const WindowSpec& fieldCrossoverWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
