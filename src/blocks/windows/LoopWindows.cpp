@@ -279,7 +279,8 @@ const WindowSpec& fieldCrossoverWindow()
             row("Field Crossover Enable", 423, 240, 2550),
             row("Min Field Current Demand", 424, 600),
             row("Field Crossover Setpoint", 425, 960),
-            rightLabelled("Field Crossover Output", 426, 9000, 1200),
+            // Beside its box the caption would reach into the switch frame in the dialog face.
+            labelAbove("Field Crossover Output", 426, 9000, 1200, {7725, 930, 2400, 240}),
             row("Armature Feedback", 194, 1320),
         },
         .buttons = {
