@@ -130,8 +130,9 @@ struct Move {
 //   Selection: s = 2a + b from rows a and b, halves to even: 0, 1, 2 → s, else 3
 //   Value:     the parameter's Value equal to values[i] → i, else values.size()
 //   Combined:  n = 2p + q from two parameters' Values: 0 → 0, else 1
+//   Above:     the Value of row's parameter above that of rowB's → 0, else 1
 // Value rules read the parameter of `row` (or the literal `tag`) straight from the table.
-enum class RuleKind { Text, Number, Selection, Value, Combined };
+enum class RuleKind { Text, Number, Selection, Value, Combined, Above };
 
 struct SwitchRule {
     RuleKind kind = RuleKind::Text;
@@ -176,6 +177,14 @@ struct RowEnableRule {
     std::int32_t disabledAt = 0;
 };
 
+// A diagram element shown exactly while a row's text equals the literal (case-sensitive, whole
+// text), hidden otherwise; shown until the first refresh.
+struct ShapeVisibility {
+    const char* element = nullptr;
+    int row = -1;
+    const char* literal = nullptr;
+};
+
 enum class CaptionKind { Fixed, Number, Letter };
 
 struct TickView;
@@ -201,6 +210,7 @@ struct WindowSpec {
     std::vector<SwitchRule> switches{};
     std::vector<ClickTarget> clicks{};
     std::vector<RowEnableRule> rowEnable{};
+    std::vector<ShapeVisibility> visibility{};
     TickHook hook = nullptr;
 
     bool numbered() const { return captionKind != CaptionKind::Fixed; }

@@ -1,6 +1,7 @@
 #include "blocks/BlockWindowModel.h"
 
 #include "blocks/RuleNumber.h"
+#include "emulation/TimerEmulation.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 
@@ -56,6 +57,8 @@ BlockWindowModel::BlockWindowModel(ParameterModel& model, const WindowSpec& spec
 }
 
 BlockWindowModel::~BlockWindowModel() { unload(); }
+
+void BlockWindowModel::setEmulation(std::unique_ptr<BlockEmulation> emulation) { emulation_ = std::move(emulation); }
 
 int BlockWindowModel::resolveTag(const TagRule& rule, int row) const
 {
@@ -169,6 +172,12 @@ const TickView& BlockWindowModel::tick()
     }
 
     ticked_ = true;
+    view_.hidden.clear();
+    for (const ShapeVisibility& rule : spec_.visibility)
+        if (rowText(rule.row) != QString::fromUtf8(rule.literal))
+            view_.hidden.emplace_back(rule.element);
+    if (emulation_)
+        emulation_->refresh(model_.seam().online && model_.seam().online->isOnline());
     for (const SwitchRule& rule : spec_.switches)
         applySwitch(rule);
     view_.moved = lines_;
@@ -206,6 +215,8 @@ std::optional<int> BlockWindowModel::outcome(const SwitchRule& rule) const
     }
     case RuleKind::Combined:
         return 2 * valueOf(rule.row, rule.tag) + valueOf(rule.rowB, rule.tagB) == 0 ? 0 : 1;
+    case RuleKind::Above:
+        return valueOf(rule.row, rule.tag) > valueOf(rule.rowB, rule.tagB) ? 0 : 1;
     }
     return std::nullopt;
 }
@@ -338,6 +349,7 @@ void BlockWindowModel::unload()
     if (!loaded_)
         return;
     loaded_ = false;
+    emulation_.reset();  // a closed window's block stops with it
     for (int tag : raised_)
         model_.lowerReadFlag(tag);
     raised_.clear();

@@ -167,7 +167,8 @@ TEST_F(BlockTablesLint, EveryTableIsConsistent)
             for (int k = 0; k < w->parameterRowCount(); ++k)
                 EXPECT_TRUE(m.model.hasTag(w->rowTag(k))) << "row " << k << " tag " << w->rowTag(k);
             EXPECT_EQ(w->heldTags().size(), spec->rows.size() + spec->extraTags.size());
-            if (spec->link) {
+            // The peak detector's source is a plain number that names a tag, not a link parameter.
+            if (spec->link && std::strcmp(spec->form, "FormMinMax") != 0) {
                 EXPECT_TRUE(m.model.record(w->rowTag(0)).Attributes & AttrLink) << "row 0 is no link parameter";
             }
             for (const SwitchRule& rule : spec->switches) {

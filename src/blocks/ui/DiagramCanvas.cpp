@@ -50,6 +50,14 @@ void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
     update();
 }
 
+void DiagramCanvas::setHidden(const std::vector<std::string>& ids)
+{
+    if (ids == hidden_)
+        return;
+    hidden_ = ids;
+    update();
+}
+
 void DiagramCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -57,6 +65,8 @@ void DiagramCanvas::paintEvent(QPaintEvent*)
     const QColor ink = palette().color(QPalette::WindowText);
 
     for (const DiagramElement& e : spec_.diagram) {
+        if (e.id && std::find(hidden_.begin(), hidden_.end(), e.id) != hidden_.end())
+            continue;
         QPen pen(ink, e.penWidth);
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);

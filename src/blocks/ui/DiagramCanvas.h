@@ -15,6 +15,8 @@ public:
     DiagramCanvas(const WindowSpec& spec, QWidget* parent = nullptr);
 
     void setLines(const std::vector<MovedLine>& lines);
+    // The elements not to draw now.
+    void setHidden(const std::vector<std::string>& ids);
 
 signals:
     // The frame id of the target under the mouse: pressed for single-click targets, double
@@ -33,6 +35,7 @@ private:
 
     const WindowSpec& spec_;
     std::vector<MovedLine> lines_;
+    std::vector<std::string> hidden_;
 };
 
 }  // namespace vantrel::blocks

@@ -8,6 +8,10 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &analogInputsWindow(),
         &digitalInputsWindow(),
         &frequencyInputWindow(),
+        &faultLogWindow(),
+        &timerWindow(),
+        &dateTimeWindow(),
+        &minMaxWindow(),
     };
     return specs;
 }

@@ -10,6 +10,10 @@ namespace vantrel::blocks {
 const WindowSpec& analogInputsWindow();
 const WindowSpec& digitalInputsWindow();
 const WindowSpec& frequencyInputWindow();
+const WindowSpec& faultLogWindow();
+const WindowSpec& timerWindow();
+const WindowSpec& dateTimeWindow();
+const WindowSpec& minMaxWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
