@@ -8,6 +8,7 @@
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,6 +61,17 @@ TEST(BlockScreenshots, EveryWindowAndInstance)
         }
     }
     EXPECT_GT(written, 0);
+
+    // The windows outside the frame.
+    for (const char* entry : {"mnuListParameters(1)"}) {
+        m.at(100).Value = m.at(100).Preset + 1;
+        window.action(QString::fromLatin1(entry))->trigger();
+        QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr) << entry;
+        const QString name = sub->widget()->objectName() + QStringLiteral(".png");
+        EXPECT_TRUE(sub->grab().save(folder.filePath(name))) << name.toStdString();
+        sub->close();
+    }
 }
 
 }  // namespace

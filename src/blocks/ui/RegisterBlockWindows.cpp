@@ -1,11 +1,13 @@
 #include "blocks/ui/RegisterBlockWindows.h"
 
 #include "blocks/ui/BlockWindow.h"
+#include "blocks/ui/FormViewParameters.h"
 #include "blocks/ui/SpecialWindowControls.h"
 #include "blocks/windows/BlockWindows.h"
 #include "emulation/TimerEmulation.h"
 #include "shell/MainWindow.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 
 #include <cstring>
@@ -55,6 +57,14 @@ void registerBlockWindows(MainWindow& window, ParameterModel& model, HelpSeam& h
             return block->wrapInSubWindow();
         });
     }
+
+    // The list's Print and File > Print run one command.
+    window.windows().setWindowOpener(QStringLiteral("FormViewParameters"), [&window, &model]() -> QWidget* {
+        return new blocks::FormViewParameters(model, window.FormArgument, [&window] {
+            if (QAction* print = window.action("mnuFilePrint"))
+                print->trigger();
+        });
+    });
 }
 
 }  // namespace vantrel
