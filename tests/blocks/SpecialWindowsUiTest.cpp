@@ -39,7 +39,9 @@ struct SpecialWindowsUiTest : ::testing::Test, ModelFixture {
         window->resize(1000, 760);
         window->show();
         registerBlockWindows(*window, model, help,
-                             {.locale = QLocale(QLocale::English, QLocale::UnitedStates), .clock = [] { return kPinnedNow; }});
+                             {.locale = QLocale(QLocale::English, QLocale::UnitedStates),
+                              .clock = [] { return kPinnedNow; },
+                              .customStore = {}});
     }
     std::vector<int> readFlags() const
     {

@@ -1,6 +1,8 @@
 #include "blocks/ui/RegisterBlockWindows.h"
 
+#include "blocks/CustomSlots.h"
 #include "blocks/ui/BlockWindow.h"
+#include "blocks/ui/FormCustom.h"
 #include "blocks/ui/FormViewParameters.h"
 #include "blocks/ui/SpecialWindowControls.h"
 #include "blocks/windows/BlockWindows.h"
@@ -57,6 +59,12 @@ void registerBlockWindows(MainWindow& window, ParameterModel& model, HelpSeam& h
             return block->wrapInSubWindow();
         });
     }
+
+    window.windows().setWindowOpener(QStringLiteral("FormCustom"), [&model, &help, customStore = environment.customStore]() -> QWidget* {
+        std::unique_ptr<blocks::CustomSlotStore> store =
+            customStore ? customStore() : std::make_unique<blocks::SettingsCustomSlotStore>();
+        return (new blocks::FormCustom(model, std::move(store), &help))->wrapInSubWindow();
+    });
 
     // The list's Print and File > Print run one command.
     window.windows().setWindowOpener(QStringLiteral("FormViewParameters"), [&window, &model]() -> QWidget* {
