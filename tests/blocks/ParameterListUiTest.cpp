@@ -4,6 +4,7 @@
 #include "model/ModelFixture.h"
 #include "model/ValueText.h"
 #include "shell/MainWindow.h"
+#include "support/PdfDocuments.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 
@@ -140,6 +141,33 @@ TEST_F(ParameterListUiTest, ResizingMovesTheControlsAndNothingOverlapsAtTheMinim
                 EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
                     << controls[i]->objectName().toStdString() << " " << controls[j]->objectName().toStdString();
     }
+}
+
+TEST_F(ParameterListUiTest, APrintedListHoldsExactlyTheListedRowsInDisplayOrder)
+{
+    for (int tag : {100, 99, 20})
+        at(tag).Value = at(tag).Preset + 1;
+    FormViewParameters* w = open("mnuListParameters(1)");
+    ASSERT_NE(w, nullptr);
+    emit w->list()->header()->sectionClicked(0);
+    emit w->list()->header()->sectionClicked(0);  // tags descending
+    EXPECT_EQ(column(w, 0), (QStringList{"100", " 99", " 20"}));
+
+    ScriptedPrinterDialog dialog;
+    dialog.answer = PrinterChoice{1, false};
+    PdfDocuments docs;
+    PrintCommand(model, w).mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 1u);
+    const QString page = docs.pages(0).value(0);
+    qsizetype previous = -1;
+    for (int tag : {100, 99, 20}) {
+        const qsizetype found = page.indexOf(at(tag).Name);
+        ASSERT_GE(found, 0) << tag;
+        EXPECT_GT(found, previous) << tag;
+        previous = found;
+    }
+    EXPECT_FALSE(page.contains(at(0).Name));  // not the table
+    EXPECT_FALSE(page.contains(at(433).Name));
 }
 
 }  // namespace
