@@ -1,10 +1,12 @@
 // What the open block windows cost: offscreen and offline, the main window with every block
-// window and instance open, every shown value changed before each 500 ms round, real timers.
+// window and instance open (the Custom window included), every shown value changed before each 500 ms round, real timers.
 // The process CPU time of a run with the windows open, less that of the same run with none open,
 // over the wall time, is the windows' share of one core (target: under 2 %).
 //
-// Usage: block_refresh_bench [seconds per run]   (default 30)
+// Usage: block_refresh_bench [seconds per run (default 30)] [menu entries to open (default all)]
+#include "blocks/CustomSlots.h"
 #include "blocks/ui/BlockWindow.h"
+#include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "blocks/windows/BlockWindows.h"
 #include "model/ParameterModel.h"
@@ -13,6 +15,7 @@
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -112,24 +115,41 @@ int main(int argc, char* argv[])
 
     const Run idle = measure(state, shown, seconds);
 
-    for (const blocks::WindowSpec* spec : blocks::allWindowSpecs())
-        for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance) {
-            const QString form = QString::fromUtf8(spec->form);
-            if (!spec->numbered()) {
-                window.openSingle(form);
-                continue;
+    for (int tag : blocks::customFactorySlots())
+        shown.insert(tag);
+
+    // Every window that refreshes (the parameter list is a snapshot and does not), unless the
+    // command line names the menu entries to open.
+    if (argc > 2) {
+        for (const QString& entry : QCoreApplication::arguments().mid(2))
+            if (QAction* action = window.action(entry))
+                action->trigger();
+    } else {
+        for (const blocks::WindowSpec* spec : blocks::allWindowSpecs())
+            for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance) {
+                const QString form = QString::fromUtf8(spec->form);
+                if (!spec->numbered()) {
+                    window.openSingle(form);
+                    continue;
+                }
+                const QString suffix = spec->captionKind == blocks::CaptionKind::Letter ? QString(QChar(u'A' + instance))
+                                                                                        : QString::number(instance);
+                window.openNumbered(form, QString::fromUtf8(spec->caption) + suffix, static_cast<std::uint8_t>(instance));
             }
-            const QString suffix = spec->captionKind == blocks::CaptionKind::Letter ? QString(QChar(u'A' + instance))
-                                                                                    : QString::number(instance);
-            window.openNumbered(form, QString::fromUtf8(spec->caption) + suffix, static_cast<std::uint8_t>(instance));
-        }
+        if (QAction* action = window.action(QStringLiteral("mnuBlockCustom")))
+            action->trigger();
+    }
     int windows = 0;
     int rows = 0;
-    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList()) {
         if (auto* block = qobject_cast<blocks::BlockWindow*>(sub->widget())) {
             ++windows;
             rows += block->rowCount();
+        } else if (qobject_cast<blocks::FormCustom*>(sub->widget())) {
+            ++windows;
+            rows += blocks::kCustomSlotCount;
         }
+    }
     const Run open = measure(state, shown, seconds);
 
     const double share = (open.cpu / open.wall - idle.cpu / idle.wall) * 100.0;

@@ -143,8 +143,9 @@ struct Move {
 //   Comparator: the threshold comparator on the Values of rows `row` (input), `rowB`
 //              (threshold) and `rowC` (hysteresis), with a state the window keeps from tick to
 //              tick and that starts OFF: ON → 0, OFF → 1
+//   Above:     the Value of row's parameter above that of rowB's → 0, else 1
 // Value rules read the parameter of `row` (or the literal `tag`) straight from the table.
-enum class RuleKind { Text, Number, Selection, Value, Combined, Comparator };
+enum class RuleKind { Text, Number, Selection, Value, Combined, Comparator, Above };
 
 struct SwitchRule {
     RuleKind kind = RuleKind::Text;
@@ -190,6 +191,14 @@ struct RowEnableRule {
     std::int32_t disabledAt = 0;
 };
 
+// A diagram element shown exactly while a row's text equals the literal (case-sensitive, whole
+// text), hidden otherwise; shown until the first refresh.
+struct ShapeVisibility {
+    const char* element = nullptr;
+    int row = -1;
+    const char* literal = nullptr;
+};
+
 enum class CaptionKind { Fixed, Number, Letter };
 
 struct TickView;
@@ -215,6 +224,7 @@ struct WindowSpec {
     std::vector<SwitchRule> switches{};
     std::vector<ClickTarget> clicks{};
     std::vector<RowEnableRule> rowEnable{};
+    std::vector<ShapeVisibility> visibility{};
     TickHook hook = nullptr;
 
     bool numbered() const { return captionKind != CaptionKind::Fixed; }

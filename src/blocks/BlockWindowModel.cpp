@@ -2,6 +2,7 @@
 
 #include "blocks/RuleNumber.h"
 #include "emulation/SwitchRules.h"
+#include "emulation/TimerEmulation.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 
@@ -58,6 +59,8 @@ BlockWindowModel::BlockWindowModel(ParameterModel& model, const WindowSpec& spec
 }
 
 BlockWindowModel::~BlockWindowModel() { unload(); }
+
+void BlockWindowModel::setEmulation(std::unique_ptr<BlockEmulation> emulation) { emulation_ = std::move(emulation); }
 
 int BlockWindowModel::resolveTag(const TagRule& rule, int row) const
 {
@@ -172,6 +175,12 @@ const TickView& BlockWindowModel::tick()
     }
 
     ticked_ = true;
+    view_.hidden.clear();
+    for (const ShapeVisibility& rule : spec_.visibility)
+        if (rowText(rule.row) != QString::fromUtf8(rule.literal))
+            view_.hidden.emplace_back(rule.element);
+    if (emulation_)
+        emulation_->refresh(model_.seam().online && model_.seam().online->isOnline());
     for (const SwitchRule& rule : spec_.switches)
         applySwitch(rule);
     view_.moved = lines_;
@@ -211,6 +220,8 @@ std::optional<int> BlockWindowModel::outcome(const SwitchRule& rule) const
         return 2 * valueOf(rule.row, rule.tag) + valueOf(rule.rowB, rule.tagB) == 0 ? 0 : 1;
     case RuleKind::Comparator:
         return std::nullopt;  // stateful: comparatorOutcome
+    case RuleKind::Above:
+        return valueOf(rule.row, rule.tag) > valueOf(rule.rowB, rule.tagB) ? 0 : 1;
     }
     return std::nullopt;
 }
@@ -359,6 +370,7 @@ void BlockWindowModel::unload()
     if (!loaded_)
         return;
     loaded_ = false;
+    emulation_.reset();  // a closed window's block stops with it
     for (int tag : raised_)
         model_.lowerReadFlag(tag);
     raised_.clear();

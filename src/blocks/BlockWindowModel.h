@@ -8,11 +8,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantrel {
+class BlockEmulation;
 class ParameterModel;
 }
 
@@ -44,6 +46,7 @@ struct TickView {
     QString linkCaption;
     QString linkTooltip;
     std::vector<MovedLine> moved;  // every line a switch rule sets, at its current place
+    std::vector<std::string> hidden;  // elements a visibility rule hides now
 };
 
 class BlockWindowModel {
@@ -93,6 +96,11 @@ public:
 
     ParameterModel& model() { return model_; }
 
+    // The block's emulation, run at every tick after the rows and visibility rules and before
+    // the switches, with the online state of that moment. The window owns it for its whole life.
+    void setEmulation(std::unique_ptr<BlockEmulation> emulation);
+    bool hasEmulation() const { return emulation_ != nullptr; }
+
 private:
     int resolveTag(const TagRule& rule, int row) const;
     RowView rowView(int row);
@@ -123,6 +131,7 @@ private:
     TickView view_;
     bool ticked_ = false;
     bool loaded_ = false;
+    std::unique_ptr<BlockEmulation> emulation_;
 };
 
 }  // namespace vantrel::blocks

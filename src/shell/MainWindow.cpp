@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "shell/WaitCursor.h"
 
 #include "desktop/ProgramIcon.h"
 #include "model/ParameterModel.h"
@@ -177,18 +178,6 @@ bool listed(const std::array<const char*, N>& names, const QString& name)
 
 // The hourglass shown while a wizard loads; its load handler normally restores the pointer, and
 // this puts it back if the wizard did not.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor()
-    {
-        if (const QCursor* c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 const QString kPanelKeys[] = {QStringLiteral("ComStatus"), QStringLiteral("DriveStatus"),
                               QStringLiteral("DriveModel"), QStringLiteral("Date"), QStringLiteral("Time")};
 

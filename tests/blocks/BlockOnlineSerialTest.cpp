@@ -1,6 +1,7 @@
 // A block window's poll demand over the real serial path: the QSerialPort adapter, Qt timers and
 // the program's waiter, against the drive simulator on a pseudo-terminal.
 #include "BlockOnlineScenario.h"
+#include "SpecialOnlineScenario.h"
 #include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
@@ -14,7 +15,8 @@
 namespace vantrel::test {
 namespace {
 
-TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpen)
+// Both scenarios share one pseudo-terminal session.
+TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOnline)
 {
     FakeSeam fakes;
     ModelState state;
@@ -41,6 +43,18 @@ TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpen)
         .runFor = [&](int ms) { waiter.waitUntil([] { return false; }, ms); },
     };
     expectPolledOnlyWhileOpen(model, access);
+    const ClockDriveAccess clockAccess{
+        .writes = [&] {
+            std::vector<std::pair<int, std::int32_t>> writes;
+            sim.withModel([&](DriveModel& m) {
+                for (const DriveWrite& w : m.writes())
+                    writes.emplace_back(w.tag, w.value);
+            });
+            return writes;
+        },
+        .waitUntil = access.waitUntil,
+    };
+    expectClockSentOnceOnline(model, clockAccess);
     for (const RecordedMessage& m : fakes.messages.shown())
         ADD_FAILURE() << m.text.toStdString();
 

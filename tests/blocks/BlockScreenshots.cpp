@@ -1,6 +1,7 @@
 // Writes a picture of every block window and instance, as the main window shows it after a
 // refresh, into the build tree for review (ctest -L screenshots).
 #include "blocks/ui/BlockWindow.h"
+#include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "blocks/windows/BlockWindows.h"
 #include "model/ModelFixture.h"
@@ -8,6 +9,7 @@
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,6 +62,19 @@ TEST(BlockScreenshots, EveryWindowAndInstance)
         }
     }
     EXPECT_GT(written, 0);
+
+    // The windows outside the frame.
+    for (const char* entry : {"mnuListParameters(1)", "mnuBlockCustom"}) {
+        m.at(100).Value = m.at(100).Preset + 1;
+        window.action(QString::fromLatin1(entry))->trigger();
+        QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr) << entry;
+        if (auto* custom = qobject_cast<blocks::FormCustom*>(sub->widget()))
+            custom->refresh();
+        const QString name = sub->widget()->objectName() + QStringLiteral(".png");
+        EXPECT_TRUE(sub->grab().save(folder.filePath(name))) << name.toStdString();
+        sub->close();
+    }
 }
 
 }  // namespace

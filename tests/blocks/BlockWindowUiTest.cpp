@@ -37,6 +37,7 @@ const char* const kInputEntries[] = {
     "mnuBlockAnalogInput(4)", "mnuBlockAnalogInput(5)", "mnuBlockDigitalInputsAll", "mnuBlockDigitalInput(1)",
     "mnuBlockDigitalInput(2)", "mnuBlockDigitalInput(3)", "mnuBlockDigitalInput(4)", "mnuBlockDigitalInput(5)",
     "mnuBlockDigitalInput(6)", "mnuBlockDigitalInput(7)", "mnuBlockFreqInput",
+    "mnuBlockFaultLog", "mnuBlockTimer", "mnuBlockDateTime", "mnuBlockMinMax", "mnuBlockCustom",
 };
 
 const char* const kOutputAndLogicEntries[] = {

@@ -209,6 +209,8 @@ void BlockWindow::refresh()
             target->setToolTip(view.linkTooltip);
     }
     canvas_->setLines(view.moved);
+    canvas_->setHidden(view.hidden);
+    emit refreshed();
 }
 
 void BlockWindow::showHelp()

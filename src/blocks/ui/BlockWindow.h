@@ -60,6 +60,10 @@ public:
     // The window inside its MDI frame: fixed size, minimise but no maximise, no resizing.
     QMdiSubWindow* wrapInSubWindow();
 
+signals:
+    // After every refresh, for the controls a window adds to the frame.
+    void refreshed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

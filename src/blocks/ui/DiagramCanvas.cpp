@@ -79,6 +79,14 @@ void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
         update(pixelArea(changed));
 }
 
+void DiagramCanvas::setHidden(const std::vector<std::string>& ids)
+{
+    if (ids == hidden_)
+        return;
+    hidden_ = ids;
+    update();
+}
+
 void DiagramCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -91,6 +99,8 @@ void DiagramCanvas::paintEvent(QPaintEvent* event)
 
     for (const DiagramElement& e : spec_.diagram) {
         if (!bounds(e).intersects(area))
+            continue;
+        if (e.id && std::find(hidden_.begin(), hidden_.end(), e.id) != hidden_.end())
             continue;
         QPen pen(ink, e.penWidth);
         pen.setCosmetic(true);

@@ -15,6 +15,8 @@ public:
     DiagramCanvas(const WindowSpec& spec, int instance = 0, QWidget* parent = nullptr);
 
     void setLines(const std::vector<MovedLine>& lines);
+    // The elements not to draw now.
+    void setHidden(const std::vector<std::string>& ids);
 
 signals:
     // The frame id of the target under the mouse: pressed for single-click targets, double
@@ -36,6 +38,7 @@ private:
     const WindowSpec& spec_;
     int instance_ = 0;
     std::vector<MovedLine> lines_;
+    std::vector<std::string> hidden_;
 };
 
 }  // namespace vantrel::blocks

@@ -17,6 +17,10 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &velocityLoopWindow(),
         &zeroSpeedLogicWindow(),
         &fieldCrossoverWindow(),
+        &faultLogWindow(),
+        &timerWindow(),
+        &dateTimeWindow(),
+        &minMaxWindow(),
     };
     return specs;
 }

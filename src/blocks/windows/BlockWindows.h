@@ -19,6 +19,10 @@ const WindowSpec& setpointSumWindow();
 const WindowSpec& velocityLoopWindow();
 const WindowSpec& zeroSpeedLogicWindow();
 const WindowSpec& fieldCrossoverWindow();
+const WindowSpec& faultLogWindow();
+const WindowSpec& timerWindow();
+const WindowSpec& dateTimeWindow();
+const WindowSpec& minMaxWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();

@@ -3,6 +3,7 @@
 #include "model/ui/ListingRenderer.h"
 
 #include "Version.h"
+#include "shell/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,18 +12,6 @@
 #include <QPainter>
 
 namespace vantrel {
-namespace {
-
-// The wait cursor for as long as one copy prints, whichever way it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 PrintCommand::PrintCommand(ParameterModel& model, const ShownParameterRows* listWindow)
     : model_(model), listWindow_(listWindow), clock_([] { return QDateTime::currentDateTime(); })
@@ -45,7 +34,7 @@ void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& tar
         return;
     }
     for (int copy = 1; copy <= choice->copies; ++copy) {
-        const WaitCursor wait;
+        const WaitCursor wait;  // for as long as one copy prints, whichever way it ends
         if (!PrintData(target, listRows))
             return;
     }

@@ -1,0 +1,114 @@
+// Printing into PDF documents in memory for tests, with a scripted printer dialog, and reading
+// a document back with pdftotext (poppler-utils; the test fails when the tool is missing).
+#pragma once
+
+#include "model/ui/PrintCommand.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantrel::test {
+
+// Letter paper with quarter-inch margins: an 8 by 10.5 inch printable area.
+inline void setUpLetter(QPdfWriter& writer)
+{
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    writer.setResolution(600);
+}
+
+// A tool of poppler-utils on a PDF file; the test fails when the tool is missing.
+inline QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << process.errorString().toStdString()
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Page texts of a PDF, each page's words in reading order.
+inline QStringList pdfPages(const QString& path)
+{
+    QStringList pages = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class ScriptedPrinterDialog : public PrinterDialog {
+public:
+    std::optional<PrinterChoice> choosePrinter() override
+    {
+        ++shown;
+        if (duringDialog)
+            duringDialog();
+        return answer;
+    }
+    std::optional<PrinterChoice> answer;
+    std::function<void()> duringDialog;
+    int shown = 0;
+};
+
+// Each document a PDF in memory; a document can be made to refuse its painter.
+class PdfDocuments : public DocumentTarget {
+public:
+    struct Document {
+        std::unique_ptr<QBuffer> buffer;
+        std::unique_ptr<QPdfWriter> writer;
+        bool discarded = false;
+        bool waitCursor = false;
+    };
+
+    QPagedPaintDevice* device() override
+    {
+        Document doc;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        doc.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        if (failBegin) {
+            // A file in a folder that does not exist: the painter cannot begin.
+            doc.writer = std::make_unique<QPdfWriter>(QStringLiteral("/nonexistent-folder/listing.pdf"));
+        } else {
+            doc.buffer = std::make_unique<QBuffer>();
+            doc.buffer->open(QIODevice::WriteOnly);
+            doc.writer = std::make_unique<QPdfWriter>(doc.buffer.get());
+        }
+        setUpLetter(*doc.writer);
+        documents.push_back(std::move(doc));
+        return documents.back().writer.get();
+    }
+
+    void discardDocument() override { documents.back().discarded = true; }
+
+    // The document's text, through a file for pdftotext.
+    QStringList pages(std::size_t i)
+    {
+        documents[i].writer.reset();  // flushes nothing further: the painter has ended
+        QFile file(dir.filePath(QStringLiteral("doc%1.pdf").arg(i)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(documents[i].buffer->data());
+        file.close();
+        return pdfPages(file.fileName());
+    }
+
+    bool failBegin = false;
+    std::vector<Document> documents;
+    QTemporaryDir dir;
+};
+
+}  // namespace vantrel::test
