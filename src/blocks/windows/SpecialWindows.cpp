@@ -65,12 +65,14 @@ const WindowSpec& timerWindow()
         .topic = topic::Timer,
         .clientWidth = 8460,
         .clientHeight = 2190,
+        // The left column stands 120 twips right of the design: "(313) Less Than or Equal" needs
+        // the room in the dialog face.
         .rows = {
-            {.caption = "Greater Than", .tag = literal(314), .box = {1920, 120, 975, 285}, .label = {0, 120, 1890, 285}},
-            {.caption = "Less Than or Equal", .tag = literal(313), .box = {1920, 600, 975, 285}, .label = {0, 600, 1890, 285}},
-            {.caption = "Threshold", .tag = literal(312), .box = {1920, 1080, 975, 285}, .label = {0, 1080, 1890, 285}},
-            {.caption = "Reset", .tag = literal(311), .box = {1920, 1440, 975, 285}, .label = {0, 1440, 1890, 285}},
-            {.caption = "Reset Invert", .tag = literal(365), .box = {1920, 1800, 975, 285}, .label = {0, 1800, 1890, 285}},
+            {.caption = "Greater Than", .tag = literal(314), .box = {2040, 120, 975, 285}, .label = {0, 120, 2010, 285}},
+            {.caption = "Less Than or Equal", .tag = literal(313), .box = {2040, 600, 975, 285}, .label = {0, 600, 2010, 285}},
+            {.caption = "Threshold", .tag = literal(312), .box = {2040, 1080, 975, 285}, .label = {0, 1080, 2010, 285}},
+            {.caption = "Reset", .tag = literal(311), .box = {2040, 1440, 975, 285}, .label = {0, 1440, 2010, 285}},
+            {.caption = "Reset Invert", .tag = literal(365), .box = {2040, 1800, 975, 285}, .label = {0, 1800, 2010, 285}},
             {.caption = "Output", .tag = literal(315), .box = {7320, 360, 975, 285}, .label = {6120, 120, 1095, 240}},
             {.caption = "Timer", .tag = literal(428), .box = {3720, 1440, 975, 285}, .label = {3720, 1200, 975, 240},
              .placement = LabelPlacement::CentredAbove},
@@ -81,13 +83,13 @@ const WindowSpec& timerWindow()
         },
         .diagram = {
             // The reset gate, Reset Invert entering from below; the bubble at its output.
-            line(2895, 1567, 3120, 1567),
+            line(3015, 1567, 3120, 1567),
             polygon({{3120, 1320}, {3120, 1815}, {3480, 1567}}),
-            line(2895, 1942, 3300, 1942), line(3300, 1942, 3300, 1691),
+            line(3015, 1942, 3300, 1942), line(3300, 1942, 3300, 1691),
             {.shape = Shape::Ellipse, .id = "ShapeInvert", .rect = {3480, 1500, 135, 135}},
             line(3615, 1567, 3720, 1567),
             // The comparator: threshold on "-", timer on "+".
-            line(2895, 1222, 3000, 1222), line(3000, 1222, 3000, 1020), line(3000, 1020, 4860, 1020),
+            line(3015, 1222, 3060, 1222), line(3060, 1222, 3060, 1020), line(3060, 1020, 4860, 1020),
             line(4860, 1020, 4860, 1222), line(4860, 1222, 5040, 1222),
             line(4695, 1582, 5040, 1582),
             polygon({{5040, 1140}, {5040, 1620}, {5520, 1380}}),
@@ -95,8 +97,8 @@ const WindowSpec& timerWindow()
             text("+", {5055, 1470, 180, 225}, TextAlign::Centre, 8),
             line(5520, 1380, 5760, 1380),
             // The output switch: Greater Than above, Less Than or Equal below, the pivot to Output.
-            line(2895, 240, 5580, 240),
-            line(2895, 720, 5580, 720),
+            line(3015, 240, 5580, 240),
+            line(3015, 720, 5580, 720),
             spot("ShapeSpotTop", 5580, 180, 135, 135),
             spot("ShapeSpotBottom", 5580, 660, 135, 135),
             spot("ShapeSpotPivot", 5940, 420, 135, 135),
