@@ -50,6 +50,15 @@ void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
     update();
 }
 
+void DiagramCanvas::setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts)
+{
+    if (widths == widths_ && texts == texts_)
+        return;
+    widths_ = widths;
+    texts_ = texts;
+    update();
+}
+
 void DiagramCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -57,7 +66,11 @@ void DiagramCanvas::paintEvent(QPaintEvent*)
     const QColor ink = palette().color(QPalette::WindowText);
 
     for (const DiagramElement& e : spec_.diagram) {
-        QPen pen(ink, e.penWidth);
+        int penWidth = e.penWidth;
+        for (const ElementWidth& w : widths_)
+            if (e.id && w.id == e.id)
+                penWidth = w.penWidth;
+        QPen pen(ink, penWidth);
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
@@ -108,7 +121,11 @@ void DiagramCanvas::paintEvent(QPaintEvent*)
             f.setPointSize(e.pointSize);
             painter.setFont(f);
             const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
-            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(e.text));
+            QString caption = QString::fromUtf8(e.text);
+            for (const ElementText& t : texts_)
+                if (e.id && t.id == e.id)
+                    caption = t.text;
+            painter.drawText(pixelRect(e.rect), flags, caption);
             painter.restore();
             break;
         }

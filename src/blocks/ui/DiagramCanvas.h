@@ -15,6 +15,8 @@ public:
     DiagramCanvas(const WindowSpec& spec, QWidget* parent = nullptr);
 
     void setLines(const std::vector<MovedLine>& lines);
+    // The pen widths and texts a window's hook set in the last tick; the rest keep the design's.
+    void setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts);
 
 signals:
     // The frame id of the target under the mouse: pressed for single-click targets, double
@@ -33,6 +35,8 @@ private:
 
     const WindowSpec& spec_;
     std::vector<MovedLine> lines_;
+    std::vector<ElementWidth> widths_;
+    std::vector<ElementText> texts_;
 };
 
 }  // namespace vantrel::blocks
