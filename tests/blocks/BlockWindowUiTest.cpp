@@ -37,6 +37,9 @@ const char* const kInputEntries[] = {
     "mnuBlockAnalogInput(4)", "mnuBlockAnalogInput(5)", "mnuBlockDigitalInputsAll", "mnuBlockDigitalInput(1)",
     "mnuBlockDigitalInput(2)", "mnuBlockDigitalInput(3)", "mnuBlockDigitalInput(4)", "mnuBlockDigitalInput(5)",
     "mnuBlockDigitalInput(6)", "mnuBlockDigitalInput(7)", "mnuBlockFreqInput",
+    "mnuBlockAccelDecel", "mnuBlockAuxPI", "mnuBlockCalibration", "mnuBlockCloop", "mnuBlockDiagnostics",
+    "mnuBlockFaultLogic", "mnuBlockFloop", "mnuBlockStartStopLogic", "mnuBlockAuxillary", "mnuBlockInternalLinks",
+    "mnuBlockMOP", "mnuBlockSystem", "mnuBlockWSCalc",
 };
 
 struct BlockWindowUiTest : ::testing::Test, ModelFixture {

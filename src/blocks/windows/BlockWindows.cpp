@@ -8,6 +8,9 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &analogInputsWindow(),
         &digitalInputsWindow(),
         &frequencyInputWindow(),
+        &startStopLogicWindow(), &auxillaryWindow(), &internalLinksWindow(), &mopWindow(), &systemWindow(),
+        &winderSpeedCalculatorWindow(), &calibrationWindow(), &diagnosticsWindow(), &faultLogicWindow(),
+        &auxPIWindow(), &accelDecelWindow(), &currentLoopWindow(), &fieldLoopWindow(),
     };
     return specs;
 }

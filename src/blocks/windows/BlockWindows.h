@@ -10,6 +10,19 @@ namespace vantrel::blocks {
 const WindowSpec& analogInputsWindow();
 const WindowSpec& digitalInputsWindow();
 const WindowSpec& frequencyInputWindow();
+const WindowSpec& startStopLogicWindow();
+const WindowSpec& auxillaryWindow();
+const WindowSpec& internalLinksWindow();
+const WindowSpec& mopWindow();
+const WindowSpec& systemWindow();
+const WindowSpec& winderSpeedCalculatorWindow();
+const WindowSpec& calibrationWindow();
+const WindowSpec& diagnosticsWindow();
+const WindowSpec& faultLogicWindow();
+const WindowSpec& auxPIWindow();
+const WindowSpec& accelDecelWindow();
+const WindowSpec& currentLoopWindow();
+const WindowSpec& fieldLoopWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
