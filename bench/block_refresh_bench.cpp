@@ -99,11 +99,12 @@ int main(int argc, char* argv[])
             for (int tag : probe.heldTags())
                 shown.insert(tag);
         }
+    // Row 0 of every window with a link row: destinations (inputs) and sources (outputs).
     const std::set<int> sources = [&] {
         std::set<int> s;
-        for (int tag : shown)
-            if (state.Params[static_cast<std::size_t>(tag)].Attributes & AttrLink)
-                s.insert(tag);
+        for (const blocks::WindowSpec* spec : blocks::allWindowSpecs())
+            for (int instance = spec->firstInstance; spec->link && instance <= spec->lastInstance; ++instance)
+                s.insert(blocks::BlockWindowModel(model, *spec, instance).rowTag(0));
         return s;
     }();
     for (int source : sources)  // the targets a toggled link reaches
@@ -111,8 +112,17 @@ int main(int argc, char* argv[])
 
     const Run idle = measure(state, shown, seconds);
 
-    for (const char* entry : {"mnuBlockAnalogInputsAll", "mnuBlockDigitalInputsAll", "mnuBlockFreqInput"})
-        window.action(entry)->trigger();
+    for (const blocks::WindowSpec* spec : blocks::allWindowSpecs())
+        for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance) {
+            const QString form = QString::fromUtf8(spec->form);
+            if (!spec->numbered()) {
+                window.openSingle(form);
+                continue;
+            }
+            const QString suffix = spec->captionKind == blocks::CaptionKind::Letter ? QString(QChar(u'A' + instance))
+                                                                                    : QString::number(instance);
+            window.openNumbered(form, QString::fromUtf8(spec->caption) + suffix, static_cast<std::uint8_t>(instance));
+        }
     int windows = 0;
     int rows = 0;
     for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())

@@ -457,6 +457,8 @@ TEST_F(ControlWindowsTest, SavingFromTheSystemWindowLeavesTheDriveChangedFlagAsI
 
 TEST_F(ControlWindowsTest, AnOfflineModelEditInTheSystemWindowSetsTheRatedCurrents)
 {
+    auto calibration = open(blocks::calibrationWindow());
+    calibration->tick();
     auto w = open(blocks::systemWindow());
     w->tick();
     ASSERT_EQ(w->rowTag(4), TagDriveModel);
@@ -467,8 +469,7 @@ TEST_F(ControlWindowsTest, AnOfflineModelEditInTheSystemWindowSetsTheRatedCurren
     EXPECT_EQ(m.at(122).Value, 107);
     EXPECT_EQ(m.at(123).Max, 107);
     EXPECT_EQ(m.at(123).Value, 107);
-    // The Calibration window shows them at its next refresh.
-    auto calibration = open(blocks::calibrationWindow());
+    // The open Calibration window shows them at its next refresh.
     const auto& view = calibration->tick();
     EXPECT_EQ(view.rows[0].text, FormatParameterValue(107, m.at(122).Attributes));
     EXPECT_EQ(view.rows[1].text, FormatParameterValue(107, m.at(123).Attributes));
