@@ -19,7 +19,7 @@ inline RowSpec besideRow(const char* caption, TagRule tag, int left, int top, in
             .label = {0, top + drop, left - gap, kBoxHeight}};
 }
 
-// An arrowhead of two 120 x 120 strokes meeting at (x, y), pointing right, up or down.
+// An arrowhead of two 120 x 120 strokes meeting at (x, y), pointing right or up.
 inline void arrowRight(std::vector<DiagramElement>& d, int x, int y)
 {
     d.push_back(line(x - 120, y - 120, x, y));
@@ -29,11 +29,6 @@ inline void arrowUp(std::vector<DiagramElement>& d, int x, int y)
 {
     d.push_back(line(x - 120, y + 120, x, y));
     d.push_back(line(x + 120, y + 120, x, y));
-}
-inline void arrowDown(std::vector<DiagramElement>& d, int x, int y)
-{
-    d.push_back(line(x - 120, y - 120, x, y));
-    d.push_back(line(x + 120, y - 120, x, y));
 }
 
 // A text element a window's hook may rewrite, by its id.
