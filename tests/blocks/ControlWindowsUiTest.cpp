@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -255,6 +256,66 @@ TEST_F(ControlWindowsUiTest, BladesEndWhereTheirRulesChose)
             EXPECT_TRUE(inkNear(image, on.first, on.second));
             EXPECT_FALSE(inkNear(image, off.first, off.second));
         }
+    }
+}
+
+// What the screen shows after a refresh, not a fresh picture of the window: a blade that moves
+// repaints where it was and where it is, and a new value repaints its box.
+TEST_F(ControlWindowsUiTest, ARefreshRepaintsWhatItChangedOnScreen)
+{
+    BlockWindow* w = open("mnuBlockAccelDecel", "Accel/Decel");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto screen = [&] {
+        QCoreApplication::processEvents();
+        return window->screen()->grabWindow(window->winId()).toImage();
+    };
+    auto inkOnScreen = [&](const QImage& image, QPoint twipsPoint) {
+        const QPoint p = w->canvas()->mapTo(window.get(), QPoint(qRound(twipsPoint.x() / 15.0), qRound(twipsPoint.y() / 15.0)));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (qGray(image.pixel(p.x() + dx, p.y() + dy)) < 100)
+                    return true;
+        return false;
+    };
+    const QPoint openEnd(4560, 1740), closedEnd(4560, 1868);  // the bypass blade near its free end
+    at(305).Value = 0;
+    w->refresh();
+    QImage image = screen();
+    EXPECT_TRUE(inkOnScreen(image, openEnd));
+    EXPECT_FALSE(inkOnScreen(image, closedEnd));
+    const QImage boxBefore = image.copy(QRect(w->valueBox(0)->mapTo(window.get(), QPoint(0, 0)), w->valueBox(0)->size()));
+
+    at(305).Value = 1;
+    w->refresh();
+    image = screen();
+    EXPECT_TRUE(inkOnScreen(image, closedEnd));
+    EXPECT_FALSE(inkOnScreen(image, openEnd));
+    const QImage boxAfter = image.copy(QRect(w->valueBox(0)->mapTo(window.get(), QPoint(0, 0)), w->valueBox(0)->size()));
+    EXPECT_NE(boxBefore, boxAfter);  // "False" became "True"
+    // The field as the box alone draws it (its rounded corners aside, which it leaves unpainted).
+    const QImage alone = w->valueBox(0)->grab().toImage().convertToFormat(boxAfter.format());
+    int differing = 0;
+    for (int y = 2; y < alone.height() - 2; ++y)
+        for (int x = 2; x < alone.width() - 2; ++x)
+            differing += alone.pixel(x, y) != boxAfter.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+
+    // A mark that a hook widens and narrows again.
+    BlockWindow* loop = open("mnuBlockCloop", "Current Loop");
+    ASSERT_NE(loop, nullptr);
+    auto foldbackRows = [&] {
+        const QImage shown = screen();
+        const QPoint top = loop->canvas()->mapTo(window.get(), QPoint(5400 / 15, (1320 - 100) / 15));
+        int rows = 0;
+        for (int y = top.y(); y <= top.y() + 200 / 15; ++y)
+            rows += qGray(shown.pixel(top.x(), y)) < 100 ? 1 : 0;
+        return rows;
+    };
+    for (const auto& [status, rows] : {std::pair{1, 5}, std::pair{0, 1}, std::pair{1, 5}}) {
+        at(252).Value = status;
+        loop->refresh();
+        EXPECT_EQ(foldbackRows(), rows) << status;
     }
 }
 

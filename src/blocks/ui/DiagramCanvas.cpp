@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QToolTip>
 
 #include <algorithm>
@@ -38,25 +39,71 @@ DiagramCanvas::DiagramCanvas(const WindowSpec& spec, QWidget* parent) : QWidget(
     setGeometry(twips(0, 0, spec.clientWidth, spec.clientHeight));
 }
 
+QRect DiagramCanvas::lineBounds(const LineGeometry& l)
+{
+    // The widest pen is 5 pixels; the margin covers it and the rounding of the ends.
+    constexpr int kMargin = 4;
+    const QRectF r = QRectF(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2)).normalized();
+    return QRectF(r.left() * kScale, r.top() * kScale, r.width() * kScale, r.height() * kScale)
+        .toAlignedRect()
+        .adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+QRect DiagramCanvas::elementBounds(const char* id) const
+{
+    const DiagramElement* e = spec_.element(id);
+    if (!e)
+        return rect();
+    if (e->shape == Shape::Line || e->shape == Shape::DottedLine) {
+        for (const MovedLine& moved : lines_)
+            if (moved.id == id)
+                return lineBounds(moved.line);
+        return lineBounds({double(e->from.x), double(e->from.y), double(e->to.x), double(e->to.y)});
+    }
+    // A text may run a little beyond its rectangle.
+    return pixelRect(e->rect).adjusted(-8, -4, 8, 4);
+}
+
 void DiagramCanvas::setLines(const std::vector<MovedLine>& lines)
 {
-    const bool same = lines.size() == lines_.size() &&
-                      std::equal(lines.begin(), lines.end(), lines_.begin(), [](const MovedLine& a, const MovedLine& b) {
-                          return a.id == b.id && a.line == b.line;
-                      });
-    if (same)
+    // Only where a line was and where it is now is repainted: a tick that moves a blade leaves
+    // the rest of the diagram, and the captions over it, alone.
+    const bool sameIds = lines.size() == lines_.size() &&
+                         std::equal(lines.begin(), lines.end(), lines_.begin(),
+                                    [](const MovedLine& a, const MovedLine& b) { return a.id == b.id; });
+    if (!sameIds) {
+        lines_ = lines;
+        update();
+        return;
+    }
+    QRegion dirty;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!(lines[i].line == lines_[i].line)) {
+            dirty += lineBounds(lines_[i].line);
+            dirty += lineBounds(lines[i].line);
+        }
+    if (dirty.isEmpty())
         return;
     lines_ = lines;
-    update();
+    update(dirty);
 }
 
 void DiagramCanvas::setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts)
 {
     if (widths == widths_ && texts == texts_)
         return;
+    QRegion dirty;
+    auto add = [&](const auto& list) {
+        for (const auto& item : list)
+            dirty += elementBounds(item.id.c_str());
+    };
+    add(widths_);
+    add(widths);
+    add(texts_);
+    add(texts);
     widths_ = widths;
     texts_ = texts;
-    update();
+    update(dirty);
 }
 
 void DiagramCanvas::paintEvent(QPaintEvent*)

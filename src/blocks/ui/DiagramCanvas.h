@@ -32,6 +32,8 @@ protected:
 
 private:
     const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
+    static QRect lineBounds(const LineGeometry& line);
+    QRect elementBounds(const char* id) const;
 
     const WindowSpec& spec_;
     std::vector<MovedLine> lines_;
