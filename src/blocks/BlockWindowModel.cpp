@@ -19,6 +19,26 @@ QString tagPrefix(int tag) { return QStringLiteral("(") + QString::number(tag) +
 
 }  // namespace
 
+void TickView::setWidth(const char* id, int penWidth)
+{
+    for (ElementWidth& w : widths)
+        if (sameId(w.id.c_str(), id)) {
+            w.penWidth = penWidth;
+            return;
+        }
+    widths.push_back({id, penWidth});
+}
+
+void TickView::setText(const char* id, const QString& value)
+{
+    for (ElementText& t : texts)
+        if (sameId(t.id.c_str(), id)) {
+            t.text = value;
+            return;
+        }
+    texts.push_back({id, value});
+}
+
 BlockWindowModel::BlockWindowModel(ParameterModel& model, const WindowSpec& spec, int instance)
     : model_(model), spec_(spec), instance_(spec.numbered() ? instance : 0)
 {
@@ -184,6 +204,8 @@ const TickView& BlockWindowModel::tick()
     for (const SwitchRule& rule : spec_.switches)
         applySwitch(rule);
     view_.moved = lines_;
+    view_.widths.clear();
+    view_.texts.clear();
     if (spec_.hook)
         spec_.hook(*this, view_);
     return view_;

@@ -41,12 +41,31 @@ struct MovedLine {
     LineGeometry line;
 };
 
+// A line's pen width or a text element's text that a window's hook set in this tick, by the
+// element's id; elements it names none for keep their design width and text.
+struct ElementWidth {
+    std::string id;
+    int penWidth = 1;  // pixels
+    friend bool operator==(const ElementWidth&, const ElementWidth&) = default;
+};
+
+struct ElementText {
+    std::string id;
+    QString text;
+    friend bool operator==(const ElementText&, const ElementText&) = default;
+};
+
 struct TickView {
     std::vector<RowView> rows;  // parameter rows, then the link target row
     QString linkCaption;
     QString linkTooltip;
     std::vector<MovedLine> moved;  // every line a switch rule sets, at its current place
     std::vector<std::string> hidden;  // elements a visibility rule hides now
+    std::vector<ElementWidth> widths;
+    std::vector<ElementText> texts;
+
+    void setWidth(const char* id, int penWidth);
+    void setText(const char* id, const QString& text);
 };
 
 class BlockWindowModel {

@@ -38,6 +38,9 @@ const char* const kInputEntries[] = {
     "mnuBlockDigitalInput(2)", "mnuBlockDigitalInput(3)", "mnuBlockDigitalInput(4)", "mnuBlockDigitalInput(5)",
     "mnuBlockDigitalInput(6)", "mnuBlockDigitalInput(7)", "mnuBlockFreqInput",
     "mnuBlockFaultLog", "mnuBlockTimer", "mnuBlockDateTime", "mnuBlockMinMax", "mnuBlockCustom",
+    "mnuBlockAccelDecel", "mnuBlockAuxPI", "mnuBlockCalibration", "mnuBlockCloop", "mnuBlockDiagnostics",
+    "mnuBlockFaultLogic", "mnuBlockFloop", "mnuBlockStartStopLogic", "mnuBlockAuxillary", "mnuBlockInternalLinks",
+    "mnuBlockMOP", "mnuBlockSystem", "mnuBlockWSCalc",
 };
 
 const char* const kOutputAndLogicEntries[] = {

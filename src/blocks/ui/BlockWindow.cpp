@@ -87,6 +87,9 @@ void BlockWindow::buildControls()
         label->setObjectName(QStringLiteral("Label1(%1)").arg(k));
         box->setObjectName(QStringLiteral("Text1(%1)").arg(k));
         label->setToolTip(model_.rowCaptionTooltip(k));
+        // A caption is opaque: where its number prefix makes it longer than the design's, it
+        // covers the end of a line drawn toward it instead of being crossed by it.
+        label->setAutoFillBackground(true);
         Rect boxRect;
         int tabIndex = -1;
         if (model_.isLinkRow(k)) {
@@ -146,11 +149,12 @@ void BlockWindow::buildControls()
 
 void BlockWindow::placeRightAligned(QLabel* label, const Rect& rect)
 {
-    // Sized to its text and anchored at its right edge, so a longer caption grows to the left.
+    // Sized to its text and anchored at its right edge, so a longer caption grows to the left;
+    // one that would then start left of the window keeps its whole text and ends nearer its box.
     const QRect area = twips(rect.left, rect.top, rect.width, rect.height);
     const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
+    label->setGeometry(std::max(0, area.right() + 1 - width), area.top(), width, area.height());
 }
 
 void BlockWindow::placeCentred(QLabel* label, const Rect& rect)
@@ -210,6 +214,7 @@ void BlockWindow::refresh()
     }
     canvas_->setLines(view.moved);
     canvas_->setHidden(view.hidden);
+    canvas_->setOverrides(view.widths, view.texts);
     emit refreshed();
 }
 

@@ -87,6 +87,27 @@ void DiagramCanvas::setHidden(const std::vector<std::string>& ids)
     update();
 }
 
+void DiagramCanvas::setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts)
+{
+    if (widths == widths_ && texts == texts_)
+        return;
+    // Only where an element with an old or a new override paints.
+    QRectF changed;
+    auto add = [&](const auto& list) {
+        for (const auto& item : list)
+            if (const DiagramElement* e = spec_.element(item.id.c_str()))
+                changed |= bounds(*e);
+    };
+    add(widths_);
+    add(widths);
+    add(texts_);
+    add(texts);
+    widths_ = widths;
+    texts_ = texts;
+    if (!changed.isNull())
+        update(pixelArea(changed));
+}
+
 void DiagramCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -102,7 +123,11 @@ void DiagramCanvas::paintEvent(QPaintEvent* event)
             continue;
         if (e.id && std::find(hidden_.begin(), hidden_.end(), e.id) != hidden_.end())
             continue;
-        QPen pen(ink, e.penWidth);
+        int penWidth = e.penWidth;
+        for (const ElementWidth& w : widths_)
+            if (e.id && w.id == e.id)
+                penWidth = w.penWidth;
+        QPen pen(ink, penWidth);
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
@@ -153,7 +178,11 @@ void DiagramCanvas::paintEvent(QPaintEvent* event)
             f.setPointSizeF(e.pointSize);
             painter.setFont(f);
             const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
-            painter.drawText(pixelRect(e.rect), flags, QString::fromUtf8(elementText(spec_, e, instance_)));
+            QString caption = QString::fromUtf8(elementText(spec_, e, instance_));
+            for (const ElementText& t : texts_)
+                if (e.id && t.id == e.id)
+                    caption = t.text;
+            painter.drawText(pixelRect(e.rect), flags, caption);
             painter.restore();
             break;
         }

@@ -17,6 +17,8 @@ public:
     void setLines(const std::vector<MovedLine>& lines);
     // The elements not to draw now.
     void setHidden(const std::vector<std::string>& ids);
+    // The pen widths and texts a window's hook set in the last tick; the rest keep the design's.
+    void setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts);
 
 signals:
     // The frame id of the target under the mouse: pressed for single-click targets, double
@@ -39,6 +41,8 @@ private:
     int instance_ = 0;
     std::vector<MovedLine> lines_;
     std::vector<std::string> hidden_;
+    std::vector<ElementWidth> widths_;
+    std::vector<ElementText> texts_;
 };
 
 }  // namespace vantrel::blocks

@@ -8,6 +8,10 @@ namespace vantrel::blocks {
 ValueBox::ValueBox(QWidget* parent) : QLineEdit(parent)
 {
     setReadOnly(true);
+    // Opaque, corners included: a new value repaints the box alone, not the diagram and the
+    // window under it.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
 }
 
 void ValueBox::mouseReleaseEvent(QMouseEvent* event)

@@ -21,6 +21,9 @@ const std::vector<const WindowSpec*>& allWindowSpecs()
         &timerWindow(),
         &dateTimeWindow(),
         &minMaxWindow(),
+        &startStopLogicWindow(), &auxillaryWindow(), &internalLinksWindow(), &mopWindow(), &systemWindow(),
+        &winderSpeedCalculatorWindow(), &calibrationWindow(), &diagnosticsWindow(), &faultLogicWindow(),
+        &auxPIWindow(), &accelDecelWindow(), &currentLoopWindow(), &fieldLoopWindow(),
     };
     return specs;
 }

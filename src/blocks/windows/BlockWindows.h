@@ -23,6 +23,19 @@ const WindowSpec& faultLogWindow();
 const WindowSpec& timerWindow();
 const WindowSpec& dateTimeWindow();
 const WindowSpec& minMaxWindow();
+const WindowSpec& startStopLogicWindow();
+const WindowSpec& auxillaryWindow();
+const WindowSpec& internalLinksWindow();
+const WindowSpec& mopWindow();
+const WindowSpec& systemWindow();
+const WindowSpec& winderSpeedCalculatorWindow();
+const WindowSpec& calibrationWindow();
+const WindowSpec& diagnosticsWindow();
+const WindowSpec& faultLogicWindow();
+const WindowSpec& auxPIWindow();
+const WindowSpec& accelDecelWindow();
+const WindowSpec& currentLoopWindow();
+const WindowSpec& fieldLoopWindow();
 
 // Every window kind whose table exists; the program registers an opener for each.
 const std::vector<const WindowSpec*>& allWindowSpecs();
