@@ -7,6 +7,7 @@
 #include "model/ParameterModel.h"
 #include "model/ui/ColorRefQt.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedMdiFrame.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -240,17 +241,12 @@ void BlockWindow::runIOTutorel()
 
 void BlockWindow::closeWindow()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeMdiFrameOf(this);
 }
 
 void BlockWindow::showEvent(QShowEvent* event)
 {
-    // The MDI area sizes a new frame to the widget alone; the frame must hold the whole client.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMinimized() && !sub->isShaded())
-        sub->resize(sub->sizeHint());
+    fitMdiFrameToClient(this);
     QWidget::showEvent(event);
 }
 
@@ -263,25 +259,7 @@ void BlockWindow::closeEvent(QCloseEvent* event)
 
 QMdiSubWindow* BlockWindow::wrapInSubWindow()
 {
-    // The fixed-size hint is what makes an MDI frame refuse resizing by its border.
-    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                               Qt::MSWindowsFixedSizeDialogHint |
-                                               (spec().minimizeButton ? Qt::WindowMinimizeButtonHint : Qt::Widget));
-    sub->setWidget(this);
-    sub->setWindowIcon(windowIcon());
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // A fixed window: nothing in the system menu resizes or maximises it.
-    if (QMenu* menu = sub->systemMenu()) {
-        for (QAction* action : menu->actions()) {
-            const QString text = action->text().remove(QLatin1Char('&'));
-            if (text == QLatin1String("Size") || text == QLatin1String("Maximize") ||
-                (!spec().minimizeButton && text == QLatin1String("Minimize")))
-                menu->removeAction(action);
-        }
-    }
-    sub->adjustSize();
-    return sub;
+    return wrapInFixedMdiFrame(this, spec().minimizeButton);
 }
 
 }  // namespace vantrel::blocks

@@ -7,6 +7,7 @@
 #include "model/ParameterModel.h"
 #include "model/ui/ColorRefQt.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedMdiFrame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -167,16 +168,12 @@ void FormCustom::closeWithSave()
     // The window shows no message of its own: an unwritable store leaves the assignment
     // unsaved, and the window closes and releases its counts all the same.
     slots_.closeAndSave();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeMdiFrameOf(this);
 }
 
 void FormCustom::showEvent(QShowEvent* event)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMinimized() && !sub->isShaded())
-        sub->resize(sub->sizeHint());
+    fitMdiFrameToClient(this);
     QWidget::showEvent(event);
 }
 
@@ -190,21 +187,7 @@ void FormCustom::closeEvent(QCloseEvent* event)
 
 QMdiSubWindow* FormCustom::wrapInSubWindow()
 {
-    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                               Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint);
-    sub->setWidget(this);
-    sub->setWindowIcon(windowIcon());
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (QMenu* menu = sub->systemMenu()) {
-        for (QAction* action : menu->actions()) {
-            const QString text = action->text().remove(QLatin1Char('&'));
-            if (text == QLatin1String("Size") || text == QLatin1String("Maximize"))
-                menu->removeAction(action);
-        }
-    }
-    sub->adjustSize();
-    return sub;
+    return wrapInFixedMdiFrame(this);
 }
 
 }  // namespace vantrel::blocks

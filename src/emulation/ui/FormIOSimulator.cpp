@@ -4,6 +4,7 @@
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedMdiFrame.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -226,17 +227,12 @@ void FormIOSimulator::showHelp()
 
 void FormIOSimulator::closeWindow()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeMdiFrameOf(this);
 }
 
 void FormIOSimulator::showEvent(QShowEvent* event)
 {
-    // The MDI area sizes a new frame to the widget alone; the frame must hold the whole client.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMinimized() && !sub->isShaded())
-        sub->resize(sub->sizeHint());
+    fitMdiFrameToClient(this);
     QWidget::showEvent(event);
 }
 
@@ -248,22 +244,7 @@ void FormIOSimulator::closeEvent(QCloseEvent* event)
 
 QMdiSubWindow* FormIOSimulator::wrapInSubWindow()
 {
-    // The fixed-size hint is what makes an MDI frame refuse resizing by its border.
-    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                               Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint);
-    sub->setWidget(this);
-    sub->setWindowIcon(windowIcon());
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (QMenu* menu = sub->systemMenu()) {
-        for (QAction* action : menu->actions()) {
-            const QString text = action->text().remove(QLatin1Char('&'));
-            if (text == QLatin1String("Size") || text == QLatin1String("Maximize"))
-                menu->removeAction(action);
-        }
-    }
-    sub->adjustSize();
-    return sub;
+    return wrapInFixedMdiFrame(this);
 }
 
 }  // namespace vantrel
