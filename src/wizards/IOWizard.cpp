@@ -24,9 +24,11 @@ constexpr int kTagSaveParameters = 406;
 constexpr int kRow0Top = 1200;
 constexpr int kRow0InstructionTop = 720;
 constexpr int kRow1Top = 2280;
-constexpr int kRow1InstructionTop = 1920;
+// Above the design's 1920 so that the two-line question clears its row at a larger font.
+constexpr int kRow1InstructionTop = 1800;
 constexpr int kOutputRow1Top = 2160;
 constexpr int kOutputRow1InstructionTop = 1680;
+
 
 std::array<QString, kPageCount> ioTopics()
 {

@@ -541,7 +541,7 @@ TEST(IOWizardBiasGainPages, InputViewsByKindPolarityAndDestination)
     EXPECT_EQ(v.heading, QStringLiteral("Set Bias and Gain."));
     EXPECT_TRUE(v.rows[0].shown);
     EXPECT_EQ(v.rows[1].top, 2280);
-    EXPECT_EQ(v.rows[1].instructionTop, 1920);
+    EXPECT_EQ(v.rows[1].instructionTop, 1800);
     EXPECT_EQ(v.rangeLine, QStringLiteral("Valid Range: ") + FormatParameterValue(-10000, f.at(217).Attributes) +
                                QStringLiteral(" to ") + FormatParameterValue(10000, f.at(217).Attributes));
     // An enumerated destination: lists without a choice; a parameter-number one: no unit.
