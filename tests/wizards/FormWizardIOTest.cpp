@@ -225,6 +225,59 @@ TEST_F(IOWizardUiTest, ABlockWindowsButtonOpensTheWizardOnItsOwnOutput)
     EXPECT_TRUE(checked);
 }
 
+TEST_F(IOWizardUiTest, CancelEscAndTheCloseBoxWriteNothingButAConflictAnsweredYesStays)
+{
+    const auto values = [this] {
+        std::vector<std::pair<std::int32_t, std::uint8_t>> v;
+        for (const ParamRecord& r : state.Params)
+            v.emplace_back(r.Value, r.WriteFlag);
+        return v;
+    };
+    const auto before = values();
+    for (int way = 0; way < 3; ++way) {
+        FormWizardIO w(model, help);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        type(w, QStringLiteral("TextCal(1)"), QStringLiteral("4095"));
+        type(w, QStringLiteral("TextCal(0)"), QStringLiteral("0"));
+        type(w, QStringLiteral("TextBiasGain(0)"), QStringLiteral("5"));
+        type(w, QStringLiteral("TextBiasGain(1)"), QStringLiteral("50"));
+        for (int guard = 0; guard < 11 && w.shownPage() != 10; ++guard)
+            next(w);
+        ASSERT_EQ(w.shownPage(), 10);
+        if (way == 0)
+            nav(w, WizardDialog::Cancel)->click();
+        else if (way == 1)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            w.close();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(values(), before) << way;
+        EXPECT_FALSE(state.FileChanged);
+    }
+
+    state.WizardIOArgs = {0, 1, 2, 0};  // digital input 3, while digital input 2 drives 100
+    at(2).Value = 100;
+    FormWizardIO w(model, help);
+    w.show();
+    next(w);
+    next(w);
+    next(w);
+    auto* list = w.findChild<QComboBox*>(QStringLiteral("ComboDestination"));
+    EXPECT_EQ(list->currentIndex(), w.core().state().destinations.selected.value_or(-1));
+    const int line = list->findText(QStringLiteral("100 "), Qt::MatchStartsWith);
+    ASSERT_GE(line, 0);
+    list->setCurrentIndex(line);
+    emit list->activated(line);
+    EXPECT_EQ(w.core().state().DestParam, 100);
+    fakes.messages.answer(MessageResult::Yes);
+    next(w);
+    EXPECT_EQ(at(2).Value, 0);
+    nav(w, WizardDialog::Cancel)->click();
+    EXPECT_EQ(at(2).Value, 0);
+    EXPECT_EQ(at(3).Value, before[3].first);
+}
+
 // Pictures of the pages for review: an analog input, bipolar for page 6, and a relay output
 // with a named source for page 9.
 TEST_F(IOWizardUiTest, PagePictures)
