@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace vantrel::wizards {
 namespace {
@@ -788,7 +789,7 @@ void IOWizard::WriteInputBiasGain(WritePlan& plan, int biasTag, int gainTag, int
             text = state_.inputBiasGainChoice[row] ? QString::number(*state_.inputBiasGainChoice[row]) : QString();
         // A conversion that gives no value leaves its write out: the tag keeps what it holds.
         if (const auto raw = EntryTextToRaw(text, attributes))
-            plan.push_back(WriteValue{tags[row], *raw, true, false});
+            plan.emplace_back(std::in_place_type<WriteValue>, tags[row], *raw, true, false);
     }
 }
 
@@ -802,7 +803,7 @@ void IOWizard::WriteOutputOnOffValues(WritePlan& plan, int onTag, int offTag, in
         if (lists)
             text = state_.outputBiasGainChoice[row] ? QString::number(*state_.outputBiasGainChoice[row]) : QString();
         if (const auto raw = EntryTextToRaw(text, attributes))
-            plan.push_back(WriteValue{tags[row], *raw, true, false});
+            plan.emplace_back(std::in_place_type<WriteValue>, tags[row], *raw, true, false);
     }
 }
 
@@ -817,7 +818,7 @@ void IOWizard::writeOutputBiasGain(WritePlan& plan, double levelScale, int gainF
         const auto raw = EntryTextToRaw(FifteenDigitText(*low / levelScale * 100), model_.record(state_.BiasParam).Attributes);
         if (raw) {
             bias = *raw;
-            plan.push_back(WriteValue{state_.BiasParam, bias, true, false});
+            plan.emplace_back(std::in_place_type<WriteValue>, state_.BiasParam, bias, true, false);
         }
     }
     if (!high)
@@ -834,13 +835,13 @@ void IOWizard::writeOutputBiasGain(WritePlan& plan, double levelScale, int gainF
     const bool belowMin = g < gainRecord.Min;
     if (aboveMax || belowMin) {
         g = aboveMax ? 20000 : gainRecord.Min;
-        plan.push_back(ShowMessage{QStringLiteral("Due to the limited range of (") + QString::number(state_.SourceParam) +
+        plan.emplace_back(std::in_place_type<ShowMessage>, QStringLiteral("Due to the limited range of (") + QString::number(state_.SourceParam) +
                                        QStringLiteral(") ") + source.Name + QLatin1Char(',') + kCrLf +
                                        QStringLiteral("the output cannot achieve the desired level of ") +
                                        state_.outputBiasGainText[1] + unitWord,
-                                   kTutorelTitle, MessageIcon::Information});
+                                   kTutorelTitle, MessageIcon::Information);
     }
-    plan.push_back(WriteValue{state_.GainParam, roundToInt32(g), true, false});
+    plan.emplace_back(std::in_place_type<WriteValue>, state_.GainParam, roundToInt32(g), true, false);
 }
 
 WritePlan IOWizard::ApplySettings() const
@@ -848,7 +849,7 @@ WritePlan IOWizard::ApplySettings() const
     WritePlan plan;
     const bool online = isOnline();
     const auto write = [&plan](int tag, std::int32_t value, bool links = false) {
-        plan.push_back(WriteValue{tag, value, true, links});
+        plan.emplace_back(std::in_place_type<WriteValue>, tag, value, true, links);
     };
     const auto whole = [](const QString& text) -> std::optional<std::int32_t> {
         const auto value = NumericTextValue(text);
@@ -914,8 +915,8 @@ WritePlan IOWizard::ApplySettings() const
         }
     }
     if (online && state_.saveDriveParameters && frame_.saveBoxEnabled()) {
-        plan.push_back(WriteValue{kTagSaveParameters, 1, false, false});
-        plan.push_back(ClearDriveChanged{});
+        plan.emplace_back(std::in_place_type<WriteValue>, kTagSaveParameters, 1, false, false);
+        plan.emplace_back(std::in_place_type<ClearDriveChanged>);
     }
     return plan;
 }
