@@ -103,6 +103,25 @@ TEST_F(IOWizardUiTest, HelpAndF1OnEveryPageShowThatPagesTopicForTheWizard)
     }
     EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 10}));
     EXPECT_EQ(w.core().frame().helpTopic(), QStringLiteral("IO Tutorel Finished.htm"));
+
+    // The output pages.
+    FormWizardIO out(model, help);
+    out.show();
+    QApplication::setActiveWindow(&out);
+    type(out, QStringLiteral("TextOutputBiasGain(0)"), QStringLiteral("0"));
+    type(out, QStringLiteral("TextOutputBiasGain(1)"), QStringLiteral("10"));
+    out.findChild<QRadioButton*>(QStringLiteral("OptionInputsOutputs(1)"))->click();
+    next(out);
+    const char* const topics[] = {"IO Tutorel Select Output.htm", "IO Tutorel Select Source.htm",
+                                  "IO Tutorel Set Output Bias and Gain.htm"};
+    for (const char* topic : topics) {
+        next(out);
+        help.shown.clear();
+        QTest::keyClick(&out, Qt::Key_F1);
+        ASSERT_EQ(help.shown.size(), 1u);
+        EXPECT_EQ(help.shown[0].first, &out);
+        EXPECT_EQ(help.shown[0].second, QString::fromLatin1(topic));
+    }
 }
 
 TEST_F(IOWizardUiTest, EnterPressesNothingAndAFailedCheckFocusesTheBox)
