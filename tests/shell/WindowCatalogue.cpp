@@ -19,6 +19,7 @@
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 #include "wizards/ui/FormWizardBasic.h"
+#include "wizards/ui/FormWizardIO.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -81,6 +82,7 @@ FormVirtualOperator* operatorPanel(WindowContext& c)
 }
 
 std::vector<CatalogueWindow> basicWizardPages();
+std::vector<CatalogueWindow> ioWizardPages();
 
 std::vector<CatalogueWindow> builtInWindows()
 {
@@ -155,6 +157,8 @@ std::vector<CatalogueWindow> builtInWindows()
         list.push_back(std::move(editor));
     for (CatalogueWindow& page : basicWizardPages())
         list.push_back(std::move(page));
+    for (CatalogueWindow& page : ioWizardPages())
+        list.push_back(std::move(page));
     return list;
 }
 
@@ -198,6 +202,39 @@ std::vector<CatalogueWindow>& registeredWindows()
     return windows;
 }
 
+// The I/O wizard on each of its pages: analog input 1 for pages 2 to 6 and 10, analog output 1
+// for pages 7 to 9, with entries the checks accept.
+std::vector<CatalogueWindow> ioWizardPages()
+{
+    static RecordingHelp help;
+    std::vector<CatalogueWindow> list;
+    for (int page = 0; page <= 10; ++page) {
+        list.push_back({QStringLiteral("FormWizardIO, page %1").arg(page), [page](WindowContext& c) {
+                            auto w = std::make_unique<wizards::FormWizardIO>(c.model, help);
+                            const auto fill = [&w](const char* name, const char* text) {
+                                w->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+                            };
+                            fill("TextCal(0)", "0");
+                            fill("TextCal(1)", "4095");
+                            fill("TextBiasGain(0)", "0");
+                            fill("TextBiasGain(1)", "100");
+                            fill("TextOutputBiasGain(0)", "0");
+                            fill("TextOutputBiasGain(1)", "10");
+                            while (w->shownPage() != page) {
+                                if (w->shownPage() == 1 && page >= 7 && page <= 9)
+                                    w->findChild<QRadioButton*>(QStringLiteral("OptionInputsOutputs(1)"))->click();
+                                const int before = w->shownPage();
+                                w->navButton(wizards::WizardDialog::Next)->click();
+                                if (w->shownPage() == before)
+                                    break;
+                            }
+                            return w;
+                        }});
+    }
+    return list;
+}
+
+
 }  // namespace
 
 WindowContext::WindowContext()
@@ -233,3 +270,4 @@ bool registerWindow(CatalogueWindow window)
 }
 
 }  // namespace vantrel::test
+

@@ -33,26 +33,6 @@ constexpr int kButtonTop = 4140;
 constexpr int kLeft = 2040;
 constexpr int kWidth = kPageWidth - kLeft;
 
-// Limits what the user types to a number of characters. Text the program sets may be longer
-// (a reformat, the copied max speeds) and is never cut; the user may shorten it but not add to
-// it beyond what is shown.
-class TypedLength : public QValidator {
-public:
-    TypedLength(int limit, QLineEdit* box) : QValidator(box), limit_(limit)
-    {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text.size(); });
-    }
-    void setShown(qsizetype length) { shown_ = length; }
-    State validate(QString& input, int&) const override
-    {
-        return input.size() <= std::max<qsizetype>(limit_, shown_) ? Acceptable : Invalid;
-    }
-
-private:
-    int limit_;
-    qsizetype shown_ = 0;
-};
-
 QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height, bool wrap = false)
 {
     auto* l = new QLabel(text, parent);

@@ -2,6 +2,7 @@
 
 #include "shell/MainWindow.h"
 #include "wizards/ui/FormWizardBasic.h"
+#include "wizards/ui/FormWizardIO.h"
 
 namespace vantrel {
 
@@ -11,6 +12,8 @@ void registerWizards(MainWindow& window, ParameterModel& model, HelpSeam& help)
     // desktops and leave the program looking frozen.
     window.windows().setDialogOpener(QStringLiteral("FormWizardBasic"),
                                      [&window, &model, &help] { wizards::runBasicWizard(model, help, &window); });
+    window.windows().setDialogOpener(QStringLiteral("FormWizardIO"),
+                                     [&window, &model, &help] { wizards::runIOWizard(model, help, &window); });
 }
 
 }  // namespace vantrel

@@ -2,11 +2,35 @@
 // diagram.
 #pragma once
 
+#include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <array>
 
 namespace vantrel::wizards {
+
+// Limits what the user types to a number of characters. Text the program sets may be longer
+// (a reformat, a computed level) and is never cut; the user may shorten it but not add to it
+// beyond what is shown.
+class TypedLength : public QValidator {
+public:
+    TypedLength(int limit, QLineEdit* box) : QValidator(box), limit_(limit)
+    {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text.size(); });
+    }
+    void setShown(qsizetype length) { shown_ = length; }
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= std::max<qsizetype>(limit_, shown_) ? Acceptable : Invalid;
+    }
+
+private:
+    int limit_;
+    qsizetype shown_ = 0;
+};
 
 // The picture at the left of every page, 122 x 91 pixels: a drive and its motor, drawn here
 // until artwork replaces it.
