@@ -226,6 +226,31 @@ TEST_F(LinkDialogs, ProgressWindowShowsItsTransferAndCancels)
     online.OnComStatusChange();
 }
 
+// The window opens right after "Select Comm Mode" closed with Enter: a repeat of that key, sent to
+// the window or to its focused button, must not end the read-all.
+TEST_F(LinkDialogs, ProgressWindowIgnoresEnter)
+{
+    ASSERT_TRUE(port.open(QStringLiteral("/dev/ttyS0")).ok);
+    online.OnComStatusChange();
+    online.SetAllReadFlags(1);
+    TransferMonitor monitor(online, TransferMode::ReadAll);
+    FormProgressBar form(monitor);
+    bool openAfterEnter = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.cancelButton()->setFocus();
+        for (QWidget* target : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.cancelButton())})
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+                QTest::keyPress(target, key, Qt::NoModifier);
+        openAfterEnter = form.isVisible() && !monitor.isClosed();
+        form.cancelButton()->click();
+    });
+    form.exec();
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(monitor.isClosed());
+    port.close();
+    online.OnComStatusChange();
+}
+
 TEST_F(LinkDialogs, ProgressWindowClosesWhenThePortCloses)
 {
     ASSERT_TRUE(port.open(QStringLiteral("/dev/ttyS0")).ok);

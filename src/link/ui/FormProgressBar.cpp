@@ -27,6 +27,10 @@ FormProgressBar::FormProgressBar(TransferMonitor& monitor, QWidget* parent)
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("CommandCancel"));
     connect(cancel_, &QPushButton::clicked, this, &FormProgressBar::commandCancel);
+    // The window opens right after a dialog closed with Enter; a repeat of that key must not end
+    // the transfer. Cancel takes a click, Space or Esc.
+    cancel_->setAutoDefault(false);
+    cancel_->setDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar_);
