@@ -2,13 +2,10 @@
 // the program's waiter, against the drive simulator on a pseudo-terminal.
 #include "BlockOnlineScenario.h"
 #include "SpecialOnlineScenario.h"
-#include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
-#include "link/QtOneShotTimer.h"
-#include "link/serial/SerialPortAdapter.h"
 #include "support/FakeSeam.h"
 #include "support/presets_fixture.h"
-#include "tools/drive-sim/PtyDriveSimulator.h"
+#include "support/link/PtyOnline.h"
 
 #include <QCoreApplication>
 
@@ -23,24 +20,19 @@ TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOn
     ParameterModel model{state, fakes.seam};
     InMemoryPresets presets(shippedPresets());
     ASSERT_TRUE(model.InitGlobals(presets));
-    PtyDriveSimulator sim{shippedPresets()};
-    QString error;
-    // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    SerialPortAdapter port;
-    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
-    EventLoopWaiter waiter;
+    PtyOnline link{shippedPresets()};
     OnlineHooks hooks;
     hooks.promptSaveChanges = [] { return false; };
-    OnlineController online(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, waiter, std::move(hooks));
-    fakes.seam.online = &online;
-    ASSERT_TRUE(online.setCommPort(CommPort::device(sim.devicePath())));
+    link.connect(model, fakes, std::move(hooks));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    PtyDriveSimulator& sim = link.sim;
+    OnlineController& online = *link.online;
     ASSERT_TRUE(online.GoOnLine());
 
     const DriveAccess access{
         .setDriveValue = [&](int tag, std::int32_t value) { sim.withModel([&](DriveModel& m) { m.setValue(tag, value); }); },
-        .waitUntil = [&](const std::function<bool()>& condition, int limitMs) { return waiter.waitUntil(condition, limitMs); },
-        .runFor = [&](int ms) { waiter.waitUntil([] { return false; }, ms); },
+        .waitUntil = [&](const std::function<bool()>& condition, int limitMs) { return link.waiter.waitUntil(condition, limitMs); },
+        .runFor = [&](int ms) { link.waiter.waitUntil([] { return false; }, ms); },
     };
     expectPolledOnlyWhileOpen(model, access);
     const ClockDriveAccess clockAccess{

@@ -1,13 +1,10 @@
 // The virtual operator's Run and Stop over the real serial path: the QSerialPort adapter, Qt
 // timers and the program's waiter, against the drive simulator on a pseudo-terminal.
 #include "emulation/VirtualOperatorLogic.h"
-#include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
-#include "link/QtOneShotTimer.h"
-#include "link/serial/SerialPortAdapter.h"
 #include "support/FakeSeam.h"
 #include "support/presets_fixture.h"
-#include "tools/drive-sim/PtyDriveSimulator.h"
+#include "support/link/PtyOnline.h"
 
 #include <QCoreApplication>
 
@@ -23,18 +20,13 @@ TEST(OperatorOnlineSerial, RunThenStopReachTheDriveInOrder)
     ParameterModel model{state, fakes.seam};
     InMemoryPresets presets(shippedPresets());
     ASSERT_TRUE(model.InitGlobals(presets));
-    PtyDriveSimulator sim{shippedPresets()};
-    QString error;
-    // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    SerialPortAdapter port;
-    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
-    EventLoopWaiter waiter;
+    PtyOnline link{shippedPresets()};
     OnlineHooks hooks;
     hooks.promptSaveChanges = [] { return false; };
-    OnlineController online(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, waiter, std::move(hooks));
-    fakes.seam.online = &online;
-    ASSERT_TRUE(online.setCommPort(CommPort::device(sim.devicePath())));
+    link.connect(model, fakes, std::move(hooks));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    PtyDriveSimulator& sim = link.sim;
+    OnlineController& online = *link.online;
     ASSERT_TRUE(online.GoOnLine());
 
     ModelParameterWriter writer(model);
@@ -50,9 +42,9 @@ TEST(OperatorOnlineSerial, RunThenStopReachTheDriveInOrder)
     };
 
     panel.run();
-    EXPECT_TRUE(waiter.waitUntil([&] { return runWrites().size() == 1 && state.Params[239].WriteFlag == 0; }, 10'000));
+    EXPECT_TRUE(link.waiter.waitUntil([&] { return runWrites().size() == 1 && state.Params[239].WriteFlag == 0; }, 10'000));
     panel.stop();
-    EXPECT_TRUE(waiter.waitUntil([&] { return runWrites().size() == 2 && state.Params[239].WriteFlag == 0; }, 10'000));
+    EXPECT_TRUE(link.waiter.waitUntil([&] { return runWrites().size() == 2 && state.Params[239].WriteFlag == 0; }, 10'000));
     EXPECT_EQ(runWrites(), (std::vector<std::int32_t>{1, 0}));
     for (const RecordedMessage& m : fakes.messages.shown())
         ADD_FAILURE() << m.text.toStdString();

@@ -12,7 +12,7 @@
 #include "support/FakeFileSeam.h"
 #include "support/FakeSeam.h"
 #include "support/presets_fixture.h"
-#include "tools/drive-sim/PtyDriveSimulator.h"
+#include "support/link/PtyOnline.h"
 
 #include <gtest/gtest.h>
 
@@ -78,28 +78,21 @@ protected:
     FakeSeam fakes;
     ModelState state;
     ParameterModel model{state, fakes.seam};
-    PtyDriveSimulator sim{driveImage()};
-    SerialPortAdapter port;
-    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
-    EventLoopWaiter waiter;
+    PtyOnline link{driveImage()};
+    PtyDriveSimulator& sim = link.sim;
+    std::unique_ptr<OnlineController>& online = link.online;
     TimerProgressWindow progress;
-    std::unique_ptr<OnlineController> online;
 
     void SetUp() override
     {
         InMemoryPresets presets(shippedPresets());
         ASSERT_TRUE(model.InitGlobals(presets));
-        QString error;
-        // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        sim.withModel([](DriveModel& m) { m.setHighestTag(kDriveHighestTag); });
         OnlineHooks hooks;
         hooks.progress = &progress;
         hooks.promptSaveChanges = [] { return false; };
-        online = std::make_unique<OnlineController>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer},
-                                                    waiter, std::move(hooks));
-        fakes.seam.online = online.get();
-        ASSERT_TRUE(online->setCommPort(CommPort::device(sim.devicePath())));
+        link.connect(model, fakes, std::move(hooks));
+        ASSERT_FALSE(HasFatalFailure());
+        sim.withModel([](DriveModel& m) { m.setHighestTag(kDriveHighestTag); });
     }
     void TearDown() override
     {
@@ -140,7 +133,7 @@ protected:
     }
     bool waitFor(const std::function<bool()>& condition, int limitMs = 10'000)
     {
-        return waiter.waitUntil(condition, limitMs);
+        return link.waiter.waitUntil(condition, limitMs);
     }
 };
 

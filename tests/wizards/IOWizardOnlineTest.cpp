@@ -9,7 +9,7 @@
 #include "model/DriveModelList.h"
 #include "support/FakeSeam.h"
 #include "support/presets_fixture.h"
-#include "tools/drive-sim/PtyDriveSimulator.h"
+#include "support/link/PtyOnline.h"
 #include "wizards/IOWizard.h"
 
 #include <gtest/gtest.h>
@@ -43,28 +43,21 @@ protected:
     FakeSeam fakes;
     ModelState state;
     ParameterModel model{state, fakes.seam};
-    PtyDriveSimulator sim{driveImage()};
-    SerialPortAdapter port;
-    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
-    EventLoopWaiter waiter;
+    PtyOnline link{driveImage()};
+    PtyDriveSimulator& sim = link.sim;
+    std::unique_ptr<OnlineController>& online = link.online;
     NoProgressWindow progress;
-    std::unique_ptr<OnlineController> online;
 
     void SetUp() override
     {
         InMemoryPresets presets(shippedPresets());
         ASSERT_TRUE(model.InitGlobals(presets));
-        QString error;
-        // Without a pseudo-terminal the serial path is untested: a failure, not a skip.
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        sim.withModel([](DriveModel& m) { m.setHighestTag(kDriveHighestTag); });
         OnlineHooks hooks;
         hooks.progress = &progress;
         hooks.promptSaveChanges = [] { return false; };
-        online = std::make_unique<OnlineController>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer},
-                                                    waiter, std::move(hooks));
-        fakes.seam.online = online.get();
-        ASSERT_TRUE(online->setCommPort(CommPort::device(sim.devicePath())));
+        link.connect(model, fakes, std::move(hooks));
+        ASSERT_FALSE(HasFatalFailure());
+        sim.withModel([](DriveModel& m) { m.setHighestTag(kDriveHighestTag); });
         ASSERT_TRUE(online->GoOnLine());
     }
     void TearDown() override
@@ -95,11 +88,11 @@ TEST_F(IOWizardOnline, TheCalibrationPageShowsAndTakesTheDrivesRawValue)
     EXPECT_EQ(state.Params[kAnalogInput1Status].ReadFlag, before + 1);
 
     driveReports(-1500);
-    ASSERT_TRUE(waiter.waitUntil([&] { return wizard.statusText() == QStringLiteral("-1500"); }, 10'000));
+    ASSERT_TRUE(link.waiter.waitUntil([&] { return wizard.statusText() == QStringLiteral("-1500"); }, 10'000));
     wizard.recordAuto(0);
     EXPECT_EQ(wizard.state().calText[0], QStringLiteral("-1500"));
     driveReports(-3000);
-    ASSERT_TRUE(waiter.waitUntil([&] { return wizard.statusText() == QStringLiteral("-3000"); }, 10'000));
+    ASSERT_TRUE(link.waiter.waitUntil([&] { return wizard.statusText() == QStringLiteral("-3000"); }, 10'000));
     wizard.recordAuto(1);
     EXPECT_EQ(wizard.state().calText[1], QStringLiteral("3000"));
 
