@@ -1,7 +1,8 @@
-# vantrel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# vantrel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [UNSET_ENV VAR ...])
 # Builds one GoogleTest executable and registers its cases with CTest. Every case runs with a
 # private HOME and XDG folders under the build tree and the offscreen Qt platform, so neither test
-# discovery nor the tests touch the user's own settings.
+# discovery nor the tests touch the user's own settings. UNSET_ENV removes variables of the
+# caller's environment for every case, as a desktop without them would start the program.
 set(VANTREL_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${VANTREL_TEST_HOME} ${VANTREL_TEST_HOME}/config ${VANTREL_TEST_HOME}/data
      ${VANTREL_TEST_HOME}/runtime)
@@ -16,7 +17,7 @@ set(VANTREL_TEST_ENV
     UBSAN_OPTIONS=print_stacktrace=1)
 
 function(vantrel_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;UNSET_ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -26,7 +27,11 @@ function(vantrel_add_test)
   endif()
   # Every case runs through env with the variables above. Given as the ENVIRONMENT property,
   # gtest_discover_tests splits the list, and the tests saw its first item alone.
-  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR env ${VANTREL_TEST_ENV})
+  set(_unset)
+  foreach(_var IN LISTS T_UNSET_ENV)
+    list(APPEND _unset -u ${_var})
+  endforeach()
+  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR env ${_unset} ${VANTREL_TEST_ENV})
   set(_props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")

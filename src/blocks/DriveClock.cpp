@@ -3,8 +3,6 @@
 #include "model/ParamRecord.h"
 #include "model/ParameterModel.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 
 namespace vantrel::blocks {
@@ -15,36 +13,7 @@ bool fitsInt16(std::int64_t v)
     return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
 }
 
-// The time-zone field and the blank before it.
-QString withoutTimeZone(QString format)
-{
-    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
-    return format.remove(zone).trimmed();
-}
-
-// "yy" alone becomes "yyyy"; a format that already has four digits stays.
-QString withFourDigitYear(QString format)
-{
-    if (format.contains(QLatin1String("yyyy")))
-        return format;
-    return format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-}
-
-QChar dateSeparator(const QLocale& locale)
-{
-    for (QChar c : locale.dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter())
-            return c;
-    return QLatin1Char('/');
-}
-
 }  // namespace
-
-ClockFormats ClockFormats::fromLocale(const QLocale& locale)
-{
-    return {locale, withFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
-            withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
-}
 
 std::optional<QDate> DriveDate(std::int64_t year, std::int64_t month, std::int64_t day)
 {
@@ -67,34 +36,16 @@ std::optional<QTime> DriveTime(std::int64_t hour, std::int64_t minute, std::int6
     return QTime(0, 0).addSecs(static_cast<int>(total));
 }
 
-QString DriveDateText(std::int64_t year, std::int64_t month, std::int64_t day, const ClockFormats& formats)
+QString DriveDateText(std::int64_t year, std::int64_t month, std::int64_t day, const DateTimeText& texts)
 {
     const std::optional<QDate> date = DriveDate(year, month, day);
-    return date ? formats.locale.toString(*date, formats.date) : QStringLiteral("?");
+    return date ? texts.fullYearDate(*date) : QStringLiteral("?");
 }
 
-QString DriveTimeText(std::int64_t hour, std::int64_t minute, std::int64_t second, const ClockFormats& formats)
+QString DriveTimeText(std::int64_t hour, std::int64_t minute, std::int64_t second, const DateTimeText& texts)
 {
     const std::optional<QTime> time = DriveTime(hour, minute, second);
-    return time ? formats.locale.toString(*time, formats.time) : QStringLiteral("?");
-}
-
-QString SystemDateText(const QDate& date, const ClockFormats& formats)
-{
-    const QChar sep = dateSeparator(formats.locale);
-    return formats.locale.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
-           QString::number(date.month()) + sep + QString::number(date.day()) + sep +
-           QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString SystemTimeText(const QTime& time)
-{
-    const int h = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2:%3 %4")
-        .arg(h)
-        .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(time.second(), 2, 10, QLatin1Char('0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return time ? texts.longTime(*time) : QStringLiteral("?");
 }
 
 void SetDriveClockToSystem(ParameterModel& model, const QDateTime& now)

@@ -3,9 +3,10 @@
 // Date/Time window both show them this way.
 #pragma once
 
+#include "model/DateTimeText.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -18,15 +19,6 @@ class ParameterModel;
 
 namespace vantrel::blocks {
 
-// The user's formats, taken once from a locale (the program passes the system's).
-struct ClockFormats {
-    QLocale locale;
-    QString date;  // the short date format, its year widened to four digits
-    QString time;  // the long time format without its time-zone field
-
-    static ClockFormats fromLocale(const QLocale& locale);
-};
-
 // A two-digit year from 0 to 29 lies in 2000 to 2029, from 30 to 99 in 1930 to 1999; 100 and above
 // is the year itself. Month and day carry as on a calendar (month 0 is December of the year
 // before, day 0 the last day of the month before). None for a field outside the 16-bit signed
@@ -35,14 +27,10 @@ std::optional<QDate> DriveDate(std::int64_t year, std::int64_t month, std::int64
 // Fields carry within one day (minute 60 is the next hour); none outside it or the 16-bit range.
 std::optional<QTime> DriveTime(std::int64_t hour, std::int64_t minute, std::int64_t second);
 
-// "?" where no date or no time can be built.
-QString DriveDateText(std::int64_t year, std::int64_t month, std::int64_t day, const ClockFormats& formats);
-QString DriveTimeText(std::int64_t hour, std::int64_t minute, std::int64_t second, const ClockFormats& formats);
-
-// The PC clock as the Date/Time window shows it: "dddd, m/d/yy" with the locale's weekday name
-// and date separator, and "h:mm:ss AM/PM".
-QString SystemDateText(const QDate& date, const ClockFormats& formats);
-QString SystemTimeText(const QTime& time);
+// The short date with a four-digit year and the long time; "?" where no date or no time can be
+// built.
+QString DriveDateText(std::int64_t year, std::int64_t month, std::int64_t day, const DateTimeText& texts);
+QString DriveTimeText(std::int64_t hour, std::int64_t minute, std::int64_t second, const DateTimeText& texts);
 
 // "Set to System": the clock read once, its seven values into 256 to 262 in tag order. Online
 // each is queued for the drive without touching the changed marks; offline the values are only

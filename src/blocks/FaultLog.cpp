@@ -19,19 +19,19 @@ QString GetFault(std::int32_t faultCode)
     return text.isEmpty() ? QStringLiteral("None, ") : text;
 }
 
-QString GetFaultData(const ParameterModel& model, int fault, const ClockFormats& formats)
+QString GetFaultData(const ParameterModel& model, int fault, const DateTimeText& texts)
 {
     auto value = [&model, fault](int offset) -> std::int64_t { return model.record(fault + offset).Value; };
     return GetFault(model.record(fault).Value) + DayName(model.record(fault + 4).Value) + QStringLiteral(", ") +
-           DriveDateText(value(7), value(6), value(5), formats) + QStringLiteral(", ") +
-           DriveTimeText(value(3), value(2), value(1), formats);
+           DriveDateText(value(7), value(6), value(5), texts) + QStringLiteral(", ") +
+           DriveTimeText(value(3), value(2), value(1), texts);
 }
 
-QString FaultHistoryText(const ParameterModel& model, const ClockFormats& formats)
+QString FaultHistoryText(const ParameterModel& model, const DateTimeText& texts)
 {
     QString text;
     for (int fault : kFaultHistoryEntries)
-        text += GetFaultData(model, fault, formats) + QStringLiteral("\r\n");
+        text += GetFaultData(model, fault, texts) + QStringLiteral("\r\n");
     return text;
 }
 

@@ -23,9 +23,9 @@ inline constexpr int kFaultHistoryLast = 302;
 // The names of the set bits 0 to 9, each followed by ", "; "None, " when none of them is set.
 QString GetFault(std::int32_t faultCode);
 // The entry starting at tag `fault`: its faults, weekday name, ", ", date, ", ", time.
-QString GetFaultData(const ParameterModel& model, int fault, const ClockFormats& formats);
+QString GetFaultData(const ParameterModel& model, int fault, const DateTimeText& texts);
 // The five entries in order, each line ending in CR LF.
-QString FaultHistoryText(const ParameterModel& model, const ClockFormats& formats);
+QString FaultHistoryText(const ParameterModel& model, const DateTimeText& texts);
 
 bool ClearFaultEnabled(const ParameterModel& model);
 // Online the write of 1 to the clear-fault tag is queued; offline it is only stored.

@@ -2,6 +2,7 @@
 #include "shell/WaitCursor.h"
 
 #include "desktop/ProgramIcon.h"
+#include "model/DateTimeText.h"
 #include "model/ParameterModel.h"
 #include "model/StringTables.h"
 #include "shell/FormColorSettings.h"
@@ -13,16 +14,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
+#include <QDateTime>
 #include <QEvent>
 #include <QScreen>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTime>
 #include <QTimer>
 #include <QWindow>
 
@@ -316,9 +315,10 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::updateClock()
 {
-    const QLocale locale = QLocale::system();
-    panels_[3]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    panels_[4]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+    const QDateTime now = QDateTime::currentDateTime();
+    const DateTimeText texts = DateTimeText::system();
+    panels_[3]->setText(texts.shortDate(now.date()));
+    panels_[4]->setText(texts.shortTime(now.time()));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

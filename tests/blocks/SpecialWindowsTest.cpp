@@ -18,10 +18,10 @@ namespace {
 
 using namespace blocks;
 
-const ClockFormats& usFormats()
+const DateTimeText& usTexts()
 {
-    static const ClockFormats formats = ClockFormats::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    return formats;
+    static const DateTimeText texts(QLocale(QLocale::English, QLocale::UnitedStates));
+    return texts;
 }
 
 std::vector<int> range(int first, int last)
@@ -70,7 +70,7 @@ TEST(DriveClockText, DatesCarryAsOnACalendarWithinTheYearWindow)
         {100, 0, 1, "?"},            // before 1 January 100
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DriveDateText(c.year, c.month, c.day, usFormats()), QString::fromUtf8(c.text))
+        EXPECT_EQ(DriveDateText(c.year, c.month, c.day, usTexts()), QString::fromUtf8(c.text))
             << c.year << " " << c.month << " " << c.day;
 }
 
@@ -90,36 +90,19 @@ TEST(DriveClockText, TimesCarryWithinOneDay)
         {0, 0, 40000, "?"},           // outside 16 bits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DriveTimeText(c.hour, c.minute, c.second, usFormats()), QString::fromUtf8(c.text))
+        EXPECT_EQ(DriveTimeText(c.hour, c.minute, c.second, usTexts()), QString::fromUtf8(c.text))
             << c.hour << " " << c.minute << " " << c.second;
 }
 
-TEST(DriveClockText, FormatsComeFromTheLocaleWithFourDigitYearsAndNoTimeZone)
+TEST(DriveClockText, FourDigitYearsAndNoTimeZoneInEveryLocale)
 {
-    EXPECT_EQ(usFormats().date, QStringLiteral("M/d/yyyy"));
-    EXPECT_FALSE(usFormats().time.contains(QLatin1Char('t')));
-    const ClockFormats german = ClockFormats::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DriveTimeText(13, 4, 5, usTexts()), QStringLiteral("1:04:05 PM"));
+    const DateTimeText german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(DriveDateText(5, 1, 2, german), QStringLiteral("02.01.2005"));
     EXPECT_EQ(DriveTimeText(13, 4, 5, german), QStringLiteral("13:04:05"));
-}
-
-TEST(DriveClockText, SystemLabelsUseTheLocalesNamesAndSeparator)
-{
-    EXPECT_EQ(SystemDateText(QDate(2026, 12, 13), usFormats()), QStringLiteral("Sunday, 12/13/26"));
-    EXPECT_EQ(SystemDateText(QDate(2005, 1, 2), usFormats()), QStringLiteral("Sunday, 1/2/05"));
-    const ClockFormats german = ClockFormats::fromLocale(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(SystemDateText(QDate(2005, 1, 2), german), QStringLiteral("Sonntag, 1.2.05"));
-    const struct {
-        QTime time;
-        const char* text;
-    } times[] = {
-        {QTime(0, 0, 0), "12:00:00 AM"},
-        {QTime(9, 5, 7), "9:05:07 AM"},
-        {QTime(12, 0, 0), "12:00:00 PM"},
-        {QTime(21, 5, 7), "9:05:07 PM"},
-    };
-    for (const auto& t : times)
-        EXPECT_EQ(SystemTimeText(t.time), QString::fromUtf8(t.text));
+    const DateTimeText c(QLocale::c());
+    EXPECT_EQ(DriveDateText(0, 0, 0, c), QStringLiteral("1999-11-30"));
+    EXPECT_EQ(DriveTimeText(0, 0, 0, c), QStringLiteral("00:00:00"));
 }
 
 class FaultLogTest : public BlockFixture {
@@ -135,14 +118,14 @@ TEST_F(FaultLogTest, AnEntryIsFaultsWeekdayDateAndTime)
 {
     for (int tag = kFaultHistoryFirst; tag <= kFaultHistoryLast; ++tag)
         setValue(tag, 0);
-    EXPECT_EQ(GetFaultData(m.model, 263, usFormats()), QStringLiteral("None, Null, 11/30/1999, 12:00:00 AM"));
+    EXPECT_EQ(GetFaultData(m.model, 263, usTexts()), QStringLiteral("None, Null, 11/30/1999, 12:00:00 AM"));
     // mask, second, minute, hour, weekday, day, month, year
     setEntry(271, {17, 5, 4, 13, 1, 2, 1, 5});
-    EXPECT_EQ(GetFaultData(m.model, 271, usFormats()),
+    EXPECT_EQ(GetFaultData(m.model, 271, usTexts()),
               QStringLiteral("Field Loss, OverCurrent, Sunday, 1/2/2005, 1:04:05 PM"));
     // A weekday outside the table names nothing; a field that makes no date or time reads "?".
     setEntry(279, {0, 0, 0, 24, 8, 1, 1, -3});
-    EXPECT_EQ(GetFaultData(m.model, 279, usFormats()), QStringLiteral("None, , ?, ?"));
+    EXPECT_EQ(GetFaultData(m.model, 279, usTexts()), QStringLiteral("None, , ?, ?"));
 }
 
 TEST_F(FaultLogTest, TheHistoryIsFiveLinesMostRecentFirstEachEndingInCrLf)
@@ -152,7 +135,7 @@ TEST_F(FaultLogTest, TheHistoryIsFiveLinesMostRecentFirstEachEndingInCrLf)
     const int masks[] = {1, 2, 4, 8, 16};
     for (int i = 0; i < 5; ++i)
         setValue(kFaultHistoryEntries[i], masks[i]);
-    const QString text = FaultHistoryText(m.model, usFormats());
+    const QString text = FaultHistoryText(m.model, usTexts());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines.last().isEmpty());

@@ -90,7 +90,7 @@ TEST_F(SpecialWindowsUiTest, FaultLogShowsTheHistoryAndClearFaultFollowsTheLatch
     ASSERT_GE(lines.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(lines[i], blocks::GetFaultData(model, blocks::kFaultHistoryEntries[i],
-                                                 blocks::ClockFormats::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates))));
+                                                 DateTimeText(QLocale(QLocale::English, QLocale::UnitedStates))));
     at(263).Value = 16;
     w->refresh();
     EXPECT_TRUE(history->toPlainText().startsWith(QStringLiteral("OverCurrent, ")));

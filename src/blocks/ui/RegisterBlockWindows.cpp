@@ -35,9 +35,9 @@ bool isForm(const blocks::WindowSpec& spec, const char* form) { return std::strc
 void registerBlockWindows(MainWindow& window, ParameterModel& model, HelpSeam& help, BlockWindowEnvironment environment)
 {
     const QString wizard = QStringLiteral("FormWizardIO");
-    const blocks::ClockFormats formats = blocks::ClockFormats::fromLocale(environment.locale);
+    const DateTimeText texts(environment.locale);
     for (const blocks::WindowSpec* spec : blocks::allWindowSpecs()) {
-        window.windows().setWindowOpener(QString::fromUtf8(spec->form), [&window, &model, &help, spec, wizard, formats,
+        window.windows().setWindowOpener(QString::fromUtf8(spec->form), [&window, &model, &help, spec, wizard, texts,
                                                                          clock = environment.clock]() -> QWidget* {
             // A numbered window reads its number from FormArgument, which the menu has just set.
             const int instance = spec->numbered() ? window.FormArgument : 0;
@@ -53,9 +53,9 @@ void registerBlockWindows(MainWindow& window, ParameterModel& model, HelpSeam& h
                 if (isForm(*spec, emulation.form))
                     block->model().setEmulation(emulation.make(model));
             if (isForm(*spec, "FormFaultLog"))
-                blocks::addFaultLogControls(*block, formats);
+                blocks::addFaultLogControls(*block, texts);
             else if (isForm(*spec, "FormDateTime"))
-                blocks::addDateTimeControls(*block, formats, clock);
+                blocks::addDateTimeControls(*block, texts, clock);
             return block->wrapInSubWindow();
         });
     }

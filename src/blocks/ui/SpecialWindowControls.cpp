@@ -50,7 +50,7 @@ void setCentredText(QLabel* label, const QRect& design, const QString& text)
 
 }  // namespace
 
-void addFaultLogControls(BlockWindow& window, const ClockFormats& formats)
+void addFaultLogControls(BlockWindow& window, const DateTimeText& texts)
 {
     addLabel(window, "LabelLatest", QStringLiteral("Most Recent"), twips(120, 120, 1095, 255), Qt::AlignRight);
     addLabel(window, "Label2", QStringLiteral("Oldest"), twips(360, 1200, 855, 255), Qt::AlignRight);
@@ -70,14 +70,14 @@ void addFaultLogControls(BlockWindow& window, const ClockFormats& formats)
 
     ParameterModel& model = window.model().model();
     QObject::connect(clear, &QPushButton::clicked, &window, [&model] { ClearFault(model); });
-    QObject::connect(&window, &BlockWindow::refreshed, history, [history, clear, &model, formats] {
+    QObject::connect(&window, &BlockWindow::refreshed, history, [history, clear, &model, texts] {
         // The whole text at every tick: it always shows the table's current history.
-        history->setPlainText(FaultHistoryText(model, formats));
+        history->setPlainText(FaultHistoryText(model, texts));
         clear->setEnabled(ClearFaultEnabled(model));
     });
 }
 
-void addDateTimeControls(BlockWindow& window, const ClockFormats& formats, SystemClock clock)
+void addDateTimeControls(BlockWindow& window, const DateTimeText& texts, SystemClock clock)
 {
     QLabel* drive = addLabel(window, "LabelDrive", QStringLiteral("Drive"), twips(2520, 120, 1455, 255), Qt::AlignHCenter);
     QLabel* system =
@@ -111,11 +111,11 @@ void addDateTimeControls(BlockWindow& window, const ClockFormats& formats, Syste
         auto value = [&model](int tag) -> std::int64_t { return model.record(tag).Value; };
         setCentredText(driveDate, driveDateArea,
                        DayName(model.record(259).Value) + QStringLiteral(", ") +
-                           DriveDateText(value(262), value(261), value(260), formats));
-        setCentredText(driveTime, driveTimeArea, DriveTimeText(value(258), value(257), value(256), formats));
+                           DriveDateText(value(262), value(261), value(260), texts));
+        setCentredText(driveTime, driveTimeArea, DriveTimeText(value(258), value(257), value(256), texts));
         const QDateTime now = clock();
-        setCentredText(systemDate, systemDateArea, SystemDateText(now.date(), formats));
-        setCentredText(systemTime, systemTimeArea, SystemTimeText(now.time()));
+        setCentredText(systemDate, systemDateArea, texts.weekdayDate(now.date()));
+        setCentredText(systemTime, systemTimeArea, texts.twelveHourTime(now.time()));
     });
 }
 

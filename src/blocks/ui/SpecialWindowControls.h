@@ -15,7 +15,7 @@ class BlockWindow;
 
 using SystemClock = std::function<QDateTime()>;
 
-void addFaultLogControls(BlockWindow& window, const ClockFormats& formats);
-void addDateTimeControls(BlockWindow& window, const ClockFormats& formats, SystemClock clock);
+void addFaultLogControls(BlockWindow& window, const DateTimeText& texts);
+void addDateTimeControls(BlockWindow& window, const DateTimeText& texts, SystemClock clock);
 
 }  // namespace vantrel::blocks

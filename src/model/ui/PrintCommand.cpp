@@ -1,5 +1,6 @@
 #include "model/ui/PrintCommand.h"
 
+#include "model/DateTimeText.h"
 #include "model/ui/ListingRenderer.h"
 
 #include "Version.h"
@@ -7,7 +8,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -72,11 +72,10 @@ ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& lis
     input.rows = listRows ? *listRows : tableListingRows(model_);
     input.notes = model_.state().Notes;
     input.versionText = versionText();
-    // The one place where the desktop's locale applies: the date and time of the printout.
     const QDateTime now = clock_();
-    const QLocale locale = QLocale::system();
-    input.dateText = locale.toString(now.date(), QLocale::ShortFormat);
-    input.timeText = locale.toString(now.time(), QLocale::LongFormat);
+    const DateTimeText texts = DateTimeText::system();
+    input.dateText = texts.shortDate(now.date());
+    input.timeText = texts.longTime(now.time());
     return input;
 }
 

@@ -52,7 +52,7 @@ public:
     // Prints one complete copy as one document; false when the document was discarded.
     bool PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows);
 
-    // The texts of the title block, as the desktop's locale writes date and time.
+    // The texts of the title block, the date and time in the desktop's formats.
     static QString versionText();
     ListingInput listingInput(const std::optional<ListingRowList>& listRows) const;
 

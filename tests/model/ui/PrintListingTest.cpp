@@ -3,6 +3,7 @@
 #include "model/ui/ListingRenderer.h"
 #include "model/ui/PrintCommand.h"
 
+#include "model/DateTimeText.h"
 #include "model/ModelFixture.h"
 #include "support/PdfDocuments.h"
 #include "support/presets_fixture.h"
@@ -111,7 +112,7 @@ TEST_F(PrintCommandTest, EveryCopyIsADocumentFromPageOneUnderTheWaitCursor)
     dialog.answer = PrinterChoice{2, false};
     command.mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 2u);
-    const QString date = QLocale::system().toString(kPrintTime.date(), QLocale::ShortFormat);
+    const QString date = DateTimeText::system().shortDate(kPrintTime.date());
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_FALSE(docs.documents[i].discarded) << i;
         EXPECT_TRUE(docs.documents[i].waitCursor) << i;
