@@ -9,8 +9,6 @@
 namespace vantrel {
 namespace {
 
-constexpr double kSheetWidth = 8.5;
-constexpr double kSheetHeight = 11.0;
 constexpr double kRightMargin = 0.5;
 constexpr double kBottomMargin = 1.0;
 
@@ -89,7 +87,7 @@ private:
 class ListingWriter {
 public:
     ListingWriter(const ListingInput& input, const ListingMetrics& metrics, std::vector<DrawOp>& ops)
-        : in_(input), frame_(ListingFrame::fromPrintableArea(input.printableWidth, input.printableHeight)),
+        : in_(input), frame_(ListingFrame::fromPaper(input.paper)),
           pen_(metrics, ops)
     {
     }
@@ -205,18 +203,18 @@ private:
 
 }  // namespace
 
-ListingFrame ListingFrame::fromPrintableArea(double width, double height)
+ListingFrame ListingFrame::fromPaper(const ListingPaper& paper)
 {
     ListingFrame f{};
-    f.left = (kSheetWidth - width) / 2 + 0.01;
+    f.left = (paper.sheetWidth - paper.printableWidth) / 2 + 0.01;
     // The top offset and the column positions are single-precision numbers.
-    f.top = static_cast<float>((kSheetHeight - height) / 2 + 0.01);
+    f.top = static_cast<float>((paper.sheetHeight - paper.printableHeight) / 2 + 0.01);
     f.columns[0] = static_cast<float>(f.left);
     f.columns[1] = static_cast<float>(f.left + 1);
     f.columns[2] = static_cast<float>(f.left + 5);
     f.columns[3] = static_cast<float>(f.left + 6);
-    f.rightEdge = (kSheetWidth - f.left) - kRightMargin;
-    f.bottomLimit = kSheetHeight - f.top - kBottomMargin;
+    f.rightEdge = (paper.sheetWidth - f.left) - kRightMargin;
+    f.bottomLimit = paper.sheetHeight - f.top - kBottomMargin;
     return f;
 }
 

@@ -42,20 +42,30 @@ struct DrawOp {
     ListingFont font;
 };
 
+// The paper as the printer reports it, in inches: the whole sheet and the part it prints on.
+struct ListingPaper {
+    double sheetWidth = 8.5;
+    double sheetHeight = 11.0;
+    double printableWidth = 8.5;
+    double printableHeight = 11.0;
+};
+
 struct ListingInput {
     std::vector<QStringList> rows;  // each row its column texts: tag, name, preset, value
     QString notes;
     QString versionText;  // "Vantrel Version: 1.0.0"
     QString dateText;
     QString timeText;
-    double printableWidth = 8.5;  // inches, as the printer reports them
-    double printableHeight = 11.0;
+    ListingPaper paper;
 };
 
 inline constexpr int kNotesWidth = 77;
 inline const QString kListingTitle = QStringLiteral("Zolte Qel Parameters");
 
-// The listing's fixed frame: an 8.5 by 11 inch sheet, centred in the printable area.
+// The listing's frame. The layout was drawn for Letter paper: its offsets into the printable
+// area are half the sheet's unprintable border and a hundredth of an inch, its right edge and
+// page limit measured back from the sheet's far edges. Taken from the sheet the printer has,
+// the first line stays on the page on any paper, and Letter prints as it always did.
 struct ListingFrame {
     double left;              // L
     double top;               // T
@@ -63,7 +73,7 @@ struct ListingFrame {
     double rightEdge;         // where the page number and the rule end
     double bottomLimit;       // a row ending below this starts a new page
 
-    static ListingFrame fromPrintableArea(double width, double height);
+    static ListingFrame fromPaper(const ListingPaper& paper);
 };
 
 std::vector<DrawOp> layoutListing(const ListingInput& input, const ListingMetrics& metrics);

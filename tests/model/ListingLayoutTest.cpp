@@ -43,8 +43,7 @@ ListingInput letterInput()
     in.versionText = QStringLiteral("Vantrel Version: 1.0.0");
     in.dateText = QStringLiteral("2/3/24");
     in.timeText = QStringLiteral("4:05:06 PM");
-    in.printableWidth = 8.0;
-    in.printableHeight = 10.5;
+    in.paper = {8.5, 11.0, 8.0, 10.5};
     return in;
 }
 
@@ -197,24 +196,38 @@ TEST(ListingNotesTest, NotesWrapIntoLinesAndEveryWordIsPrintedOnce)
 // ---------------------------------------------------------------------------------------------
 // Frame and first page
 
-TEST(ListingFrameTest, OffsetsAndColumnsFollowThePrintableArea)
+TEST(ListingFrameTest, OffsetsAndColumnsFollowTheSheetAndItsPrintableArea)
 {
     struct Case {
-        double width;
-        double height;
+        const char* what;
+        ListingPaper paper;
         double left;
         double top;
+        double rightEdge;
+        double bottomLimit;
     };
-    for (const Case c : {Case{8.0, 10.5, 0.26, 0.26}, Case{8.5, 11.0, 0.01, 0.01}, Case{7.9, 10.0, 0.31, 0.51}}) {
-        const ListingFrame f = ListingFrame::fromPrintableArea(c.width, c.height);
-        EXPECT_NEAR(f.left, c.left, kEps) << c.width;
-        EXPECT_NEAR(f.top, c.top, kEps) << c.height;
-        EXPECT_NEAR(f.columns[0], c.left, kEps);
-        EXPECT_NEAR(f.columns[1], c.left + 1, kEps);
-        EXPECT_NEAR(f.columns[2], c.left + 5, kEps);
-        EXPECT_NEAR(f.columns[3], c.left + 6, kEps);
-        EXPECT_NEAR(f.rightEdge, 8.5 - c.left - 0.5, kEps);
-        EXPECT_NEAR(f.bottomLimit, 11 - c.top - 1, kEps);
+    const Case cases[] = {
+        // Letter, the sheet the layout was drawn for: the frame it always had.
+        {"Letter, quarter-inch margins", {8.5, 11.0, 8.0, 10.5}, 0.26, 0.26, 7.74, 9.74},
+        {"Letter, no margins", {8.5, 11.0, 8.5, 11.0}, 0.01, 0.01, 7.99, 9.99},
+        {"Letter, uneven margins", {8.5, 11.0, 7.9, 10.0}, 0.31, 0.51, 7.69, 9.49},
+        // Other sheets keep the same offsets into their printable area.
+        {"A4, quarter-inch margins", {8.27, 11.69, 7.77, 11.19}, 0.26, 0.26, 7.51, 10.43},
+        {"A4, no margins", {8.27, 11.69, 8.27, 11.69}, 0.01, 0.01, 7.76, 10.68},
+        {"Legal", {8.5, 14.0, 8.0, 13.5}, 0.26, 0.26, 7.74, 12.74},
+        {"Letter landscape", {11.0, 8.5, 10.5, 8.0}, 0.26, 0.26, 10.24, 7.24},
+        {"A5", {5.83, 8.27, 5.33, 7.77}, 0.26, 0.26, 5.07, 7.01},
+    };
+    for (const Case& c : cases) {
+        const ListingFrame f = ListingFrame::fromPaper(c.paper);
+        EXPECT_NEAR(f.left, c.left, kEps) << c.what;
+        EXPECT_NEAR(f.top, c.top, kEps) << c.what;
+        EXPECT_NEAR(f.columns[0], c.left, kEps) << c.what;
+        EXPECT_NEAR(f.columns[1], c.left + 1, kEps) << c.what;
+        EXPECT_NEAR(f.columns[2], c.left + 5, kEps) << c.what;
+        EXPECT_NEAR(f.columns[3], c.left + 6, kEps) << c.what;
+        EXPECT_NEAR(f.rightEdge, c.rightEdge, kEps) << c.what;
+        EXPECT_NEAR(f.bottomLimit, c.bottomLimit, kEps) << c.what;
     }
 }
 
@@ -368,8 +381,8 @@ public:
 TEST(ListingLayoutTest, ARowEndingExactlyOnTheLimitStaysOnItsPageWithoutABreak)
 {
     ListingInput in = letterInput();
-    in.printableHeight = 10.52;  // T = 0.25 exactly, so the limit is 11 - 0.25 - 1 = 9.75
-    const ListingFrame frame = ListingFrame::fromPrintableArea(in.printableWidth, in.printableHeight);
+    in.paper.printableHeight = 10.52;  // T = 0.25 exactly, so the limit is 11 - 0.25 - 1 = 9.75
+    const ListingFrame frame = ListingFrame::fromPaper(in.paper);
     ASSERT_EQ(frame.top, 0.25);
     ASSERT_EQ(frame.bottomLimit, 9.75);
     // The first row starts at 0.25 + 4 title lines + "Notes:" + one line of notes + headings

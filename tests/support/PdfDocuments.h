@@ -21,11 +21,21 @@
 
 namespace vantrel::test {
 
+// A sheet and the margins its printer reports, which leave the printable area.
+struct Paper {
+    const char* name;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+    QMarginsF margins;  // inches: left, top, right, bottom
+};
+
 // Letter paper with quarter-inch margins: an 8 by 10.5 inch printable area.
-inline void setUpLetter(QPdfWriter& writer)
+inline const Paper kLetter{"Letter", QPageSize::Letter, QPageLayout::Portrait, {0.25, 0.25, 0.25, 0.25}};
+inline const Paper kA4{"A4", QPageSize::A4, QPageLayout::Portrait, {0.25, 0.25, 0.25, 0.25}};
+
+inline void setUpPaper(QPdfWriter& writer, const Paper& paper)
 {
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    writer.setPageLayout(QPageLayout(QPageSize(paper.size), paper.orientation, paper.margins, QPageLayout::Inch));
     writer.setResolution(600);
 }
 
@@ -88,7 +98,7 @@ public:
             doc.buffer->open(QIODevice::WriteOnly);
             doc.writer = std::make_unique<QPdfWriter>(doc.buffer.get());
         }
-        setUpLetter(*doc.writer);
+        setUpPaper(*doc.writer, kLetter);
         documents.push_back(std::move(doc));
         return documents.back().writer.get();
     }

@@ -22,6 +22,14 @@ QFont listingFont(const ListingFont& font)
     return f;
 }
 
+ListingPaper listingPaper(const QPagedPaintDevice& device)
+{
+    const QPageLayout layout = device.pageLayout();
+    const QRectF sheet = layout.fullRect(QPageLayout::Inch);
+    const QRectF printable = layout.paintRect(QPageLayout::Inch);
+    return {sheet.width(), sheet.height(), printable.width(), printable.height()};
+}
+
 double DeviceListingMetrics::textWidth(const QString& text, const ListingFont& font) const
 {
     return QFontMetricsF(listingFont(font), &device_).horizontalAdvance(text) / device_.logicalDpiX();

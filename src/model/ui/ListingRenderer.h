@@ -16,6 +16,9 @@ namespace vantrel {
 // The listing's face: "Courier New", or the metric-compatible Liberation Mono in its place.
 QFont listingFont(const ListingFont& font);
 
+// The device's sheet and printable area, as its printer reports them.
+ListingPaper listingPaper(const QPagedPaintDevice& device);
+
 // Measures of the listing's font as the device lays it out.
 class DeviceListingMetrics : public ListingMetrics {
 public:

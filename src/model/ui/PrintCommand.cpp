@@ -49,9 +49,7 @@ bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<Listing
         return false;
     }
     ListingInput input = listingInput(listRows);
-    const QRectF printable = device->pageLayout().paintRect(QPageLayout::Inch);
-    input.printableWidth = printable.width();
-    input.printableHeight = printable.height();
+    input.paper = listingPaper(*device);
     const std::vector<DrawOp> ops = layoutListing(input, DeviceListingMetrics(*device));
     if (!renderListing(painter, *device, ops)) {
         target.discardDocument();

@@ -1,8 +1,30 @@
 #include "model/ui/SystemPrinter.h"
 
+#include <QGroupBox>
 #include <QPrintDialog>
 
 namespace vantrel {
+namespace {
+
+// The listing always prints whole. Qt's dialog on a CUPS system shows its print range group
+// whatever the options say (CUPS could pick the pages on the server) and sets it up again
+// each time it is shown, so the group goes once that is done, before the window appears.
+class ListingPrintDialog : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QPrintDialog::showEvent(event);
+        if (auto* range = findChild<QGroupBox*>(QStringLiteral("gbPrintRange"))) {
+            range->setEnabled(false);
+            range->hide();
+        }
+    }
+};
+
+}  // namespace
 
 SystemPrinter::SystemPrinter(QWidget* dialogParent) : dialogParent_(dialogParent)
 {
@@ -11,7 +33,7 @@ SystemPrinter::SystemPrinter(QWidget* dialogParent) : dialogParent_(dialogParent
 
 std::optional<PrinterChoice> SystemPrinter::choosePrinter()
 {
-    QPrintDialog dialog(&printer_, dialogParent_);
+    ListingPrintDialog dialog(&printer_, dialogParent_);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

@@ -1,5 +1,6 @@
 // The print command with a scripted printer dialog and PDF documents, and the listing end to
-// end: rendered into a PDF and read back with pdftotext and pdffonts (poppler-utils).
+// end: rendered into a PDF on Letter, A4 and other papers and read back with pdftotext and
+// pdffonts (poppler-utils).
 #include "model/ui/ListingRenderer.h"
 #include "model/ui/PrintCommand.h"
 
@@ -179,11 +180,12 @@ protected:
         path = dir.filePath(QStringLiteral("listing.pdf"));
     }
 
-    // Prints one copy into the file and returns the operations it drew.
-    std::vector<DrawOp> printOnce()
+    // Prints one copy into the file on the paper and returns the operations it drew; keeps
+    // the frame they were laid out in and the printable area in points on the sheet.
+    std::vector<DrawOp> printOnce(const Paper& paper)
     {
         QPdfWriter writer(path);
-        setUpLetter(writer);
+        setUpPaper(writer, paper);
         struct Target : DocumentTarget {
             QPagedPaintDevice* d;
             QPagedPaintDevice* device() override { return d; }
@@ -192,24 +194,112 @@ protected:
         target.d = &writer;
         EXPECT_TRUE(command.PrintData(target, std::nullopt));
         ListingInput input = command.listingInput(std::nullopt);
-        const QRectF area = writer.pageLayout().paintRect(QPageLayout::Inch);
-        input.printableWidth = area.width();
-        input.printableHeight = area.height();
+        input.paper = listingPaper(writer);
+        frame = ListingFrame::fromPaper(input.paper);
+        printable = writer.pageLayout().paintRect(QPageLayout::Point);
         return layoutListing(input, DeviceListingMetrics(writer));
     }
+
+    // Where a position of the layout (inches in the printable area) lands on the sheet, in points.
+    double sheetX(double x) const { return printable.left() + x * 72; }
 
     ModelFixture f;
     PrintCommand command{f.model, nullptr};
     QTemporaryDir dir;
     QString path;
+    ListingFrame frame{};
+    QRectF printable;
 };
 
-constexpr double kMargin = 0.25;
 constexpr double kTolerance = 0.02 * 72;  // points
 
-TEST_F(ListingPdfTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
+// A paper, and where the first line of every page stands on it, in points from the sheet's
+// top left: the left edge of the title, the top of the line, the right end of the page number.
+struct PaperCase {
+    Paper paper;
+    double titleLeft;
+    double top;
+    double pageNumberRight;
+};
+
+void PrintTo(const PaperCase& c, std::ostream* out) { *out << c.paper.name; }
+
+class ListingPaperTest : public ListingPdfTest, public ::testing::WithParamInterface<PaperCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, ListingPaperTest,
+    ::testing::Values(
+        // Letter is the sheet the layout was drawn for: these are its positions as they always were.
+        PaperCase{kLetter, 36.72, 36.72, 575.28},
+        PaperCase{kA4, 36.72, 36.72, 558.72},
+        // Margins in whole points (the PDF writer rounds them so), deeper at the bottom.
+        PaperCase{{"A4 with a printer's uneven margins", QPageSize::A4, QPageLayout::Portrait,
+                   {1 / 6.0, 1 / 6.0, 1 / 6.0, 0.5}},
+                  24.72, 36.72, 558.72},
+        PaperCase{{"Legal", QPageSize::Legal, QPageLayout::Portrait, {0.25, 0.25, 0.25, 0.25}}, 36.72, 36.72, 575.28},
+        PaperCase{{"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, {0.25, 0.25, 0.25, 0.25}}, 36.72,
+                  36.72, 755.28}),
+    [](const ::testing::TestParamInfo<PaperCase>& info) {
+        static const QRegularExpression notAlphanumeric(QStringLiteral("[^A-Za-z0-9]"));
+        return QString::fromLatin1(info.param.paper.name).remove(notAlphanumeric).toStdString();
+    });
+
+TEST_P(ListingPaperTest, EveryPageStartsWithItsFirstLineWholeInsideThePrintableArea)
 {
-    const std::vector<DrawOp> ops = printOnce();
+    const PaperCase& c = GetParam();
+    const std::vector<DrawOp> ops = printOnce(c.paper);
+    const int pageCount = ops.back().page;
+    ASSERT_GT(pageCount, 1);
+    const std::vector<Word> words = pdfWords(path);
+    constexpr double kPoint = 0.1;  // the positions hold to a tenth of a point
+
+    for (int page = 1; page <= pageCount; ++page) {
+        double top = 1e9;
+        for (const Word& w : words) {
+            if (w.page == page)
+                top = std::min(top, w.yMin);
+        }
+        // The first line: what starts within a point of the page's topmost text.
+        QStringList firstLine;
+        const Word* pageNumber = nullptr;
+        const Word* title = nullptr;
+        for (const Word& w : words) {
+            if (w.page != page || w.yMin > top + 1)
+                continue;
+            firstLine << w.text;
+            if (w.text == QString::number(page))
+                pageNumber = &w;
+            if (w.text == QStringLiteral("Zolte"))
+                title = &w;
+        }
+        QStringList expected = {QStringLiteral("Page"), QString::number(page)};
+        if (page == 1)
+            expected << QStringLiteral("Zolte") << QStringLiteral("Qel") << QStringLiteral("Parameters");
+        firstLine.sort();
+        expected.sort();
+        EXPECT_EQ(firstLine, expected) << "page " << page;
+        EXPECT_NEAR(top, c.top, kPoint) << "page " << page;
+        if (pageNumber) {
+            EXPECT_NEAR(pageNumber->xMax, c.pageNumberRight, kPoint) << "page " << page;
+        }
+        if (page == 1 && title) {
+            EXPECT_NEAR(title->xMin, c.titleLeft, kPoint);
+        }
+
+        // Nothing on the page, the first line included, reaches past what the printer can print.
+        for (const Word& w : words) {
+            if (w.page != page)
+                continue;
+            EXPECT_TRUE(printable.contains(QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax))))
+                << "page " << page << ": \"" << w.text.toStdString() << "\" at " << w.xMin << ", " << w.yMin << " to "
+                << w.xMax << ", " << w.yMax;
+        }
+    }
+}
+
+TEST_P(ListingPaperTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
+{
+    const std::vector<DrawOp> ops = printOnce(GetParam().paper);
     const int pageCount = ops.back().page;
     ASSERT_GT(pageCount, 1);
 
@@ -217,7 +307,7 @@ TEST_F(ListingPdfTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
     ASSERT_EQ(pages.size(), pageCount);
 
     const std::vector<Word> words = pdfWords(path);
-    const double column0 = (kMargin + ListingFrame::fromPrintableArea(8.0, 10.5).columns[0]) * 72;
+    const double column0 = sheetX(frame.columns[0]);
     for (int page = 1; page <= pageCount; ++page) {
         EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("Page %1").arg(page))) << page;
 
@@ -229,7 +319,7 @@ TEST_F(ListingPdfTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
                 continue;
             const QStringList split = op.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             expected << split;
-            if (std::abs((kMargin + op.x) * 72 - column0) < kTolerance && !split.isEmpty())
+            if (std::abs(sheetX(op.x) - column0) < kTolerance && !split.isEmpty())
                 firstColumn << split.front();
         }
         QStringList actual;
@@ -253,10 +343,9 @@ TEST_F(ListingPdfTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
     }
 }
 
-TEST_F(ListingPdfTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
+TEST_P(ListingPaperTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
 {
-    const std::vector<DrawOp> ops = printOnce();
-    const ListingFrame frame = ListingFrame::fromPrintableArea(8.0, 10.5);
+    const std::vector<DrawOp> ops = printOnce(GetParam().paper);
     const std::vector<Word> words = pdfWords(path);
     const auto first = [&](int page, const QString& text) -> const Word* {
         for (const Word& w : words) {
@@ -279,7 +368,7 @@ TEST_F(ListingPdfTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
                     w = &candidate;
             }
             ASSERT_NE(w, nullptr) << page << " " << headings[k].toStdString();
-            EXPECT_NEAR(w->xMin, (kMargin + frame.columns[k]) * 72, kTolerance) << page << " " << headings[k].toStdString();
+            EXPECT_NEAR(w->xMin, sheetX(frame.columns[k]), kTolerance) << page << " " << headings[k].toStdString();
         }
         const Word* pageWord = first(page, QStringLiteral("Page"));
         ASSERT_NE(pageWord, nullptr) << page;
@@ -293,7 +382,7 @@ TEST_F(ListingPdfTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
         }
         ASSERT_NE(afterPage, nullptr) << page;
         EXPECT_EQ(afterPage->text, QString::number(page));
-        EXPECT_NEAR(afterPage->xMax, (kMargin + frame.rightEdge) * 72, kTolerance) << page;
+        EXPECT_NEAR(afterPage->xMax, sheetX(frame.rightEdge), kTolerance) << page;
     }
     // A row's tag, name, preset and value start at the four columns.
     const Word* tag = nullptr;
@@ -302,12 +391,12 @@ TEST_F(ListingPdfTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
             tag = &w;
     }
     ASSERT_NE(tag, nullptr);
-    EXPECT_NEAR(tag->xMin, (kMargin + frame.columns[1]) * 72, kTolerance);
+    EXPECT_NEAR(tag->xMin, sheetX(frame.columns[1]), kTolerance);
 }
 
 TEST_F(ListingPdfTest, TextUsesTheMonospacedListingFace)
 {
-    printOnce();
+    printOnce(kLetter);
     const QString fonts = runTool(QStringLiteral("pdffonts"), {path});
     const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(lines.isEmpty()) << fonts.toStdString();
