@@ -530,4 +530,3 @@ TEST(WindowFit, TheCheckFindsPushButtonsThatTouch)
 
 }  // namespace
 }  // namespace vantrel::test
-
