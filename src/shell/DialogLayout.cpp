@@ -2,7 +2,10 @@
 
 #include "shell/Settings.h"
 
+#include <QGroupBox>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace vantrel {
 
@@ -16,6 +19,25 @@ QFont dialogFont(QFont base)
     base.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     base.setPointSize(8);
     return base;
+}
+
+void fitFrameContents(QGroupBox* frame)
+{
+    constexpr int kDesignFirstRow = 240;
+    const QRect contents = frame->contentsRect();
+    // The style's contents may start on its own top line (Fusion places the line by its option
+    // circle's height when the title's font is smaller): the first row keeps the style's side
+    // margin below the contents' top as well.
+    const int firstRow = contents.top() + contents.left();
+    const int shift = std::max(0, firstRow - pixelsFromTwips(kDesignFirstRow));
+    int lowest = contents.bottom();
+    for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isWindow())
+            continue;
+        control->move(control->x(), control->y() + shift);
+        lowest = std::max(lowest, control->geometry().bottom());
+    }
+    frame->resize(frame->width(), frame->height() + lowest - contents.bottom());
 }
 
 }  // namespace vantrel

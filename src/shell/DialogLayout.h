@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QRect>
 
+class QGroupBox;
+
 namespace vantrel {
 
 // A rectangle given in twips, in pixels.
@@ -13,5 +15,12 @@ QRect twips(int left, int top, int width, int height);
 
 // The 8 pt dialog face (Liberation Sans, or Arial), otherwise as the base font.
 QFont dialogFont(QFont base);
+
+// A frame laid out in twips holds its controls where the design put them, measured from the
+// frame's top-left corner, the first row 240 twips down, just below the caption. The style's
+// title and top line take more room than that: this moves every control the frame holds down by
+// the difference, and makes the frame taller when its last row would then reach the bottom
+// border. Call it once the frame holds its controls, in the font it is shown in.
+void fitFrameContents(QGroupBox* frame);
 
 }  // namespace vantrel

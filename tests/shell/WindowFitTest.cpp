@@ -1,25 +1,36 @@
 // Every window of the catalogue on the offscreen platform, in the fonts it uses there: no
 // caption of a label, push button, option button or check box is wider or taller than the room
-// its control gives it, and no such control lies over a sibling or outside its parent.
+// its control gives it, no such control lies over a sibling or outside its parent, a control in a
+// frame keeps clear of the frame's border and title, and push buttons side by side or stacked
+// leave a gap between them.
 // With VANTREL_WINDOW_GRABS set to a folder, each window is also saved there as a PNG.
 #include "shell/WindowCatalogue.h"
+
+#include "shell/DialogLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vantrel::test {
 namespace {
@@ -185,10 +196,141 @@ void checkPlace(const QWidget* w, const QWidget& window, const QString& text, QS
     }
 }
 
+QString shownText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    return {};
+}
+
+// Where the style draws a frame's title (and its check box, when it has one).
+QRect frameTitleRect(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.textAlignment = frame->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    if (!frame->title().isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    if (frame->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (frame->isFlat())
+        option.features |= QStyleOptionFrame::Flat;
+    QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    if (frame->isCheckable())
+        title |= frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, frame);
+    return title;
+}
+
+// What a frame draws itself (its border, its title and anything else it paints), without what
+// it holds.
+QImage framePicture(const QGroupBox* frame)
+{
+    QImage picture(frame->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    const_cast<QGroupBox*>(frame)->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return picture;
+}
+
+// The colour a frame fills its contents with: the commonest one there.
+QRgb contentsFill(const QImage& picture, const QRect& contents)
+{
+    QHash<QRgb, int> counts;
+    for (int y = contents.top(); y <= contents.bottom(); ++y) {
+        for (int x = contents.left(); x <= contents.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    }
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            fill = it.key();
+        }
+    }
+    return fill;
+}
+
+// The first pixel in an area where the frame draws something other than its fill.
+std::optional<QPoint> drawnIn(const QImage& picture, const QRect& area, QRgb fill)
+{
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (picture.pixel(x, y) != fill)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// A frame's border and title are not siblings of what it holds: each control in it must lie in
+// the contents the style gives the frame and cover nothing the frame draws there. The style's
+// contents rect alone is not enough: Fusion, for one, draws its top line on the first row of the
+// contents when the title's font is smaller than its option circle.
+void checkFrame(const QGroupBox* frame, const QWidget& window, QStringList& faults)
+{
+    const QRect contents = frame->contentsRect();
+    const QImage picture = framePicture(frame);
+    const QRgb fill = contentsFill(picture, contents);
+    for (const QWidget* w : frame->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || !w->isVisibleTo(&window))
+            continue;
+        const QRect place = w->geometry();
+        const std::optional<QPoint> drawn = drawnIn(picture, place, fill);
+        if (!contents.contains(place) || drawn)
+            faults << describe(w, shownText(w)) +
+                          QStringLiteral(" at (%1,%2 %3x%4) lies on the border or title of ")
+                              .arg(place.x())
+                              .arg(place.y())
+                              .arg(place.width())
+                              .arg(place.height()) +
+                          describe(frame, frame->title()) +
+                          (drawn ? QStringLiteral(", which draws at (%1,%2)").arg(drawn->x()).arg(drawn->y())
+                                 : QStringLiteral(", whose contents are (%1,%2 %3x%4)")
+                                       .arg(contents.x())
+                                       .arg(contents.y())
+                                       .arg(contents.width())
+                                       .arg(contents.height()));
+    }
+}
+
+// Push buttons in a row or a column keep at least a pixel between them; touching, their bevels
+// read as one button.
+void checkButtonGaps(const QWidget& window, QStringList& faults)
+{
+    QList<const QPushButton*> buttons;
+    for (const QPushButton* b : window.findChildren<const QPushButton*>()) {
+        if (!b->isWindow() && b->isVisibleTo(&window))
+            buttons << b;
+    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        for (qsizetype j = i + 1; j < buttons.size(); ++j) {
+            const QPushButton* a = buttons[i];
+            const QPushButton* b = buttons[j];
+            if (a->parentWidget() != b->parentWidget())
+                continue;
+            if (a->geometry().adjusted(-1, -1, 1, 1).intersects(b->geometry()))
+                faults << describe(a, a->text()) + QStringLiteral(" leaves no gap to ") + describe(b, b->text());
+        }
+    }
+}
+
 // Every caption fault of a shown window, one text each.
 QStringList captionFaults(const QWidget& window)
 {
     QStringList faults;
+    for (const QGroupBox* frame : window.findChildren<const QGroupBox*>()) {
+        if (frame->isVisibleTo(&window))
+            checkFrame(frame, window, faults);
+    }
+    checkButtonGaps(window, faults);
     for (const QWidget* w : window.findChildren<const QWidget*>()) {
         if (!w->isVisibleTo(&window) || w->isWindow())
             continue;
@@ -243,7 +385,7 @@ TEST(WindowFit, EveryCaptionFitsItsControlInEveryWindow) { checkEveryWindow(QStr
 // A desktop may use a larger font than the offscreen platform: the windows measure their texts.
 TEST(WindowFit, EveryCaptionFitsWithALargerDesktopFont)
 {
-    static constexpr const char* kControls[] = {"QLabel", "QRadioButton", "QCheckBox", "QPushButton"};
+    static constexpr const char* kControls[] = {"QLabel", "QRadioButton", "QCheckBox", "QPushButton", "QGroupBox"};
     struct FontsBack {
         QFont original = QApplication::font();
         ~FontsBack()
@@ -302,6 +444,88 @@ TEST(WindowFit, TheCheckFindsClippedCaptionsAndOverlaps)
         EXPECT_TRUE(faults.join(QLatin1Char('\n')).contains(QLatin1String(name))) << name;
     EXPECT_FALSE(faults.join(QLatin1Char('\n')).contains(QStringLiteral("fits")));
     EXPECT_EQ(faults.filter(QStringLiteral("overlaps")).size(), 2) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The frame rule, in the wizards' dialog face and in a larger font: a control on the frame's top
+// line, on its left border or over its bottom border is found, one in the clear contents is not.
+TEST(WindowFit, TheCheckFindsControlsOnAFramesLines)
+{
+    const QFont dialog = dialogFont(QApplication::font());
+    QFont larger = dialog;
+    larger.setPointSizeF(dialog.pointSizeF() * 1.6);
+    for (const QFont& font : {dialog, larger}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QWidget window;
+        window.setFont(font);
+        window.resize(360, 260);
+        auto* frame = new QGroupBox(QStringLiteral("Freq/Digital Mode"), &window);
+        frame->setObjectName(QStringLiteral("frame"));
+        frame->setGeometry(10, 10, 340, 240);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        // Where the style draws the top line (the first row below the title that is not the
+        // window's background), and the first row below it that is all fill.
+        const QImage picture = framePicture(frame);
+        const QRect contents = frame->contentsRect();
+        const QRgb fill = contentsFill(picture, contents);
+        const QRgb background = frame->palette().color(QPalette::Window).rgba();
+        const auto row = [&](int y) { return QRect(contents.left(), y, contents.width(), 1); };
+        int line = frameTitleRect(frame).bottom() + 1;
+        while (line < contents.bottom() && picture.pixel(contents.center().x(), line) == background)
+            ++line;
+        int clear = line;
+        while (clear < contents.bottom() && drawnIn(picture, row(clear), fill))
+            ++clear;
+        ASSERT_LT(clear, contents.center().y()) << "no top line drawn between the title and the contents";
+
+        const auto place = [frame](QWidget* w, const char* name, const QRect& geometry) {
+            w->setParent(frame);
+            w->setObjectName(QString::fromLatin1(name));
+            w->setGeometry(geometry);
+            w->show();
+        };
+        const int h = QFontMetrics(font).height() + 6;
+        place(new QRadioButton(QStringLiteral("Frequency")), "onTopLine", QRect(contents.left() + 10, line, 150, h));
+        place(new QRadioButton(QStringLiteral("Digital")), "inside", QRect(contents.left() + 170, clear, 150, h));
+        place(new QLabel(QStringLiteral("Edge")), "onLeftBorder", QRect(0, clear + 2 * h, 100, h));
+        place(new QLineEdit, "overBottomBorder", QRect(contents.left() + 120, contents.bottom() - h / 2, 60, h));
+        place(new QLabel(QStringLiteral("Corner")), "insideLow",
+              QRect(contents.right() - 100, contents.bottom() - 2 * h, 100, h));
+
+        const QString faults = captionFaults(window).join(QLatin1Char('\n'));
+        for (const char* name : {"onTopLine", "onLeftBorder", "overBottomBorder"})
+            EXPECT_TRUE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
+        for (const char* name : {"inside", "insideLow"})
+            EXPECT_FALSE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
+    }
+}
+
+// Push buttons that touch side by side or stacked are found; those a pixel apart are not.
+TEST(WindowFit, TheCheckFindsPushButtonsThatTouch)
+{
+    QWidget window;
+    window.resize(300, 200);
+    const auto button = [&window](const char* name, const QRect& geometry) {
+        auto* b = new QPushButton(QString::fromLatin1(name), &window);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(geometry);
+    };
+    button("sideLeft", QRect(10, 10, 80, 25));
+    button("sideRight", QRect(90, 10, 80, 25));
+    button("stackedUpper", QRect(10, 50, 80, 25));
+    button("stackedLower", QRect(10, 75, 80, 25));
+    button("apartLeft", QRect(10, 120, 80, 25));
+    button("apartRight", QRect(91, 120, 80, 25));
+    button("apartLower", QRect(10, 146, 80, 25));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString faults = captionFaults(window).join(QLatin1Char('\n'));
+    for (const char* name : {"sideLeft", "stackedUpper"})
+        EXPECT_TRUE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
+    for (const char* name : {"apartLeft", "apartRight", "apartLower"})
+        EXPECT_FALSE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QW
         installHelpKey(this, kHelpTopic, *help_);
 
     auto* buttons = new QHBoxLayout;
+    // A row inherits the spacing of the layout it sits in, which is none here: the buttons keep a
+    // gap of their own.
+    buttons->setSpacing(6);
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(helpButton_);

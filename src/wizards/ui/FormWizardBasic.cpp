@@ -95,6 +95,7 @@ FormWizardBasic::FormWizardBasic(ParameterModel& model, HelpSeam& help, QWidget*
     setObjectName(QStringLiteral("FormWizardBasic"));
     setWindowTitle(QStringLiteral("Vantrel Basic Setup Tutorel"));
     buildPages();
+    fitFrames();
     core_.load();
     {
         const QSignalBlocker blockTach(tachType_);

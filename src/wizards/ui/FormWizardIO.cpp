@@ -118,6 +118,7 @@ FormWizardIO::FormWizardIO(ParameterModel& model, HelpSeam& help, QWidget* paren
     timer_->setInterval(kUpdateIntervalMs);
     connect(timer_, &QTimer::timeout, this, &FormWizardIO::updateStatus);
     buildPages();
+    fitFrames();
     core_.load();
     refresh();
     finishLoad();

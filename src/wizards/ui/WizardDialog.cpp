@@ -6,6 +6,7 @@
 #include "wizards/WizardFrame.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -68,6 +69,12 @@ void WizardDialog::showPage(int page, const NavButtons& buttons)
     nav_[Back]->setEnabled(buttons.back);
     nav_[Next]->setEnabled(buttons.next);
     nav_[Finish]->setEnabled(buttons.finish);
+}
+
+void WizardDialog::fitFrames()
+{
+    for (QGroupBox* frame : stack_->findChildren<QGroupBox*>())
+        fitFrameContents(frame);
 }
 
 void WizardDialog::finishLoad()

@@ -37,6 +37,8 @@ protected:
 
     // Shows the page and the buttons' states the core gives.
     void showPage(int page, const NavButtons& buttons);
+    // Once the pages are built: the controls of every frame moved clear of its title and border.
+    void fitFrames();
     // The end of the load: the pointer set back from the hourglass.
     void finishLoad();
 
