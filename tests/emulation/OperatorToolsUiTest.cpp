@@ -3,6 +3,7 @@
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
+#include "emulation/VirtualOperatorSetupLogic.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "model/ValueText.h"
@@ -30,10 +31,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantrel::test {
 namespace {
@@ -398,6 +404,74 @@ TEST_F(OperatorToolsUiTest, TheChannelMenuOpensForTheColumnUnderThePointer)
     EXPECT_EQ(window->FormArgument, 9);
 }
 
+// Where a part of a scroll bar is on screen, as its style draws it.
+QPoint scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    // With Gain equal to Bias the thumb fills the trough.
+    EXPECT_TRUE(!rect.isEmpty() || bar->minimum() == bar->maximum()) << part;
+    return rect.center();
+}
+
+// What a user does to a scroll bar: its arrows and trough clicked, its wheel turned, its keys
+// pressed while it has the focus.
+enum class ScrollInput {
+    UpArrow,
+    DownArrow,
+    PageAbove,
+    PageBelow,
+    WheelUp,
+    WheelDown,
+    UpKey,
+    DownKey,
+    PageUpKey,
+    PageDownKey,
+    HomeKey,
+    EndKey,
+};
+
+void give(QScrollBar* bar, ScrollInput input)
+{
+    const auto wheel = [bar](int delta) {
+        const QPointF at = QRectF(bar->rect()).center();
+        QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    };
+    switch (input) {
+    case ScrollInput::UpArrow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarSubLine));
+        break;
+    case ScrollInput::DownArrow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddLine));
+        break;
+    case ScrollInput::PageAbove:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarSubPage));
+        break;
+    case ScrollInput::PageBelow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddPage));
+        break;
+    case ScrollInput::WheelUp: wheel(120); break;
+    case ScrollInput::WheelDown: wheel(-120); break;
+    case ScrollInput::UpKey: QTest::keyClick(bar, Qt::Key_Up); break;
+    case ScrollInput::DownKey: QTest::keyClick(bar, Qt::Key_Down); break;
+    case ScrollInput::PageUpKey: QTest::keyClick(bar, Qt::Key_PageUp); break;
+    case ScrollInput::PageDownKey: QTest::keyClick(bar, Qt::Key_PageDown); break;
+    case ScrollInput::HomeKey: QTest::keyClick(bar, Qt::Key_Home); break;
+    case ScrollInput::EndKey: QTest::keyClick(bar, Qt::Key_End); break;
+    }
+}
+
 TEST_F(OperatorToolsUiTest, ASignalAssignedInTheDialogDrivesItsDestination)
 {
     FormVirtualOperator* form = openPanel();
@@ -427,17 +501,103 @@ TEST_F(OperatorToolsUiTest, ASignalAssignedInTheDialogDrivesItsDestination)
     auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(2)"));
     const std::int32_t top = state.VirtualSettings[2].GainClosed;
     ASSERT_EQ(top, 1500);
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), top);
-    EXPECT_TRUE(bar->invertedAppearance());
-    EXPECT_TRUE(bar->invertedControls());
-    // Inverted, the top of the bar is its maximum: the Gain.
-    bar->setValue(bar->maximum());
+    // The thumb stays at position 0, the Bias, drawn at the bottom; Home takes it to the Gain at the top.
+    EXPECT_EQ(at(48).Value, 0);
+    EXPECT_GT(scrollBarPart(bar, QStyle::SC_ScrollBarSlider).y(), bar->height() / 2);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Home);
     EXPECT_EQ(at(48).Value, top);
+    EXPECT_LT(scrollBarPart(bar, QStyle::SC_ScrollBarSlider).y(), bar->height() / 2);
     // The name is in the label as far as it fits, and whole in its tooltip.
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(2)"))->toolTip(), at(48).Name);
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelSignalValue(2)"))->text(),
               FormatParameterValue(top, at(48).Attributes));
+}
+
+// Every input of a signal bar moves the value towards the end it points at, up towards the
+// value at the top (Gain), whichever of Gain and Bias is the larger, by the bar's own step.
+TEST_F(OperatorToolsUiTest, SignalBarInputsMoveTheValueTowardsTheEndTheyPointAt)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    constexpr int kChannel = 1;
+    constexpr int kTag = 48;  // a percentage with two decimals, -100.00 to 100.00
+    constexpr std::int32_t kStart = 750;
+    const int wheelStep = QApplication::wheelScrollLines();
+    enum Towards { Top, Bottom };
+    struct Case {
+        ScrollInput input;
+        const char* name;
+        Towards towards;
+        std::int32_t step;  // 0: all the way to that end
+    };
+    const Case cases[] = {
+        {ScrollInput::UpArrow, "up arrow", Top, 1},
+        {ScrollInput::DownArrow, "down arrow", Bottom, 1},
+        {ScrollInput::PageAbove, "click above the thumb", Top, 150},
+        {ScrollInput::PageBelow, "click below the thumb", Bottom, 150},
+        {ScrollInput::WheelUp, "wheel up", Top, wheelStep},
+        {ScrollInput::WheelDown, "wheel down", Bottom, wheelStep},
+        {ScrollInput::UpKey, "Up", Top, 1},
+        {ScrollInput::DownKey, "Down", Bottom, 1},
+        {ScrollInput::PageUpKey, "Page Up", Top, 150},
+        {ScrollInput::PageDownKey, "Page Down", Bottom, 150},
+        {ScrollInput::HomeKey, "Home", Top, 0},
+        {ScrollInput::EndKey, "End", Bottom, 0},
+    };
+    struct Setup {
+        std::int32_t bias;
+        std::int32_t gain;
+    };
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(1)"));
+    auto* label = child<QLabel>(form, QStringLiteral("LabelSignalValue(1)"));
+    for (const Setup setup : {Setup{0, 1500}, Setup{1500, 0}, Setup{1500, 1500}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", Bias " << setup.bias << ", Gain " << setup.gain);
+            // As the setup dialog's Apply leaves it, with the thumb half-way.
+            state.VirtualSettings[kChannel] = VirtualSetting{kTag, setup.bias, setup.gain, 0};
+            form->logic().setSignalRange(kChannel, setup.gain, setup.bias, signalLargeChange(setup.bias, setup.gain));
+            form->logic().setSignalPosition(kChannel, std::clamp(kStart, std::min(setup.bias, setup.gain),
+                                                                 std::max(setup.bias, setup.gain)));
+            const std::int32_t start = at(kTag).Value;
+            bar->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(bar->hasFocus());
+
+            give(bar, c.input);
+
+            const std::int32_t end = c.towards == Top ? setup.gain : setup.bias;
+            std::int32_t expected = end;
+            if (c.step != 0)
+                expected = end > start ? std::min(end, start + c.step) : std::max(end, start - c.step);
+            EXPECT_EQ(at(kTag).Value, expected);
+            EXPECT_EQ(state.VirtualSettings[kChannel].Status, expected);
+            EXPECT_EQ(label->text().toStdString(), FormatParameterValue(expected, at(kTag).Attributes).toStdString());
+        }
+    }
+}
+
+// Dragging the thumb up moves the value towards the top's, as the other inputs do.
+TEST_F(OperatorToolsUiTest, DraggingASignalThumbUpMovesTowardsTheTop)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(0)"));
+    for (const auto& [bias, gain] : {std::pair{0, 1500}, std::pair{1500, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "Bias " << bias << ", Gain " << gain);
+        state.VirtualSettings[0] = VirtualSetting{48, bias, gain, 0};
+        form->logic().setSignalRange(0, gain, bias, signalLargeChange(bias, gain));
+        form->logic().setSignalPosition(0, 750);
+        const QPoint thumb = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+        QTest::mouseMove(bar, thumb - QPoint(0, 40));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb - QPoint(0, 40));
+        const std::int32_t moved = at(48).Value - 750;
+        EXPECT_GT(gain > bias ? moved : -moved, 150) << at(48).Value;
+    }
 }
 
 TEST_F(OperatorToolsUiTest, DialogKeysFocusAndMessages)

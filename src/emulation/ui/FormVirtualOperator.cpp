@@ -79,6 +79,21 @@ QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top)
     return l;
 }
 
+// A Qt scroll bar's arrows, page clicks, wheel and keys move towards its minimum at the top, and
+// a signal bar's top holds GainClosed, the larger or the smaller value. So the bar always runs from
+// low at the top to high at the bottom, in the values themselves when the top's is the lower, and
+// otherwise in their bitwise complements (-v - 1): that reverses the order of every 32-bit value
+// without overflow, and is its own inverse, so it maps values to bar positions and back.
+int barPosition(const SignalScroll& s, std::int32_t value)
+{
+    return s.top > s.bottom ? ~value : value;
+}
+
+std::int32_t barValue(const SignalScroll& s, int position)
+{
+    return s.top > s.bottom ? ~position : position;
+}
+
 // Each line of a caption as much as fits the width, the rest elided: a parameter name may be
 // far wider than its column; the tooltip then names it in full.
 QString fitted(const QFontMetrics& metrics, const QString& text, int width)
@@ -164,7 +179,11 @@ void FormVirtualOperator::buildControls()
         bar->setGeometry(twips(600 + kColumnWidth * k, 840, 255, 2655));
         bar->setSingleStep(1);
         bar->setTracking(true);
-        connect(bar, &QScrollBar::valueChanged, this, [this, k](int position) { logic_.setSignalPosition(k, position); });
+        // A click or Tab gives it the keys: arrows, Page Up/Down, Home and End.
+        bar->setFocusPolicy(Qt::StrongFocus);
+        connect(bar, &QScrollBar::valueChanged, this, [this, k](int position) {
+            logic_.setSignalPosition(k, barValue(logic_.scroll(k), position));
+        });
         scrolls_[i] = bar;
     }
 
@@ -199,14 +218,10 @@ void FormVirtualOperator::sync()
         values_[i]->setText(logic_.signalValueText(k));
         const SignalScroll& s = logic_.scroll(k);
         QScrollBar* bar = scrolls_[i];
-        // A Qt range runs from low to high; the top shows GainClosed whichever is larger.
         const QSignalBlocker block(bar);
-        bar->setRange(std::min(s.top, s.bottom), std::max(s.top, s.bottom));
-        const bool inverted = s.top > s.bottom;
-        bar->setInvertedAppearance(inverted);
-        bar->setInvertedControls(inverted);
+        bar->setRange(barPosition(s, s.top), barPosition(s, s.bottom));
         bar->setPageStep(s.largeChange);
-        bar->setValue(s.position);
+        bar->setValue(barPosition(s, s.position));
     }
     for (int k = VirtualOperatorLogic::kSignals; k < VirtualOperatorLogic::kChannels; ++k) {
         QPushButton* b = digitals_[static_cast<std::size_t>(k - VirtualOperatorLogic::kSignals)];
