@@ -86,6 +86,9 @@ struct OperatorToolsUiTest : ::testing::Test, ModelFixture {
         window->action("mnuToolsVirtualOperator")->trigger();
         return panel();
     }
+    // Loads a parameter file that assigns Signal B to tag 100 and Digital B to tag 101, finding
+    // the panel as the program does.
+    void loadChannelsFromAFile();
     template <typename T>
     static T* child(QWidget* w, const QString& name)
     {
@@ -305,6 +308,11 @@ TEST_F(OperatorToolsUiTest, VirtualOperatorOpensOnYesOnceAndJoinsTheWindowComman
     window->action("mnuWindowMinimizeAll")->trigger();
     EXPECT_TRUE(form->isMinimized());
     window->action("mnuWindowRestoreAll")->trigger();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    // The Tools entry brings a minimised panel back too.
+    window->action("mnuWindowMinimizeAll")->trigger();
+    EXPECT_EQ(openPanel(), form);
     EXPECT_FALSE(form->isMinimized());
     QPointer<FormVirtualOperator> watch(form);
     window->action("mnuWindowCloseAll")->trigger();
@@ -715,10 +723,26 @@ TEST_F(OperatorToolsUiTest, HelpAndF1ShowThePanelAndDialogTopics)
               std::make_pair(static_cast<QWidget*>(&dialog), QString::fromLatin1(topic::VirtualOperatorSetup)));
 }
 
+// Also one that Window > Minimize All has taken off the screen: it is still open.
 TEST_F(OperatorToolsUiTest, AFileLoadRelabelsTheOpenPanel)
 {
-    FormVirtualOperator* form = openPanel();
-    ASSERT_NE(form, nullptr);
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        FormVirtualOperator* form = openPanel();
+        ASSERT_NE(form, nullptr);
+        state.VirtualSettings = VirtualSettingArray{};
+        form->RefreshControls();
+        if (minimised)
+            window->action("mnuWindowMinimizeAll")->trigger();
+        loadChannelsFromAFile();
+        EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(1)"))->toolTip(), at(100).Name);
+        EXPECT_EQ(child<QPushButton>(form, QStringLiteral("CommandDigital(7)"))->toolTip(), at(101).Name);
+        EXPECT_EQ(state.VirtualSettings[1].Destination, 100);
+    }
+}
+
+void OperatorToolsUiTest::loadChannelsFromAFile()
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("panel.Qel"));
@@ -735,9 +759,6 @@ TEST_F(OperatorToolsUiTest, AFileLoadRelabelsTheOpenPanel)
     FileSeam seam{nullptr, &finder, nullptr, nullptr};
     ParameterFiles files(model, seam, dir.path());
     ASSERT_TRUE(files.LoadSettingsFromFile(path));
-    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(1)"))->toolTip(), at(100).Name);
-    EXPECT_EQ(child<QPushButton>(form, QStringLiteral("CommandDigital(7)"))->toolTip(), at(101).Name);
-    EXPECT_EQ(state.VirtualSettings[1].Destination, 100);
 }
 
 TEST_F(OperatorToolsUiTest, PanelScreenshots)

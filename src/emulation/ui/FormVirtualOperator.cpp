@@ -108,7 +108,9 @@ QString fitted(const QFontMetrics& metrics, const QString& text, int width)
 
 FormVirtualOperator::FormVirtualOperator(ParameterModel& model, HelpSeam* help, std::uint8_t& formArgument,
                                          QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog-type window is one the window manager keeps above its owner (X11's transient
+    // window, Windows' owned window), and lets the user bring forward on its own: it is modeless.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       writer_(model),
       logic_(model, writer_),
