@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +34,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -761,10 +765,92 @@ void OperatorToolsUiTest::loadChannelsFromAFile()
     ASSERT_TRUE(files.LoadSettingsFromFile(path));
 }
 
+// The room a push button gives its caption, as its style lays it out.
+QRect captionRoom(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// Lines of text that fit a room: none wider, all of them together no taller.
+::testing::AssertionResult linesFit(const QStringList& lines, const QFontMetrics& metrics, const QRect& room)
+{
+    for (const QString& line : lines)
+        if (metrics.horizontalAdvance(line) > room.width())
+            return ::testing::AssertionFailure() << '"' << line.toStdString() << "\" needs "
+                                                 << metrics.horizontalAdvance(line) << " px, the room is "
+                                                 << room.width();
+    const int height = metrics.height() + static_cast<int>(lines.size() - 1) * metrics.lineSpacing();
+    if (height > room.height())
+        return ::testing::AssertionFailure() << lines.size() << " lines need " << height << " px, the room is "
+                                             << room.height();
+    return ::testing::AssertionSuccess();
+}
+
+// Every parameter the setup dialog offers shows its whole name on the panel, wrapped over lines
+// of its column, in a signal's name label and a digital button's caption above its value.
+TEST_F(OperatorToolsUiTest, EveryDestinationShowsItsWholeName)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* name = child<QLabel>(form, QStringLiteral("LabelInputName(2)"));
+    auto* value = child<QLabel>(form, QStringLiteral("LabelSignalValue(2)"));
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(2)"));
+    auto* digital = child<QPushButton>(form, QStringLiteral("CommandDigital(8)"));
+    EXPECT_FALSE(name->geometry().intersects(value->geometry()));
+    EXPECT_FALSE(name->geometry().intersects(bar->geometry()));
+    EXPECT_FALSE(value->geometry().intersects(bar->geometry()));
+    // Inside their frames, clear of the frame's line and title.
+    for (QWidget* w : std::initializer_list<QWidget*>{name, value, bar, digital}) {
+        auto* frame = qobject_cast<QGroupBox*>(w->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect contents =
+            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+        EXPECT_TRUE(contents.contains(w->geometry())) << w->objectName().toStdString();
+    }
+
+    int shown = 0;
+    for (int tag = 1; tag <= state.ParamsUB; ++tag) {
+        if (at(tag).Attributes & AttrReadOnly)
+            continue;
+        SCOPED_TRACE(::testing::Message() << tag << " " << at(tag).Name.toStdString());
+        state.VirtualSettings[2].Destination = static_cast<std::int16_t>(tag);
+        state.VirtualSettings[8].Destination = static_cast<std::int16_t>(tag);
+        form->logic().AssignCaption(2);
+        form->logic().AssignCaption(8);
+
+        const QStringList nameLines = name->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(nameLines.join(QLatin1Char(' ')).toStdString(), at(tag).Name.toStdString());
+        EXPECT_TRUE(linesFit(nameLines, name->fontMetrics(), name->contentsRect()));
+        EXPECT_EQ(name->toolTip(), at(tag).Name);
+
+        QStringList captionLines = digital->text().split(QLatin1Char('\n'));
+        const QString valueLine = captionLines.takeLast();
+        EXPECT_EQ(captionLines.join(QLatin1Char(' ')).toStdString(), at(tag).Name.toStdString());
+        EXPECT_EQ(valueLine, QLatin1Char('=') + FormatParameterValue(at(tag).Value, at(tag).Attributes));
+        EXPECT_TRUE(linesFit(captionLines << valueLine, digital->fontMetrics(), captionRoom(digital)));
+        EXPECT_EQ(digital->toolTip(), at(tag).Name);
+        ++shown;
+    }
+    EXPECT_GT(shown, 200);
+}
+
 TEST_F(OperatorToolsUiTest, PanelScreenshots)
 {
+    // Some of the longest names among short ones.
+    state.VirtualSettings[0] = VirtualSetting{91, 0, 1000, 0};
     state.VirtualSettings[1] = VirtualSetting{100, 0, 1000, 0};
+    state.VirtualSettings[2] = VirtualSetting{65, 0, 1000, 0};
+    state.VirtualSettings[3] = VirtualSetting{239, 0, 1, 0};
     state.VirtualSettings[6] = VirtualSetting{101, 0, 0, 0};
+    state.VirtualSettings[7] = VirtualSetting{88, 0, 0, 0};
+    state.VirtualSettings[8] = VirtualSetting{186, 0, 0, 0};
     FormVirtualOperator* form = openPanel();
     ASSERT_NE(form, nullptr);
     const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
