@@ -1,5 +1,6 @@
 // The operator tools offscreen, inside the real main window with the real registration: the
 // Tools entries, the I/O simulator's controls and Qt's own signals, help and F1.
+#include "ScrollBarParts.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -36,7 +37,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -416,20 +416,10 @@ TEST_F(OperatorToolsUiTest, TheChannelMenuOpensForTheColumnUnderThePointer)
     EXPECT_EQ(window->FormArgument, 9);
 }
 
-// Where a part of a scroll bar is on screen, as its style draws it.
+// The middle of a part of a scroll bar.
 QPoint scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
 {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    const QRect rect = scrollBarPartRect(bar, part);
     // With Gain equal to Bias the thumb fills the trough.
     EXPECT_TRUE(!rect.isEmpty() || bar->minimum() == bar->maximum()) << part;
     return rect.center();
