@@ -3,6 +3,8 @@
 // brings the main window forward, and Window > Minimize All and Restore All take the panel away
 // and back without taking the main window with it. What the window manager sees is read from the
 // X server itself: WM_TRANSIENT_FOR, the allowed actions and the stacking order on the root.
+// With VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought forward is
+// saved there as a PNG.
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
@@ -15,7 +17,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -155,6 +161,8 @@ TEST_F(OperatorWindowManagerTest, ThePanelStaysAboveTheMainWindowBroughtForward)
 {
     ASSERT_TRUE(x.ok());
     ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    state.VirtualSettings[1] = VirtualSetting{48, 0, 1500, 0};
+    state.VirtualSettings[7] = VirtualSetting{91, 0, 1, 0};
     FormVirtualOperator* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
@@ -183,6 +191,10 @@ TEST_F(OperatorWindowManagerTest, ThePanelStaysAboveTheMainWindowBroughtForward)
     }));
     EXPECT_TRUE(x.isAbove(owned, main));
     EXPECT_TRUE(panel->windowHandle()->isExposed());
+    if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/VirtualOperatorOverMainWindow.png"));
+    }
 
     // And the panel can still be brought forward and used: it is modeless.
     ASSERT_TRUE(waitUntil([&] {
