@@ -179,9 +179,10 @@ void FormVirtualOperator::buildControls()
     auto* startStop = new QGroupBox(QStringLiteral("Virtual Run/Stop/Jog"), this);
     startStop->setObjectName(QStringLiteral("FrameStartStop"));
     startStop->setGeometry(twips(120, 120, 6135, 2175));
-    run_ = button(startStop, "CommandRun", {}, 120, 240, 1815, 1815);
-    stop_ = button(startStop, "CommandStop", {}, 2160, 240, 1815, 1815);
-    jog_ = button(startStop, "CommandJog", {}, 4200, 240, 1815, 1815);
+    // The pictures sit below the frame's title and line.
+    run_ = button(startStop, "CommandRun", {}, 120, 300, 1815, 1815);
+    stop_ = button(startStop, "CommandStop", {}, 2160, 300, 1815, 1815);
+    jog_ = button(startStop, "CommandJog", {}, 4200, 300, 1815, 1815);
     const std::pair<QPushButton*, CommandPicture> pictures[] = {
         {run_, CommandPicture::Run}, {stop_, CommandPicture::Stop}, {jog_, CommandPicture::Jog}};
     for (const auto& [b, picture] : pictures) {
