@@ -107,10 +107,10 @@ TEST(OperatorProgram, TheUpArrowAndAClickAboveTheThumbRaiseTheDestination)
                 QTest::mouseClick(panel->findChild<QAbstractButton*>(QStringLiteral("CommandSetup")), Qt::LeftButton);
                 values.push_back(model.record(kDestination).Value);
                 auto* bar = panel->findChild<QScrollBar*>(QStringLiteral("VScrollSignal(1)"));
-                QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPartRect(bar, QStyle::SC_ScrollBarSubLine).center());
-                values.push_back(model.record(kDestination).Value);
-                QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPartRect(bar, QStyle::SC_ScrollBarSubPage).center());
-                values.push_back(model.record(kDestination).Value);
+                for (const QStyle::SubControl part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarSubPage}) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPartRect(bar, part).center());
+                    values.push_back(model.record(kDestination).Value);
+                }
             }
             window.close();
         });

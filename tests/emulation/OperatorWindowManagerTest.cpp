@@ -179,7 +179,8 @@ TEST_F(OperatorWindowManagerTest, ThePanelStaysAboveTheMainWindowBroughtForward)
     // window but menus and tool bars, whatever the window asks; it minimises an owned window
     // together with its owner.)
     const auto actions = x.items(owned, "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+    for (const char* refused :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(std::count(actions.begin(), actions.end(), x.atom(refused)), 0) << refused;
     EXPECT_EQ(std::count(actions.begin(), actions.end(), x.atom("_NET_WM_ACTION_CLOSE")), 1);
 
@@ -193,7 +194,8 @@ TEST_F(OperatorWindowManagerTest, ThePanelStaysAboveTheMainWindowBroughtForward)
     EXPECT_TRUE(panel->windowHandle()->isExposed());
     if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
         QDir().mkpath(folder);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/VirtualOperatorOverMainWindow.png"));
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        screen.save(folder + QStringLiteral("/VirtualOperatorOverMainWindow.png"));
     }
 
     // And the panel can still be brought forward and used: it is modeless.
