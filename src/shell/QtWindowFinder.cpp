@@ -9,7 +9,8 @@ VirtualOperatorPanel* QtWindowFinder::FindVirtualOperator(const QString& caption
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (window->isVisible() && window->windowTitle() == caption) {
+        // Minimize All takes an owned window off the screen; it is still open.
+        if ((window->isVisible() || window->isMinimized()) && window->windowTitle() == caption) {
             if (auto* panel = dynamic_cast<VirtualOperatorPanel*>(window))
                 return panel;
         }

@@ -144,7 +144,12 @@ QWidget* WindowRegistry::showOwned(const QString& form)
         singles_.insert(form, open);
         addOwned(window);
     }
-    open->show();
+    // One that Minimize All took away comes back; shown still minimised, the window manager
+    // would minimise the main window with it.
+    if (open->isMinimized())
+        open->showNormal();
+    else
+        open->show();
     focus(open);
     return open;
 }
@@ -180,9 +185,19 @@ void WindowRegistry::minimizeAll()
         if (w && w->isMaximized() && qobject_cast<QMdiSubWindow*>(w))
             w->showNormal();
     }
-    for (const QPointer<QWidget>& w : order)
-        if (w)
+    for (const QPointer<QWidget>& w : order) {
+        if (!w)
+            continue;
+        if (w->isWindow()) {
+            // A window manager minimises an owned window together with its owner, the main
+            // window; so the owned window leaves the screen first, and is then only marked
+            // minimised, which the window manager ignores for a window it no longer shows.
+            w->hide();
+            w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+        } else {
             w->showMinimized();
+        }
+    }
 }
 
 void WindowRegistry::restoreAll()

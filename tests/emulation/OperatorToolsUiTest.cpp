@@ -1,8 +1,10 @@
 // The operator tools offscreen, inside the real main window with the real registration: the
 // Tools entries, the I/O simulator's controls and Qt's own signals, help and F1.
+#include "ScrollBarParts.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
+#include "emulation/VirtualOperatorSetupLogic.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "model/ValueText.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,10 +34,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantrel::test {
 namespace {
@@ -80,6 +90,9 @@ struct OperatorToolsUiTest : ::testing::Test, ModelFixture {
         window->action("mnuToolsVirtualOperator")->trigger();
         return panel();
     }
+    // Loads a parameter file that assigns Signal B to tag 100 and Digital B to tag 101, finding
+    // the panel as the program does.
+    void loadChannelsFromAFile();
     template <typename T>
     static T* child(QWidget* w, const QString& name)
     {
@@ -300,6 +313,11 @@ TEST_F(OperatorToolsUiTest, VirtualOperatorOpensOnYesOnceAndJoinsTheWindowComman
     EXPECT_TRUE(form->isMinimized());
     window->action("mnuWindowRestoreAll")->trigger();
     EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    // The Tools entry brings a minimised panel back too.
+    window->action("mnuWindowMinimizeAll")->trigger();
+    EXPECT_EQ(openPanel(), form);
+    EXPECT_FALSE(form->isMinimized());
     QPointer<FormVirtualOperator> watch(form);
     window->action("mnuWindowCloseAll")->trigger();
     QTRY_VERIFY(watch.isNull());
@@ -398,6 +416,64 @@ TEST_F(OperatorToolsUiTest, TheChannelMenuOpensForTheColumnUnderThePointer)
     EXPECT_EQ(window->FormArgument, 9);
 }
 
+// The middle of a part of a scroll bar.
+QPoint scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
+{
+    const QRect rect = scrollBarPartRect(bar, part);
+    // With Gain equal to Bias the thumb fills the trough.
+    EXPECT_TRUE(!rect.isEmpty() || bar->minimum() == bar->maximum()) << part;
+    return rect.center();
+}
+
+// What a user does to a scroll bar: its arrows and trough clicked, its wheel turned, its keys
+// pressed while it has the focus.
+enum class ScrollInput {
+    UpArrow,
+    DownArrow,
+    PageAbove,
+    PageBelow,
+    WheelUp,
+    WheelDown,
+    UpKey,
+    DownKey,
+    PageUpKey,
+    PageDownKey,
+    HomeKey,
+    EndKey,
+};
+
+void give(QScrollBar* bar, ScrollInput input)
+{
+    const auto wheel = [bar](int delta) {
+        const QPointF at = QRectF(bar->rect()).center();
+        QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    };
+    switch (input) {
+    case ScrollInput::UpArrow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarSubLine));
+        break;
+    case ScrollInput::DownArrow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddLine));
+        break;
+    case ScrollInput::PageAbove:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarSubPage));
+        break;
+    case ScrollInput::PageBelow:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddPage));
+        break;
+    case ScrollInput::WheelUp: wheel(120); break;
+    case ScrollInput::WheelDown: wheel(-120); break;
+    case ScrollInput::UpKey: QTest::keyClick(bar, Qt::Key_Up); break;
+    case ScrollInput::DownKey: QTest::keyClick(bar, Qt::Key_Down); break;
+    case ScrollInput::PageUpKey: QTest::keyClick(bar, Qt::Key_PageUp); break;
+    case ScrollInput::PageDownKey: QTest::keyClick(bar, Qt::Key_PageDown); break;
+    case ScrollInput::HomeKey: QTest::keyClick(bar, Qt::Key_Home); break;
+    case ScrollInput::EndKey: QTest::keyClick(bar, Qt::Key_End); break;
+    }
+}
+
 TEST_F(OperatorToolsUiTest, ASignalAssignedInTheDialogDrivesItsDestination)
 {
     FormVirtualOperator* form = openPanel();
@@ -427,17 +503,103 @@ TEST_F(OperatorToolsUiTest, ASignalAssignedInTheDialogDrivesItsDestination)
     auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(2)"));
     const std::int32_t top = state.VirtualSettings[2].GainClosed;
     ASSERT_EQ(top, 1500);
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), top);
-    EXPECT_TRUE(bar->invertedAppearance());
-    EXPECT_TRUE(bar->invertedControls());
-    // Inverted, the top of the bar is its maximum: the Gain.
-    bar->setValue(bar->maximum());
+    // The thumb stays at position 0, the Bias, drawn at the bottom; Home takes it to the Gain at the top.
+    EXPECT_EQ(at(48).Value, 0);
+    EXPECT_GT(scrollBarPart(bar, QStyle::SC_ScrollBarSlider).y(), bar->height() / 2);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Home);
     EXPECT_EQ(at(48).Value, top);
+    EXPECT_LT(scrollBarPart(bar, QStyle::SC_ScrollBarSlider).y(), bar->height() / 2);
     // The name is in the label as far as it fits, and whole in its tooltip.
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(2)"))->toolTip(), at(48).Name);
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelSignalValue(2)"))->text(),
               FormatParameterValue(top, at(48).Attributes));
+}
+
+// Every input of a signal bar moves the value towards the end it points at, up towards the
+// value at the top (Gain), whichever of Gain and Bias is the larger, by the bar's own step.
+TEST_F(OperatorToolsUiTest, SignalBarInputsMoveTheValueTowardsTheEndTheyPointAt)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    constexpr int kChannel = 1;
+    constexpr int kTag = 48;  // a percentage with two decimals, -100.00 to 100.00
+    constexpr std::int32_t kStart = 750;
+    const int wheelStep = QApplication::wheelScrollLines();
+    enum Towards { Top, Bottom };
+    struct Case {
+        ScrollInput input;
+        const char* name;
+        Towards towards;
+        std::int32_t step;  // 0: all the way to that end
+    };
+    const Case cases[] = {
+        {ScrollInput::UpArrow, "up arrow", Top, 1},
+        {ScrollInput::DownArrow, "down arrow", Bottom, 1},
+        {ScrollInput::PageAbove, "click above the thumb", Top, 150},
+        {ScrollInput::PageBelow, "click below the thumb", Bottom, 150},
+        {ScrollInput::WheelUp, "wheel up", Top, wheelStep},
+        {ScrollInput::WheelDown, "wheel down", Bottom, wheelStep},
+        {ScrollInput::UpKey, "Up", Top, 1},
+        {ScrollInput::DownKey, "Down", Bottom, 1},
+        {ScrollInput::PageUpKey, "Page Up", Top, 150},
+        {ScrollInput::PageDownKey, "Page Down", Bottom, 150},
+        {ScrollInput::HomeKey, "Home", Top, 0},
+        {ScrollInput::EndKey, "End", Bottom, 0},
+    };
+    struct Setup {
+        std::int32_t bias;
+        std::int32_t gain;
+    };
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(1)"));
+    auto* label = child<QLabel>(form, QStringLiteral("LabelSignalValue(1)"));
+    for (const Setup setup : {Setup{0, 1500}, Setup{1500, 0}, Setup{1500, 1500}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", Bias " << setup.bias << ", Gain " << setup.gain);
+            // As the setup dialog's Apply leaves it, with the thumb half-way.
+            state.VirtualSettings[kChannel] = VirtualSetting{kTag, setup.bias, setup.gain, 0};
+            form->logic().setSignalRange(kChannel, setup.gain, setup.bias, signalLargeChange(setup.bias, setup.gain));
+            form->logic().setSignalPosition(kChannel, std::clamp(kStart, std::min(setup.bias, setup.gain),
+                                                                 std::max(setup.bias, setup.gain)));
+            const std::int32_t start = at(kTag).Value;
+            bar->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(bar->hasFocus());
+
+            give(bar, c.input);
+
+            const std::int32_t end = c.towards == Top ? setup.gain : setup.bias;
+            std::int32_t expected = end;
+            if (c.step != 0)
+                expected = end > start ? std::min(end, start + c.step) : std::max(end, start - c.step);
+            EXPECT_EQ(at(kTag).Value, expected);
+            EXPECT_EQ(state.VirtualSettings[kChannel].Status, expected);
+            EXPECT_EQ(label->text().toStdString(), FormatParameterValue(expected, at(kTag).Attributes).toStdString());
+        }
+    }
+}
+
+// Dragging the thumb up moves the value towards the top's, as the other inputs do.
+TEST_F(OperatorToolsUiTest, DraggingASignalThumbUpMovesTowardsTheTop)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(0)"));
+    for (const auto& [bias, gain] : {std::pair{0, 1500}, std::pair{1500, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "Bias " << bias << ", Gain " << gain);
+        state.VirtualSettings[0] = VirtualSetting{48, bias, gain, 0};
+        form->logic().setSignalRange(0, gain, bias, signalLargeChange(bias, gain));
+        form->logic().setSignalPosition(0, 750);
+        const QPoint thumb = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+        QTest::mouseMove(bar, thumb - QPoint(0, 40));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb - QPoint(0, 40));
+        const std::int32_t moved = at(48).Value - 750;
+        EXPECT_GT(gain > bias ? moved : -moved, 150) << at(48).Value;
+    }
 }
 
 TEST_F(OperatorToolsUiTest, DialogKeysFocusAndMessages)
@@ -555,10 +717,26 @@ TEST_F(OperatorToolsUiTest, HelpAndF1ShowThePanelAndDialogTopics)
               std::make_pair(static_cast<QWidget*>(&dialog), QString::fromLatin1(topic::VirtualOperatorSetup)));
 }
 
+// Also one that Window > Minimize All has taken off the screen: it is still open.
 TEST_F(OperatorToolsUiTest, AFileLoadRelabelsTheOpenPanel)
 {
-    FormVirtualOperator* form = openPanel();
-    ASSERT_NE(form, nullptr);
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        FormVirtualOperator* form = openPanel();
+        ASSERT_NE(form, nullptr);
+        state.VirtualSettings = VirtualSettingArray{};
+        form->RefreshControls();
+        if (minimised)
+            window->action("mnuWindowMinimizeAll")->trigger();
+        loadChannelsFromAFile();
+        EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(1)"))->toolTip(), at(100).Name);
+        EXPECT_EQ(child<QPushButton>(form, QStringLiteral("CommandDigital(7)"))->toolTip(), at(101).Name);
+        EXPECT_EQ(state.VirtualSettings[1].Destination, 100);
+    }
+}
+
+void OperatorToolsUiTest::loadChannelsFromAFile()
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("panel.Qel"));
@@ -575,15 +753,94 @@ TEST_F(OperatorToolsUiTest, AFileLoadRelabelsTheOpenPanel)
     FileSeam seam{nullptr, &finder, nullptr, nullptr};
     ParameterFiles files(model, seam, dir.path());
     ASSERT_TRUE(files.LoadSettingsFromFile(path));
-    EXPECT_EQ(child<QLabel>(form, QStringLiteral("LabelInputName(1)"))->toolTip(), at(100).Name);
-    EXPECT_EQ(child<QPushButton>(form, QStringLiteral("CommandDigital(7)"))->toolTip(), at(101).Name);
-    EXPECT_EQ(state.VirtualSettings[1].Destination, 100);
+}
+
+// The room a push button gives its caption, as its style lays it out.
+QRect captionRoom(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// Lines of text that fit a room: none wider, all of them together no taller.
+::testing::AssertionResult linesFit(const QStringList& lines, const QFontMetrics& metrics, const QRect& room)
+{
+    for (const QString& line : lines)
+        if (metrics.horizontalAdvance(line) > room.width())
+            return ::testing::AssertionFailure() << '"' << line.toStdString() << "\" needs "
+                                                 << metrics.horizontalAdvance(line) << " px, the room is "
+                                                 << room.width();
+    const int height = metrics.height() + static_cast<int>(lines.size() - 1) * metrics.lineSpacing();
+    if (height > room.height())
+        return ::testing::AssertionFailure() << lines.size() << " lines need " << height << " px, the room is "
+                                             << room.height();
+    return ::testing::AssertionSuccess();
+}
+
+// Every parameter the setup dialog offers shows its whole name on the panel, wrapped over lines
+// of its column, in a signal's name label and a digital button's caption above its value.
+TEST_F(OperatorToolsUiTest, EveryDestinationShowsItsWholeName)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    auto* name = child<QLabel>(form, QStringLiteral("LabelInputName(2)"));
+    auto* value = child<QLabel>(form, QStringLiteral("LabelSignalValue(2)"));
+    auto* bar = child<QScrollBar>(form, QStringLiteral("VScrollSignal(2)"));
+    auto* digital = child<QPushButton>(form, QStringLiteral("CommandDigital(8)"));
+    EXPECT_FALSE(name->geometry().intersects(value->geometry()));
+    EXPECT_FALSE(name->geometry().intersects(bar->geometry()));
+    EXPECT_FALSE(value->geometry().intersects(bar->geometry()));
+    // Inside their frames, clear of the frame's line and title.
+    for (QWidget* w : std::initializer_list<QWidget*>{name, value, bar, digital}) {
+        auto* frame = qobject_cast<QGroupBox*>(w->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect contents =
+            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+        EXPECT_TRUE(contents.contains(w->geometry())) << w->objectName().toStdString();
+    }
+
+    int shown = 0;
+    for (int tag = 1; tag <= state.ParamsUB; ++tag) {
+        if (at(tag).Attributes & AttrReadOnly)
+            continue;
+        SCOPED_TRACE(::testing::Message() << tag << " " << at(tag).Name.toStdString());
+        state.VirtualSettings[2].Destination = static_cast<std::int16_t>(tag);
+        state.VirtualSettings[8].Destination = static_cast<std::int16_t>(tag);
+        form->logic().AssignCaption(2);
+        form->logic().AssignCaption(8);
+
+        const QStringList nameLines = name->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(nameLines.join(QLatin1Char(' ')).toStdString(), at(tag).Name.toStdString());
+        EXPECT_TRUE(linesFit(nameLines, name->fontMetrics(), name->contentsRect()));
+        EXPECT_EQ(name->toolTip(), at(tag).Name);
+
+        QStringList captionLines = digital->text().split(QLatin1Char('\n'));
+        const QString valueLine = captionLines.takeLast();
+        EXPECT_EQ(captionLines.join(QLatin1Char(' ')).toStdString(), at(tag).Name.toStdString());
+        EXPECT_EQ(valueLine, QLatin1Char('=') + FormatParameterValue(at(tag).Value, at(tag).Attributes));
+        EXPECT_TRUE(linesFit(captionLines << valueLine, digital->fontMetrics(), captionRoom(digital)));
+        EXPECT_EQ(digital->toolTip(), at(tag).Name);
+        ++shown;
+    }
+    EXPECT_GT(shown, 200);
 }
 
 TEST_F(OperatorToolsUiTest, PanelScreenshots)
 {
+    // Some of the longest names among short ones.
+    state.VirtualSettings[0] = VirtualSetting{91, 0, 1000, 0};
     state.VirtualSettings[1] = VirtualSetting{100, 0, 1000, 0};
+    state.VirtualSettings[2] = VirtualSetting{65, 0, 1000, 0};
+    state.VirtualSettings[3] = VirtualSetting{239, 0, 1, 0};
     state.VirtualSettings[6] = VirtualSetting{101, 0, 0, 0};
+    state.VirtualSettings[7] = VirtualSetting{88, 0, 0, 0};
+    state.VirtualSettings[8] = VirtualSetting{186, 0, 0, 0};
     FormVirtualOperator* form = openPanel();
     ASSERT_NE(form, nullptr);
     const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));

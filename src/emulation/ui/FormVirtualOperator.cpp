@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace vantrel {
 namespace {
@@ -69,31 +71,88 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return b;
 }
 
-QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top)
+QLabel* centredLabel(QWidget* parent, const QString& name, int left, int top, int height)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    // One row of text each; the name and value rows sit one row apart.
-    l->setGeometry(twips(left, top, 1215, 240));
+    l->setGeometry(twips(left, top, 1215, height));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
-// Each line of a caption as much as fits the width, the rest elided: a parameter name may be
-// far wider than its column; the tooltip then names it in full.
-QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+// A Qt scroll bar's arrows, page clicks, wheel and keys move towards its minimum at the top, and
+// a signal bar's top holds GainClosed, the larger or the smaller value. So the bar always runs from
+// low at the top to high at the bottom, in the values themselves when the top's is the lower, and
+// otherwise in their bitwise complements (-v - 1): that reverses the order of every 32-bit value
+// without overflow, and is its own inverse, so it maps values to bar positions and back.
+int barPosition(const SignalScroll& s, std::int32_t value)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return s.top > s.bottom ? ~value : value;
+}
+
+std::int32_t barValue(const SignalScroll& s, int position)
+{
+    return s.top > s.bottom ? ~position : position;
+}
+
+// A line as it fits the width: whole, or elided at its end. (elidedText alone may shorten a line
+// that is exactly as wide as the width.)
+QString oneLine(const QFontMetrics& metrics, const QString& line, int width)
+{
+    return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
+}
+
+// The words of a text in lines no wider than the width, at most maxLines of them; the last line
+// there is room for takes the rest, elided when it does not fit, and so does a single word wider
+// than the width.
+QStringList wrapped(const QFontMetrics& metrics, const QString& text, int width, int maxLines)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype next = 0;
+    while (next < words.size()) {
+        if (lines.size() + 1 >= maxLines) {
+            lines << oneLine(metrics, words.mid(next).join(QLatin1Char(' ')), width);
+            break;
+        }
+        QString line = words[next++];
+        while (next < words.size() && metrics.horizontalAdvance(line + QLatin1Char(' ') + words[next]) <= width)
+            line += QLatin1Char(' ') + words[next++];
+        lines << oneLine(metrics, line, width);
+    }
+    return lines;
+}
+
+// A caption in the room its control has: its first line, a destination's name that may be far
+// wider than its column, wrapped over as many lines as the room holds after the caption's other
+// lines (a digital channel's value), each of which keeps one line. A name that still does not
+// fit ends elided; the tooltip names it in full.
+QString fitted(const QFontMetrics& metrics, const QString& text, const QRect& room)
+{
+    const int rows = std::max(1, (room.height() - metrics.height()) / metrics.lineSpacing() + 1);
+    QStringList others = text.split(QLatin1Char('\n'));
+    const QString first = others.takeFirst();
+    QStringList lines = wrapped(metrics, first, room.width(), std::max(1, rows - static_cast<int>(others.size())));
+    for (const QString& line : others)
+        lines << oneLine(metrics, line, room.width());
     return lines.join(QLatin1Char('\n'));
+}
+
+// Where a push button draws its caption, less a pixel or two so the text stays off its bevel.
+QRect captionRoom(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).adjusted(2, 2, -2, -2);
 }
 
 }  // namespace
 
 FormVirtualOperator::FormVirtualOperator(ParameterModel& model, HelpSeam* help, std::uint8_t& formArgument,
                                          QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog-type window is one the window manager keeps above its owner (X11's transient
+    // window, Windows' owned window), and lets the user bring forward on its own: it is modeless.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       writer_(model),
       logic_(model, writer_),
@@ -120,9 +179,10 @@ void FormVirtualOperator::buildControls()
     auto* startStop = new QGroupBox(QStringLiteral("Virtual Run/Stop/Jog"), this);
     startStop->setObjectName(QStringLiteral("FrameStartStop"));
     startStop->setGeometry(twips(120, 120, 6135, 2175));
-    run_ = button(startStop, "CommandRun", {}, 120, 240, 1815, 1815);
-    stop_ = button(startStop, "CommandStop", {}, 2160, 240, 1815, 1815);
-    jog_ = button(startStop, "CommandJog", {}, 4200, 240, 1815, 1815);
+    // The pictures sit below the frame's title and line.
+    run_ = button(startStop, "CommandRun", {}, 120, 300, 1815, 1815);
+    stop_ = button(startStop, "CommandStop", {}, 2160, 300, 1815, 1815);
+    jog_ = button(startStop, "CommandJog", {}, 4200, 300, 1815, 1815);
     const std::pair<QPushButton*, CommandPicture> pictures[] = {
         {run_, CommandPicture::Run}, {stop_, CommandPicture::Stop}, {jog_, CommandPicture::Jog}};
     for (const auto& [b, picture] : pictures) {
@@ -157,14 +217,22 @@ void FormVirtualOperator::buildControls()
     signalFrame_->setGeometry(twips(120, 2520, 8655, 3615));
     for (int k = 0; k < VirtualOperatorLogic::kSignals; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        names_[i] = centredLabel(signalFrame_, QStringLiteral("LabelInputName(%1)").arg(k), 120 + kColumnWidth * k, 240);
-        values_[i] = centredLabel(signalFrame_, QStringLiteral("LabelSignalValue(%1)").arg(k), 120 + kColumnWidth * k, 480);
+        // A destination's name takes up to three lines below the frame's line, ending just above
+        // its value; the bar starts below the value.
+        const int left = 120 + kColumnWidth * k;
+        names_[i] = centredLabel(signalFrame_, QStringLiteral("LabelInputName(%1)").arg(k), left, 300, 600);
+        names_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        values_[i] = centredLabel(signalFrame_, QStringLiteral("LabelSignalValue(%1)").arg(k), left, 900, 240);
         auto* bar = new QScrollBar(Qt::Vertical, signalFrame_);
         bar->setObjectName(QStringLiteral("VScrollSignal(%1)").arg(k));
-        bar->setGeometry(twips(600 + kColumnWidth * k, 840, 255, 2655));
+        bar->setGeometry(twips(600 + kColumnWidth * k, 1170, 255, 2325));
         bar->setSingleStep(1);
         bar->setTracking(true);
-        connect(bar, &QScrollBar::valueChanged, this, [this, k](int position) { logic_.setSignalPosition(k, position); });
+        // A click or Tab gives it the keys: arrows, Page Up/Down, Home and End.
+        bar->setFocusPolicy(Qt::StrongFocus);
+        connect(bar, &QScrollBar::valueChanged, this, [this, k](int position) {
+            logic_.setSignalPosition(k, barValue(logic_.scroll(k), position));
+        });
         scrolls_[i] = bar;
     }
 
@@ -194,24 +262,19 @@ void FormVirtualOperator::sync()
     for (int k = 0; k < VirtualOperatorLogic::kSignals; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const QString& name = logic_.caption(k).text;
-        names_[i]->setText(fitted(names_[i]->fontMetrics(), name, names_[i]->width() - 2));
+        names_[i]->setText(fitted(names_[i]->fontMetrics(), name, names_[i]->contentsRect()));
         names_[i]->setToolTip(logic_.isAssigned(k) ? name : QString());
         values_[i]->setText(logic_.signalValueText(k));
         const SignalScroll& s = logic_.scroll(k);
         QScrollBar* bar = scrolls_[i];
-        // A Qt range runs from low to high; the top shows GainClosed whichever is larger.
         const QSignalBlocker block(bar);
-        bar->setRange(std::min(s.top, s.bottom), std::max(s.top, s.bottom));
-        const bool inverted = s.top > s.bottom;
-        bar->setInvertedAppearance(inverted);
-        bar->setInvertedControls(inverted);
+        bar->setRange(barPosition(s, s.top), barPosition(s, s.bottom));
         bar->setPageStep(s.largeChange);
-        bar->setValue(s.position);
+        bar->setValue(barPosition(s, s.position));
     }
     for (int k = VirtualOperatorLogic::kSignals; k < VirtualOperatorLogic::kChannels; ++k) {
         QPushButton* b = digitals_[static_cast<std::size_t>(k - VirtualOperatorLogic::kSignals)];
-        // The button's frame and margins take some of its width.
-        b->setText(fitted(b->fontMetrics(), logic_.caption(k).text, b->width() - 12));
+        b->setText(fitted(b->fontMetrics(), logic_.caption(k).text, captionRoom(b)));
         b->setToolTip(logic_.caption(k).tooltip);
     }
     close_->setEnabled(logic_.closeEnabled());
