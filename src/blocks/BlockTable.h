@@ -68,6 +68,10 @@ struct RowSpec {
     Rect label{};
     LabelPlacement placement = LabelPlacement::RightEdge;
     int tabIndex = -1;  // screen order when left out
+    // The line that feeds the box runs under this row's caption, where no other way reaches the
+    // box: the caption stands over its own feed line on purpose. Every other caption keeps
+    // clear of the lines.
+    bool captionOverFeed = false;
 };
 
 // The link target row: the parameter that row 0's link parameter names, shown last.
