@@ -74,6 +74,13 @@ struct RowSpec {
     bool captionOverFeed = false;
 };
 
+// The row with its caption standing over its own feed line.
+inline RowSpec overFeed(RowSpec row)
+{
+    row.captionOverFeed = true;
+    return row;
+}
+
 // The link target row: the parameter that row 0's link parameter names, shown last.
 struct LinkRowSpec {
     const char* caption = "";  // until the first refresh

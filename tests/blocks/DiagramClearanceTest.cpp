@@ -5,6 +5,7 @@
 #include "blocks/ui/DiagramCanvas.h"
 #include "blocks/ui/ValueBox.h"
 #include "blocks/windows/BlockWindows.h"
+#include "blocks/windows/RowLayout.h"
 #include "model/ModelFixture.h"
 #include "shell/Settings.h"
 #include "support/presets_fixture.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 
 namespace vantrel::test {
@@ -63,7 +63,8 @@ bool isLine(const DiagramElement& e) { return e.shape == Shape::Line || e.shape 
 
 QString describe(const DiagramElement& e)
 {
-    static const char* const kNames[] = {"line", "dotted line", "rectangle", "ellipse", "spot", "polygon", "arrowhead", "text"};
+    static const char* const kNames[] = {"line",    "dotted line", "rectangle", "ellipse",
+                                         "spot",    "polygon",     "arrowhead", "text"};
     QString text = QString::fromLatin1(kNames[static_cast<int>(e.shape)]);
     if (e.id)
         text += QLatin1Char(' ') + QString::fromUtf8(e.id);
@@ -75,11 +76,16 @@ QString describe(const DiagramElement& e)
     case Shape::Polygon:
         return text + QStringLiteral(" from (%1, %2)").arg(e.points.front().x).arg(e.points.front().y);
     case Shape::Text: return text + QStringLiteral(" \"%1\"").arg(QString::fromUtf8(e.text ? e.text : ""));
-    default: return text + QStringLiteral(" at (%1, %2) %3 x %4").arg(e.rect.left).arg(e.rect.top).arg(e.rect.width).arg(e.rect.height);
+    default:
+        return text + QStringLiteral(" at (%1, %2) %3 x %4").arg(e.rect.left).arg(e.rect.top).arg(e.rect.width).arg(
+                          e.rect.height);
     }
 }
 
-bool encloses(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right() && p.y >= r.top && p.y <= r.bottom(); }
+bool encloses(const Rect& r, Point p)
+{
+    return p.x >= r.left && p.x <= r.right() && p.y >= r.top && p.y <= r.bottom();
+}
 
 // The rectangles drawn about a switch: each holds a line that a switch moves, both its ends.
 std::set<const DiagramElement*> switchFrames(const WindowSpec& spec)
@@ -102,7 +108,7 @@ struct Caption {
     QString text;
     QRect extent;   // where its text is laid out
     QRect painted;  // what it paints over the diagram: the whole label, which is opaque
-    int row = -1;   // -1 for a diagram text
+    int row = 0;
 };
 
 // A caption stands off a switch frame at least as far as it stands off its own box (105
@@ -114,7 +120,10 @@ QPointF pixelPoint(Point p) { return QPointF(p.x / double(kTwipsPerPixel), p.y /
 // A line's end within a pixel and a half of a rectangle's edge ends there.
 bool endsAt(const QRectF& r, QPointF p) { return r.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p); }
 
-bool touches(const QRegion& pixels, const QRect& r, int clearance) { return pixels.intersects(r.adjusted(-clearance, -clearance, clearance, clearance)); }
+bool touches(const QRegion& pixels, const QRect& r, int clearance)
+{
+    return pixels.intersects(r.adjusted(-clearance, -clearance, clearance, clearance));
+}
 
 // The rules, one text per fault:
 // - a row caption (its text as laid out in its label) and a value box cover no drawn rectangle,
@@ -139,18 +148,16 @@ QStringList diagramFaults(const BlockWindow& w)
     std::vector<Caption> captions;
     for (int k = 0; k < w.rowCount(); ++k) {
         const QLabel* label = w.rowLabel(k);
+        const int align = static_cast<int>(label->alignment());
         const QRect extent =
-            label->fontMetrics().boundingRect(label->contentsRect(), static_cast<int>(label->alignment()), label->text())
-                .translated(label->pos());
+            label->fontMetrics().boundingRect(label->contentsRect(), align, label->text()).translated(label->pos());
         captions.push_back({label->text(), extent, label->autoFillBackground() ? label->geometry() : extent, k});
     }
-    for (const auto& [e, pixels] : drawn)
-        if (e->shape == Shape::Text && !pixels.isEmpty())
-            captions.push_back({QString::fromUtf8(e->text ? e->text : ""), pixels.boundingRect(), pixels.boundingRect()});
 
     auto box = [&w](int k) { return w.valueBox(k)->geometry(); };
     auto marked = [&spec](int k) {
-        return k >= 0 && k < static_cast<int>(spec.rows.size()) && spec.rows[static_cast<std::size_t>(k)].captionOverFeed;
+        // The link row, last, has no table row of its own.
+        return k < static_cast<int>(spec.rows.size()) && spec.rows[static_cast<std::size_t>(k)].captionOverFeed;
     };
     auto ownLine = [&](const DiagramElement& line, int k) {
         for (const QRect& r : {box(k), w.rowLabel(k)->geometry()})
@@ -164,8 +171,6 @@ QStringList diagramFaults(const BlockWindow& w)
 
     QStringList faults;
     for (const Caption& c : captions) {
-        if (c.row < 0)
-            continue;
         const QString who = QStringLiteral("caption \"%1\"").arg(c.text);
         bool overOwnLine = false;
         for (const auto& [e, pixels] : drawn) {
@@ -223,7 +228,9 @@ QStringList diagramFaults(const BlockWindow& w)
             if (!isLine(*e) && e->shape != Shape::Arrowhead)
                 continue;
             // An arrowhead is drawn at its tip only.
-            for (Point end : e->shape == Shape::Arrowhead ? std::vector<Point>{e->to} : std::vector<Point>{e->from, e->to}) {
+            const std::vector<Point> ends =
+                e->shape == Shape::Arrowhead ? std::vector<Point>{e->to} : std::vector<Point>{e->from, e->to};
+            for (Point end : ends) {
                 const QPointF p = pixelPoint(end);
                 if (!endsAt(edges, p))
                     continue;
@@ -290,6 +297,57 @@ TEST_F(DiagramClearance, CaptionsAndBoxesKeepClearOfTheDrawingWithALargerDesktop
     QApplication::setFont(controls, "QLabel");
     QApplication::setFont(controls, "QLineEdit");
     checkEveryWindow();
+}
+
+// The check itself, on a window made to hold one fault of each kind beside one deliberate
+// crossing that is no fault.
+TEST_F(DiagramClearance, TheCheckFindsEachKindOfFault)
+{
+    RowSpec intoBox = besideRow("Into Box", literal(107), 3000, 2280, 855);
+    intoBox.label.width = 3060;  // ends inside its own box
+    WindowSpec probe{
+        .form = "FormProbe",
+        .caption = "Probe",
+        .clientWidth = 9000,
+        .clientHeight = 3000,
+        .rows = {
+            besideRow("Over Shape", literal(100), 3000, 120, 855),
+            besideRow("Near Frame", literal(101), 7800, 120, 855),
+            besideRow("Crossed", literal(102), 3000, 840, 855),
+            overFeed(besideRow("Own Line", literal(103), 3000, 1560, 855)),
+            overFeed(besideRow("Marked", literal(104), 7800, 1560, 855)),
+            besideRow("From Below", literal(105), 7800, 840, 855),
+            besideRow("Off Middle", literal(106), 7800, 2280, 855),
+            intoBox,
+        },
+        .diagram = {
+            rectangle(1500, 0, 600, 600),
+            rectangle("ShapeSwitch", 5700, 0, 735, 735),
+            line("LineBlade", 6300, 360, 5820, 180, 2),
+            line("LineAct", 6060, 285, 6060, 700),
+            line(2400, 600, 2400, 1400),
+            line(600, 1702, 3000, 1702),
+            line(8227, 1500, 8227, 1125),
+            arrowhead(8227, 1500, 8227, 1125),
+            line(6600, 2300, 7800, 2300),
+        },
+        .switches = {frameSwitch({.kind = RuleKind::Text, .row = 1, .literal = "False"}, "ShapeSwitch", "LineBlade",
+                                 "LineAct")},
+    };
+    BlockWindow w(model, probe, 0, BlockWindowServices{});
+    const QString faults = diagramFaults(w).join(QLatin1Char('\n'));
+    SCOPED_TRACE(faults.toStdString());
+    for (const char* expected : {
+             "caption \"(100) Over Shape\" covers the rectangle at (1500, 0)",
+             "caption \"(101) Near Frame\" stands within 7 px of the switch frame rectangle ShapeSwitch",
+             "caption \"(102) Crossed\" hides",
+             "caption \"(104) Marked\" is marked to stand over its own line but covers none",
+             "value box of \"(105) From Below\" is entered from above or below by the arrowhead",
+             "value box of \"(106) Off Middle\" is met",
+             "caption \"(107) Into Box\" runs into the value box of \"(107) Into Box\"",
+         })
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(faults.contains(QStringLiteral("Own Line")));
 }
 
 }  // namespace
