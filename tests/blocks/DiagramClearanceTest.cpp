@@ -268,7 +268,29 @@ struct DiagramClearance : ::testing::Test, ModelFixture {
             for (int instance = spec->firstInstance; instance <= spec->lastInstance; ++instance) {
                 BlockWindow w(model, *spec, instance, BlockWindowServices{});
                 w.refresh();
-                for (const QString& fault : diagramFaults(w))
+                QStringList faults = diagramFaults(w);
+                if (spec->link) {
+                    // The link row's caption follows its target: once more at its widest.
+                    const int source = w.model().rowTag(0);
+                    const std::int32_t design = at(source).Value;
+                    const QLabel* caption = w.rowLabel(w.rowCount() - 1);
+                    int widest = design;
+                    int widestWidth = 0;
+                    for (int target = 0; target <= state.PresetsUB; ++target) {
+                        at(source).Value = target;
+                        w.refresh();
+                        if (caption->width() > widestWidth) {
+                            widestWidth = caption->width();
+                            widest = target;
+                        }
+                    }
+                    at(source).Value = widest;
+                    w.refresh();
+                    faults += diagramFaults(w);
+                    at(source).Value = design;
+                }
+                faults.removeDuplicates();
+                for (const QString& fault : faults)
                     ADD_FAILURE() << w.windowTitle().toStdString() << ": " << fault.toStdString();
             }
         }
