@@ -68,13 +68,13 @@ struct RowSpec {
     Rect label{};
     LabelPlacement placement = LabelPlacement::RightEdge;
     int tabIndex = -1;  // screen order when left out
-    // The line that feeds the box runs under this row's caption, where no other way reaches the
-    // box: the caption stands over its own feed line on purpose. Every other caption keeps
-    // clear of the lines.
+    // The row's own line (the one that ends at its box or at its caption) runs under the
+    // caption, where no other way reaches the box: the caption stands over it on purpose and
+    // hides it there. Every other caption keeps clear of the drawing's lines.
     bool captionOverFeed = false;
 };
 
-// The row with its caption standing over its own feed line.
+// The row with its caption standing over its own line.
 inline RowSpec overFeed(RowSpec row)
 {
     row.captionOverFeed = true;
