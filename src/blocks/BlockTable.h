@@ -68,7 +68,18 @@ struct RowSpec {
     Rect label{};
     LabelPlacement placement = LabelPlacement::RightEdge;
     int tabIndex = -1;  // screen order when left out
+    // The row's own line (the one that ends at its box or at its caption) runs under the
+    // caption, where no other way reaches the box: the caption stands over it on purpose and
+    // hides it there. Every other caption keeps clear of the drawing's lines.
+    bool captionOverFeed = false;
 };
+
+// The row with its caption standing over its own line.
+inline RowSpec overFeed(RowSpec row)
+{
+    row.captionOverFeed = true;
+    return row;
+}
 
 // The link target row: the parameter that row 0's link parameter names, shown last.
 struct LinkRowSpec {

@@ -42,6 +42,15 @@ const char* buttonName(ButtonKind kind)
     return "";
 }
 
+// Where a caption's label stands: as high as its text, centred on the table's rectangle. The
+// label is opaque (it covers the end of a line drawn toward it), so it hides nothing above or
+// below its text.
+QRect textBand(const QLabel* label, const QRect& area, int left, int width)
+{
+    const int height = label->fontMetrics().height();
+    return {left, area.top() + (area.height() - height) / 2, width, height};
+}
+
 }  // namespace
 
 BlockWindow::BlockWindow(ParameterModel& model, const WindowSpec& spec, int instance, BlockWindowServices services,
@@ -151,11 +160,13 @@ void BlockWindow::buildControls()
 void BlockWindow::placeRightAligned(QLabel* label, const Rect& rect)
 {
     // Sized to its text and anchored at its right edge, so a longer caption grows to the left;
-    // one that would then start left of the window keeps its whole text and ends nearer its box.
+    // one that would then start left of the window starts at its edge, keeps its whole text and
+    // ends nearer its box, as far from it as the room allows.
     const QRect area = twips(rect.left, rect.top, rect.width, rect.height);
     const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(std::max(0, area.right() + 1 - width), area.top(), width, area.height());
+    const int left = area.right() + 1 - width;
+    label->setAlignment((left < 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    label->setGeometry(textBand(label, area, std::max(0, left), width));
 }
 
 void BlockWindow::placeCentred(QLabel* label, const Rect& rect)
@@ -168,8 +179,9 @@ void BlockWindow::placeCentred(QLabel* label, const Rect& rect)
     const int left = std::clamp(area.center().x() + 1 - width / 2, 0, this->width() - width);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     // A fixed size: a new link caption then asks the MDI frame for no new layout.
-    label->setFixedSize(width, area.height());
-    label->move(left, area.top());
+    const QRect band = textBand(label, area, left, width);
+    label->setFixedSize(band.size());
+    label->move(band.topLeft());
 }
 
 QPushButton* BlockWindow::button(ButtonKind kind) const

@@ -112,81 +112,84 @@ void DiagramCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.scale(kScale, kScale);
-    const QColor ink = palette().color(QPalette::WindowText);
     // The exposed area in twips: a value box that changes repaints only the diagram under it.
     const QRectF exposed = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     const QRectF area(exposed.left() * kTwipsPerPixel, exposed.top() * kTwipsPerPixel,
                       exposed.width() * kTwipsPerPixel, exposed.height() * kTwipsPerPixel);
 
-    for (const DiagramElement& e : spec_.diagram) {
-        if (!bounds(e).intersects(area))
-            continue;
-        if (e.id && std::find(hidden_.begin(), hidden_.end(), e.id) != hidden_.end())
-            continue;
-        int penWidth = e.penWidth;
-        for (const ElementWidth& w : widths_)
-            if (e.id && w.id == e.id)
-                penWidth = w.penWidth;
-        QPen pen(ink, penWidth);
-        pen.setCosmetic(true);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        switch (e.shape) {
-        case Shape::Line:
-        case Shape::DottedLine: {
-            QLineF l(e.from.x, e.from.y, e.to.x, e.to.y);
-            for (const MovedLine& moved : lines_)
-                if (e.id && moved.id == e.id)
-                    l = QLineF(moved.line.x1, moved.line.y1, moved.line.x2, moved.line.y2);
-            if (e.shape == Shape::DottedLine) {
-                pen.setStyle(Qt::DotLine);
-                painter.setPen(pen);
-            }
-            painter.drawLine(l);
-            break;
+    for (const DiagramElement& e : spec_.diagram)
+        if (bounds(e).intersects(area))
+            paintElement(painter, e);
+}
+
+void DiagramCanvas::paintElement(QPainter& painter, const DiagramElement& e) const
+{
+    if (e.id && std::find(hidden_.begin(), hidden_.end(), e.id) != hidden_.end())
+        return;
+    const QColor ink = palette().color(QPalette::WindowText);
+    int penWidth = e.penWidth;
+    for (const ElementWidth& w : widths_)
+        if (e.id && w.id == e.id)
+            penWidth = w.penWidth;
+    QPen pen(ink, penWidth);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (e.shape) {
+    case Shape::Line:
+    case Shape::DottedLine: {
+        QLineF l(e.from.x, e.from.y, e.to.x, e.to.y);
+        for (const MovedLine& moved : lines_)
+            if (e.id && moved.id == e.id)
+                l = QLineF(moved.line.x1, moved.line.y1, moved.line.x2, moved.line.y2);
+        if (e.shape == Shape::DottedLine) {
+            pen.setStyle(Qt::DotLine);
+            painter.setPen(pen);
         }
-        case Shape::Rectangle: painter.drawRect(rectOf(e.rect)); break;
-        case Shape::Ellipse: painter.drawEllipse(rectOf(e.rect)); break;
-        case Shape::Spot:
-            painter.setBrush(ink);
-            painter.drawEllipse(rectOf(e.rect));
+        painter.drawLine(l);
+        break;
+    }
+    case Shape::Rectangle: painter.drawRect(rectOf(e.rect)); break;
+    case Shape::Ellipse: painter.drawEllipse(rectOf(e.rect)); break;
+    case Shape::Spot:
+        painter.setBrush(ink);
+        painter.drawEllipse(rectOf(e.rect));
+        break;
+    case Shape::Polygon: {
+        QPolygonF polygon;
+        for (const Point& p : e.points)
+            polygon << QPointF(p.x, p.y);
+        painter.drawPolygon(polygon);
+        break;
+    }
+    case Shape::Arrowhead: {
+        const QLineF shaft(e.from.x, e.from.y, e.to.x, e.to.y);
+        if (shaft.length() <= 0)
             break;
-        case Shape::Polygon: {
-            QPolygonF polygon;
-            for (const Point& p : e.points)
-                polygon << QPointF(p.x, p.y);
-            painter.drawPolygon(polygon);
-            break;
-        }
-        case Shape::Arrowhead: {
-            const QLineF shaft(e.from.x, e.from.y, e.to.x, e.to.y);
-            if (shaft.length() <= 0)
-                break;
-            const QPointF unit = (shaft.p2() - shaft.p1()) / shaft.length();
-            const QPointF normal(-unit.y(), unit.x());
-            const QPointF base = shaft.p2() - unit * kArrowLength;
-            painter.setBrush(ink);
-            painter.drawPolygon(QPolygonF{shaft.p2(), base + normal * kArrowHalfWidth, base - normal * kArrowHalfWidth});
-            break;
-        }
-        case Shape::Text: {
-            // Text is set in pixels, not scaled: its size is a point size.
-            painter.save();
-            painter.resetTransform();
-            QFont f = dialogFont(font());
-            f.setPointSizeF(e.pointSize);
-            painter.setFont(f);
-            const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
-            QString caption = QString::fromUtf8(elementText(spec_, e, instance_));
-            for (const ElementText& t : texts_)
-                if (e.id && t.id == e.id)
-                    caption = t.text;
-            painter.drawText(pixelRect(e.rect), flags, caption);
-            painter.restore();
-            break;
-        }
-        }
+        const QPointF unit = (shaft.p2() - shaft.p1()) / shaft.length();
+        const QPointF normal(-unit.y(), unit.x());
+        const QPointF base = shaft.p2() - unit * kArrowLength;
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF{shaft.p2(), base + normal * kArrowHalfWidth, base - normal * kArrowHalfWidth});
+        break;
+    }
+    case Shape::Text: {
+        // Text is set in pixels, not scaled: its size is a point size.
+        painter.save();
+        painter.resetTransform();
+        QFont f = dialogFont(font());
+        f.setPointSizeF(e.pointSize);
+        painter.setFont(f);
+        const int flags = static_cast<int>(alignmentOf(e.align)) | (e.wrap ? Qt::TextWordWrap : 0);
+        QString caption = QString::fromUtf8(elementText(spec_, e, instance_));
+        for (const ElementText& t : texts_)
+            if (e.id && t.id == e.id)
+                caption = t.text;
+        painter.drawText(pixelRect(e.rect), flags, caption);
+        painter.restore();
+        break;
+    }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace vantrel::blocks {
 
 class DiagramCanvas : public QWidget {
@@ -19,6 +21,10 @@ public:
     void setHidden(const std::vector<std::string>& ids);
     // The pen widths and texts a window's hook set in the last tick; the rest keep the design's.
     void setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts);
+
+    // Paints one element as the canvas shows it now (moved, hidden, widened or retitled), with
+    // a painter whose only transform is the scale from twips to pixels.
+    void paintElement(QPainter& painter, const DiagramElement& element) const;
 
 signals:
     // The frame id of the target under the mouse: pressed for single-click targets, double

@@ -60,8 +60,9 @@ const WindowSpec& currentLoopWindow()
                 besideRow("Drive Mode (LSB)", literal(110), 2520, 600, 855),
                 besideRow("Torque Reference", literal(97), 2520, 2400, 855),
                 besideRow("Positive I Limit", literal(99), 2520, 960, 855),
-                // 45 from its box, not 105: further left the caption would cover the mode box.
-                besideRow("Current Demand", literal(111), 2520, 1320, 855, 45),
+                // 30 from its box, not 105, and the mode box 90 left of its design place: between
+                // them the caption only just fits, and the mode box's line shows on either side.
+                overFeed(besideRow("Current Demand", literal(111), 2520, 1320, 855, 30)),
                 besideRow("Aux I Demand", literal(98), 2520, 1680, 855),
                 besideRow("Negative I Limit", literal(100), 2520, 2040, 855),
                 besideRow("Current Feedback (Filtered)", literal(112), 2520, 3120, 855),
@@ -72,27 +73,28 @@ const WindowSpec& currentLoopWindow()
                  .tag = literal(113),
                  .box = {8040, 960, 855, kBoxHeight},
                  .label = {8895 - 2400, 720, 2400, 240}},
-                besideRow("Final I Demand", literal(101), 8040, 1320, 855),
+                overFeed(besideRow("Final I Demand", literal(101), 8040, 1320, 855)),
                 besideRow("I Proportional Gain", literal(107), 5760, 3240, 855),
                 besideRow("I Integral Time", literal(108), 5760, 3600, 855),
-                besideRow("Current Error", literal(103), 5760, 2760, 855),
+                overFeed(besideRow("Current Error", literal(103), 5760, 2760, 855)),
                 besideRow("Regen Mode", literal(206), 5760, 3960, 855),
                 besideRow("Open Loop Arm Setpoint", literal(105), 5760, 5040, 855),
-                besideRow("Open Loop Arm Select", literal(104), 10560, 5520, 855),
-                besideRow("Armature Amps", literal(114), 5760, 4680, 855),
-                besideRow("Conduction Angle", literal(106), 10560, 3000, 855),
+                overFeed(besideRow("Open Loop Arm Select", literal(104), 10560, 5520, 855)),
+                overFeed(besideRow("Armature Amps", literal(114), 5760, 4680, 855)),
+                // 45 from its box: a caption's gap clear of the open-loop switch.
+                overFeed(besideRow("Conduction Angle", literal(106), 10560, 3000, 855, 45)),
                 besideRow("Loop Enable", literal(212), 5760, 4320, 855),
             },
             .extraTags = {literal(252)},
             .buttons = {{ButtonKind::Close, {9960, 240, 1335, 375}}, {ButtonKind::Help, {9960, 720, 1335, 375}}},
             .diagram = {
                 // Drive mode: MSB and LSB from above, torque reference from below, out to row 4.
-                rectangle(120, 1080, 735, 735),
-                namedText("LabelDriveMode", "Mode", {120, 1320, 735, 255}),
+                rectangle(30, 1080, 735, 735),
+                namedText("LabelDriveMode", "Mode", {30, 1320, 735, 255}),
                 line(2947, 240, 2947, 165), line(2947, 165, 360, 165), line(360, 165, 360, 1080),
                 line(2947, 885, 2947, 922), line(2947, 922, 615, 922), line(615, 922, 615, 1080),
                 line(2947, 2685, 2947, 2722), line(2947, 2722, 487, 2722), line(487, 2722, 487, 1815),
-                line(855, 1440, 2520, 1440),
+                line(765, 1440, 2520, 1440),
                 // Demand sum through the limits and the foldback to the final demand.
                 ellipse(3600, 1200, 495, 495),
                 line(3672, 1272, 4022, 1622), line(3672, 1622, 4022, 1272),
@@ -121,11 +123,12 @@ const WindowSpec& currentLoopWindow()
                 text("-", {3400, 2940, 120, 210}),
                 line(3375, 2880, 3480, 2880),
                 line(3975, 2880, 5760, 2880),
-                // Filtered feedback scaled to armature amps.
-                rectangle(3480, 3300, 375, 375),
-                line(3480, 3300, 3855, 3675), line(3480, 3675, 3855, 3300),
-                line(3375, 3240, 3667, 3240), line(3667, 3240, 3667, 3300),
-                line(3855, 3487, 4020, 3487), line(4020, 3487, 4020, 4800), line(4020, 4800, 5760, 4800),
+                // Filtered feedback scaled to armature amps; the scaling block stands below the
+                // gain's caption, which would cover it beside its row.
+                rectangle(3480, 3660, 375, 375),
+                line(3480, 3660, 3855, 4035), line(3480, 4035, 3855, 3660),
+                line(3375, 3240, 3667, 3240), line(3667, 3240, 3667, 3660),
+                line(3855, 3847, 4020, 3847), line(4020, 3847, 4020, 4800), line(4020, 4800, 5760, 4800),
                 // The regulator: error from the left, its settings from below.
                 polygon({{6840, 2640}, {7320, 2640}, {7560, 2880}, {7320, 3120}, {6840, 3120}}),
                 text("PI", {6840, 2760, 480, 240}),

@@ -9,8 +9,9 @@
 namespace vantrel::blocks {
 namespace {
 
-// A summing junction in its 735 x 495 box: a crossed circle, "+" from the left, "-" from below.
-void junction(std::vector<DiagramElement>& d, int left, int top)
+// A summing junction in its 735 x 495 box: a crossed circle, "+" from the left, "-" from below,
+// its sign right of the input or, where a caption stands there, left of it.
+void junction(std::vector<DiagramElement>& d, int left, int top, bool minusLeft = false)
 {
     const int cx = left + 367;
     const int cy = top + 247;
@@ -18,7 +19,7 @@ void junction(std::vector<DiagramElement>& d, int left, int top)
     d.push_back(line(cx - 175, cy - 175, cx + 175, cy + 175));
     d.push_back(line(cx - 175, cy + 175, cx + 175, cy - 175));
     d.push_back(text("+", {left, top - 60, 150, 210}));
-    d.push_back(text("-", {cx + 90, top + 420, 150, 210}));
+    d.push_back(text("-", {minusLeft ? cx - 240 : cx + 90, top + 420, 150, 210}));
 }
 
 }  // namespace
@@ -37,15 +38,18 @@ const WindowSpec& fieldLoopWindow()
                 besideRow("Field Prop Gain", literal(340), 3000, 480, 975),
                 besideRow("Field Integral Time", literal(341), 3000, 840, 975),
                 besideRow("Field I Demand", literal(339), 3000, 1560, 975),
-                besideRow("Field I Feedback", literal(336), 3000, 2520, 975),
+                overFeed(besideRow("Field I Feedback", literal(336), 3000, 2520, 975)),
                 besideRow("Field I Feedback (Filtered)", literal(337), 3000, 2880, 975),
-                besideRow("Field IFB Offset", literal(342), 3000, 3240, 975),
-                besideRow("Field VFB Offset", literal(343), 3000, 4680, 975),
-                besideRow("Field Voltage Feedback", literal(333), 3000, 3960, 975),
+                overFeed(besideRow("Field IFB Offset", literal(342), 3000, 3240, 975)),
+                overFeed(besideRow("Field VFB Offset", literal(343), 3000, 4680, 975)),
+                // 30 from its box: between the junction and the box the caption only just fits,
+                // and the junction's line shows on either side.
+                overFeed(besideRow("Field Voltage Feedback", literal(333), 3000, 3960, 975, 30)),
                 besideRow("Field VFB (Filtered)", literal(334), 3000, 4320, 975),
-                besideRow("Field Cond Angle", literal(328), 10440, 2040, 975),
-                besideRow("Open Loop Field Select", literal(329), 10440, 3240, 975),
-                besideRow("Open Loop Field Setpoint", literal(330), 10440, 3600, 975),
+                // 45 from its box: a caption's gap clear of the field-enable switch.
+                overFeed(besideRow("Field Cond Angle", literal(328), 10440, 2040, 975, 45)),
+                overFeed(besideRow("Open Loop Field Select", literal(329), 10440, 3240, 975)),
+                overFeed(besideRow("Open Loop Field Setpoint", literal(330), 10440, 3600, 975)),
                 besideRow("Field Economy Enable", literal(332), 10440, 1200, 975),
                 besideRow("Field Amps", literal(338), 3000, 3600, 975),
                 besideRow("Field Volts", literal(335), 3000, 5040, 975),
@@ -114,7 +118,7 @@ const WindowSpec& fieldLoopWindow()
                 {.frame = "ShapeSwitchOpenLoop", .kind = ClickKind::TextToggle, .row = 11, .literal = "True"},
             },
         };
-        junction(s.diagram, 120, 2400);
+        junction(s.diagram, 120, 2400, true);  // "(337) Field I Feedback (Filtered)" beside its input
         junction(s.diagram, 120, 3840);
         junction(s.diagram, 4080, 1440);
         junction(s.diagram, 4920, 1440);

@@ -239,13 +239,14 @@ const WindowSpec& zeroSpeedLogicWindow()
             line(5520, 1740, 6360, 1740),
             // At Zero Set and At Zero Speed give At Standstill; with Standstill Logic and Ramp
             // Enable, Loop Enable.
-            line(6360, 682, 6120, 682), line(6120, 682, 6120, 2280),
+            // At Zero Set taken off left of At Zero Speed's caption, which would hide it.
+            line(5985, 660, 5985, 2160), line(5985, 2160, 6120, 2160), line(6120, 2160, 6120, 2280),
             line(6600, 1905, 6600, 2100), line(6600, 2100, 6360, 2100), line(6360, 2100, 6360, 2280),
             rectangle(6000, 2280, 495, 495),
             gateLabel("AND", "And Function", 6000, 2280),
             line(6495, 2542, 7080, 2542),
             line(7200, 2685, 7200, 2880),
-            line(6495, 3127, 6840, 3127),
+            line(6495, 3262, 6840, 3262),
             rectangle(6840, 2880, 495, 495),
             gateLabel("NAND", "Nand Function", 6840, 2880),
             line(7335, 3127, 7920, 3127),
@@ -305,8 +306,7 @@ const WindowSpec& fieldCrossoverWindow()
             line(5040, 1087, 6180, 1087),
             text("0.00%", {4920, 1440, 615, 240}, TextAlign::Right),
             line(5535, 1567, 6180, 1567),
-            line(6675, 1327, 6840, 1327), line(6840, 1327, 6840, 1680), line(6840, 1680, 9487, 1680),
-            line(9487, 1680, 9487, 1485), arrowhead(9487, 1680, 9487, 1485),
+            line(6675, 1327, 9000, 1327), arrowhead(8880, 1327, 9000, 1327),
             rectangle("Image1", 6000, 960, 735, 735),
         },
         .switches = {

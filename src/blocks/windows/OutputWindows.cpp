@@ -80,7 +80,7 @@ const WindowSpec& relayOutputsWindow()
             outputRow("Absolute Value", rowZeroPlus(3), 720),
             outputRow("On Value", rowZeroPlus(6), 1080),
             outputRow("Off Value", rowZeroPlus(9), 1440),
-            outputRow("Status", rowZeroPlus(96), 1800),
+            overFeed(outputRow("Status", rowZeroPlus(96), 1800)),
         },
         .link = LinkRowSpec{.caption = "Source", .box = {480, 1800, 855, 285}, .label = {360, 1560, 1035, 195}},
         .buttons = outputButtons(240),
@@ -95,8 +95,7 @@ const WindowSpec& relayOutputsWindow()
                 absLabel({2100, 1695, 495, 495}),
                 line(2595, 1942, 2760, 1942),
                 rectangle(2760, 1695, 495, 495),
-                line(3255, 1942, 3480, 1942), line(3480, 1942, 3480, 2400), line(3480, 2400, 5347, 2400),
-                line(5347, 2400, 5347, 2085), arrowhead(5347, 2400, 5347, 2085),
+                line(3255, 1942, 4920, 1942),
                 line(3120, 862, 2347, 862), line(2347, 862, 2347, 1695),    // Absolute Value
                 line(3120, 1222, 2900, 1222), line(2900, 1222, 2900, 1700),  // On Value
                 line(3120, 1582, 3120, 1720),                                // Off Value
@@ -151,7 +150,7 @@ const WindowSpec& analogOutputsWindow()
             outputRow("Gain", rowZeroPlus(2), 720),
             outputRow("Bias", rowZeroPlus(4), 1080),
             outputRow("Absolute Value", rowZeroPlus(6), 1440),
-            outputRow("Status", rowZeroPlus(87), 1800),
+            overFeed(outputRow("Status", rowZeroPlus(87), 1800)),
         },
         .link = LinkRowSpec{.caption = "Source", .box = {480, 1800, 855, 285}, .label = {360, 1560, 1035, 195}},
         .buttons = outputButtons(240),
@@ -165,8 +164,7 @@ const WindowSpec& analogOutputsWindow()
                 line(2475, 1942, 2640, 1942),
                 ellipse(2640, 1695, 495, 495),
                 absLabel({2640, 1695, 495, 495}),
-                line(3135, 1942, 3300, 1942), line(3300, 1942, 3300, 2200), line(3300, 2200, 5347, 2200),
-                line(5347, 2200, 5347, 2085), arrowhead(5347, 2200, 5347, 2085),
+                line(3135, 1942, 4920, 1942),
                 line(3240, 862, 2160, 862), line(2160, 862, 2160, 1715),    // Gain
                 line(3240, 1222, 2300, 1222), line(2300, 1222, 2300, 1700),  // Bias
                 line(3240, 1582, 2887, 1582), line(2887, 1582, 2887, 1695),  // Absolute Value
@@ -201,7 +199,7 @@ const WindowSpec& freqDigOutputWindow()
             row("On Value", 92, 840),
             row("Off Value", 93, 1200),
             row("Invert", 94, 1560),
-            row("Status", 170, 2160),
+            overFeed(row("Status", 170, 2160)),
             row("Mode", 90, 2640),
             row("Bias", 96, 3000),
             row("Gain", 95, 3360),
@@ -252,8 +250,7 @@ const WindowSpec& freqDigOutputWindow()
                 line(5460, 2760, 4920, 2760),  // from Mode
                 rectangle("Image1", 4560, 1920, 735, 735),
                 // Pivot to Status, Status to terminal 52.
-                line(5235, 2287, 5400, 2287), line(5400, 2287, 5400, 2040), line(5400, 2040, 6907, 2040),
-                arrowhead(6907, 2040, 6907, 2160),
+                line(5235, 2287, 6480, 2287),
                 line(7335, 2302, 7560, 2302),
                 rectangle(7560, 1200, 735, 735),
                 rectangle(7560, 1920, 735, 735),

@@ -83,7 +83,11 @@ const WindowSpec& setpointsWindow()
             row("Reference 3", 220, 2280),
             row("Jog Reference", 221, 2640),
             row("Jog Status", 243, 3240, 1830),
-            {.caption = "Ramp Input", .tag = literal(224), .box = {9120, 2640, 975, 285}, .label = {8205, 2640, 825, 285}},
+            {.caption = "Ramp Input",
+             .tag = literal(224),
+             .box = {9120, 2640, 975, 285},
+             .label = {8205, 2640, 825, 285},
+             .captionOverFeed = true},
         },
         .buttons = {
             {ButtonKind::Close, {8760, 120, 1335, 375}},
@@ -132,8 +136,7 @@ const WindowSpec& setpointsWindow()
                 // Invert, then out to the ramp input.
                 line(6675, 2767, 7080, 2767),
                 line(2895, 240, 7327, 240), line(7327, 240, 7327, 2520),
-                line(7450, 3015, 7450, 3180), line(7450, 3180, 9607, 3180), line(9607, 3180, 9607, 2925),
-                arrowhead(9607, 3180, 9607, 2925),
+                line(7575, 2767, 9120, 2767),
             },
             invertBox(7080, 2520)),
         .switches = {

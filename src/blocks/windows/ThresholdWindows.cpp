@@ -29,7 +29,11 @@ const WindowSpec& thresholdsWindow()
             row("Hysteresis", rowZeroPlus(2), 1080),
             row("Less Than or Equal", rowZeroPlus(3), 600),
             row("Greater Than", rowZeroPlus(4), 120),
-            {.caption = "Output", .tag = rowZeroPlus(5), .box = {6240, 360, 975, 285}, .label = {4200, 360, 1935, 285}},
+            {.caption = "Output",
+             .tag = rowZeroPlus(5),
+             .box = {6240, 360, 975, 285},
+             .label = {4200, 360, 1935, 285},
+             .captionOverFeed = true},
         },
         .buttons = {
             {ButtonKind::Close, {5880, 1320, 1335, 375}},
@@ -58,8 +62,7 @@ const WindowSpec& thresholdsWindow()
             line("LineActuator", 4680, 555, 4680, 1740),
             line(3015, 247, 4500, 247),
             line(3015, 727, 4500, 727),
-            line(4927, 420, 4927, 60), line(4927, 60, 6727, 60),
-            line(6727, 60, 6727, 360), arrowhead(6727, 60, 6727, 360),
+            line(4995, 487, 6240, 487),
         },
         .switches = {
             twoContactSwitch({.kind = RuleKind::Comparator, .row = 0, .rowB = 1, .rowC = 2}, "ShapeSpotTop",
