@@ -79,6 +79,7 @@ struct MdiPlacementTest : ::testing::Test, ModelFixture {
     // Checks the children that appeared since before, as they opened.
     void expectOpenedInside(const QSet<QMdiSubWindow*>& before, const QString& how)
     {
+        QCoreApplication::processEvents();
         const QSize room = window.mdiArea()->viewport()->size();
         for (QMdiSubWindow* sub : children() - before) {
             const QRect frame = sub->frameGeometry();
