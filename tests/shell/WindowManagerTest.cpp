@@ -4,6 +4,9 @@
 // The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
+#include "help/ui/HelpService.h"
+#include "help/ui/HelpWindow.h"
+#include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
 #include "support/xsession/WindowManagerRequests.h"
 
@@ -13,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -163,6 +167,31 @@ TEST(WindowManagerTips, TipsWindowIsCentredInTheMaximisedWindow)
     const QSize room = window.mdiArea()->viewport()->size();
     EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
     EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
+}
+
+// The help window, framed by the window manager, opens over the window that asked: centred on
+// it, below the main window's title bar and menus, not in the screen's corner.
+TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
+{
+    MainWindow window;
+    window.applyPlacement({60, 40, 1100, 880}, WindowStateNormal);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed() && window.windowHandle()->frameMargins().top() > 0; }));
+    QtMessagePrompt messages(nullptr);
+    HelpService help(messages);
+    help.CHMFile = QStringLiteral("vantrel.chm");  // built beside the test
+    help.HHShowOnTop = true;
+    help.HHDisplayContents(&window);
+    const HelpWindow* shown = help.window();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return shown->windowHandle() && shown->windowHandle()->isExposed() && shown->windowHandle()->frameMargins().top() > 0;
+    }));
+    const QRect frame = shown->frameGeometry();
+    const QRect menus(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
+    EXPECT_GT(frame.top(), menus.bottom());
+    EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4)
+        << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
 }
 
 }  // namespace
