@@ -8,16 +8,21 @@
 #include "help/ui/HelpWindow.h"
 #include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
+#include "shell/WindowCatalogue.h"
 #include "support/xsession/WindowManagerRequests.h"
+#include "support/xsession/WindowManagerState.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -192,6 +197,69 @@ TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
     EXPECT_GT(frame.top(), menus.bottom());
     EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4)
         << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+}
+
+// A fixed-size window as the window manager frames it: it may be moved and closed, never
+// minimised, maximised or resized, so the title bar holds the close box alone and the frame no
+// resize handle.
+void expectFixedFrame(QWidget& window)
+{
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    QStringList actions;
+    ASSERT_TRUE(waitUntil([&] { return !(actions = wm::allowedActions(window.winId())).isEmpty(); }));
+    EXPECT_TRUE(actions.contains(QStringLiteral("CLOSE"))) << actions.join(u' ').toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("MOVE"))) << actions.join(u' ').toStdString();
+    for (const char* refused : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+        EXPECT_FALSE(actions.contains(QLatin1String(refused))) << refused << " in " << actions.join(u' ').toStdString();
+}
+
+// Every dialog the catalogue holds, each kind once (its first entry).
+TEST(WindowManagerFrames, FixedDialogsOfferOnlyMoveAndClose)
+{
+    QSet<QString> kinds;
+    int dialogs = 0;
+    for (const CatalogueWindow& entry : windowCatalogue()) {
+        const QString kind = entry.name.section(u',', 0, 0);
+        if (kinds.contains(kind))
+            continue;
+        kinds.insert(kind);
+        WindowContext context;
+        const std::unique_ptr<QWidget> window = entry.open(context);
+        if (!qobject_cast<QDialog*>(window.get()))
+            continue;
+        SCOPED_TRACE(entry.name.toStdString());
+        ++dialogs;
+        window->show();
+        expectFixedFrame(*window);
+    }
+    EXPECT_GE(dialogs, 11);
+}
+
+// A question as the program asks it, over the window that asked.
+TEST(WindowManagerFrames, MessageBoxesOfferOnlyMoveAndClose)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QtMessagePrompt prompt(&owner);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (box = QApplication::activeModalWidget()) != nullptr; }));
+        if (box) {
+            expectFixedFrame(*box);
+            checked = true;
+            box->close();
+        }
+    });
+    EXPECT_EQ(prompt.message(QStringLiteral("Unassign inputs?"), QStringLiteral("Unassign the inputs of this destination?"),
+                             MessageIcon::Question, MessageButtons::YesNo),
+              MessageResult::No);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace
