@@ -239,7 +239,9 @@ TEST(WindowManagerFrames, FixedDialogsOfferOnlyMoveAndClose)
     EXPECT_GE(dialogs, 11);
 }
 
-// A question as the program asks it, over the window that asked.
+// A question as the program asks it, over the window that asked. The box runs its own loop,
+// which returns at once once a main window has closed (that ends every loop of the program), so
+// the question is asked from inside the application's loop, which starts afresh.
 TEST(WindowManagerFrames, MessageBoxesOfferOnlyMoveAndClose)
 {
     QWidget owner;
@@ -247,19 +249,22 @@ TEST(WindowManagerFrames, MessageBoxesOfferOnlyMoveAndClose)
     owner.show();
     QtMessagePrompt prompt(&owner);
     bool checked = false;
+    std::optional<MessageResult> answer;
     QTimer::singleShot(0, [&] {
-        QWidget* box = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (box = QApplication::activeModalWidget()) != nullptr; }));
-        if (box) {
-            expectFixedFrame(*box);
-            checked = true;
-            box->close();
-        }
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                expectFixedFrame(*box);
+                checked = true;
+                box->close();
+            }
+        });
+        answer = prompt.message(QStringLiteral("Unassign inputs?"), QStringLiteral("Unassign the inputs of this destination?"),
+                                MessageIcon::Question, MessageButtons::YesNo);
+        QCoreApplication::exit(0);
     });
-    EXPECT_EQ(prompt.message(QStringLiteral("Unassign inputs?"), QStringLiteral("Unassign the inputs of this destination?"),
-                             MessageIcon::Question, MessageButtons::YesNo),
-              MessageResult::No);
+    QCoreApplication::exec();
     EXPECT_TRUE(checked);
+    EXPECT_EQ(answer, MessageResult::No);
 }
 
 }  // namespace
