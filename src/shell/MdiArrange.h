@@ -1,5 +1,5 @@
 // Our own arrangement of the MDI children: tiling in equal strips and minimised windows in a
-// row along the bottom, the way the drive tool's users know it.
+// row along the bottom, the way the drive tool's users know it; and where a new child opens.
 #pragma once
 
 #include <QRect>

@@ -187,7 +187,8 @@ TEST_F(HelpServiceTest, OpensCentredOnItsCallerOnTheCallersScreen)
             EXPECT_EQ(frame.bottomRight(), screen.bottomRight());
         } else {
             const QPoint callerCentre = QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size()).center();
-            EXPECT_LE((frame.center() - callerCentre).manhattanLength(), 2) << text(frame) << " over a caller centred at " << callerCentre.x() << ',' << callerCentre.y();
+            EXPECT_LE((frame.center() - callerCentre).manhattanLength(), 2)
+                << text(frame) << " over a caller centred at " << callerCentre.x() << ',' << callerCentre.y();
         }
 
         // The user moves it; a request from another window leaves it there.

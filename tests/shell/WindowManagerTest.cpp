@@ -1,7 +1,8 @@
-// The main window under a real window manager (openbox on a private Xvfb), where frames have a
-// size and maximising and iconifying are the window manager's: the stored placement is the
-// window's normal place whatever state it ends in, so it does not move from session to session.
-// The window manager is asked as a task bar asks it, so the program sees only the result.
+// The program's windows under a real window manager (openbox on a private Xvfb), where frames
+// have a size and maximising and iconifying are the window manager's: the stored placement is
+// the main window's normal place whatever state it ends in, so it does not move from session to
+// session; the help window opens over its caller; fixed dialogs are offered only to be moved and
+// closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "help/ui/HelpService.h"
@@ -181,7 +182,10 @@ TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
     MainWindow window;
     window.applyPlacement({60, 40, 1100, 880}, WindowStateNormal);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed() && window.windowHandle()->frameMargins().top() > 0; }));
+    const auto framed = [](const QWidget* w) {
+        return w->windowHandle() && w->windowHandle()->isExposed() && w->windowHandle()->frameMargins().top() > 0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
     QtMessagePrompt messages(nullptr);
     HelpService help(messages);
     help.CHMFile = QStringLiteral("vantrel.chm");  // built beside the test
@@ -189,9 +193,7 @@ TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
     help.HHDisplayContents(&window);
     const HelpWindow* shown = help.window();
     ASSERT_NE(shown, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        return shown->windowHandle() && shown->windowHandle()->isExposed() && shown->windowHandle()->frameMargins().top() > 0;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return framed(shown); }));
     const QRect frame = shown->frameGeometry();
     const QRect menus(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
     EXPECT_GT(frame.top(), menus.bottom());
@@ -258,8 +260,9 @@ TEST(WindowManagerFrames, MessageBoxesOfferOnlyMoveAndClose)
                 box->close();
             }
         });
-        answer = prompt.message(QStringLiteral("Unassign inputs?"), QStringLiteral("Unassign the inputs of this destination?"),
-                                MessageIcon::Question, MessageButtons::YesNo);
+        answer = prompt.message(QStringLiteral("Unassign inputs?"),
+                                QStringLiteral("Unassign the inputs of this destination?"), MessageIcon::Question,
+                                MessageButtons::YesNo);
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();

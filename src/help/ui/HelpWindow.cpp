@@ -149,8 +149,10 @@ void HelpWindow::placeOver(const QWidget* caller)
     const QRect room = screen->availableGeometry();
     const QWidget* anchor = caller && caller->isVisible() ? caller : nullptr;
     QRect target = room;
-    if (anchor)
-        target = anchor->isWindow() ? anchor->frameGeometry() : QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    if (anchor && anchor->isWindow())
+        target = anchor->frameGeometry();
+    else if (anchor)
+        target = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     // The frame the window manager adds is not known before the window opens; the caller's
     // window has one like it.
     QMargins frame;

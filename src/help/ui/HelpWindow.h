@@ -29,7 +29,7 @@ public:
     void setContent(std::shared_ptr<const HelpContent> content, const QString& error = {});
 
     // Places the window, before it opens, centred on the widget that asked for help and wholly
-    // on that widget's screen; with no caller, in the middle of the main screen.
+    // on that widget's screen; without a caller on view, in the middle of its screen.
     void placeOver(const QWidget* caller);
 
     void showTopic(const QString& topic);

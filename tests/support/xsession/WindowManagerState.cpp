@@ -35,8 +35,8 @@ QStringList allowedActions(WId window)
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     QStringList actions;
     if (!xcb_connection_has_error(c)) {
-        const auto cookie = xcb_get_property(c, 0, static_cast<xcb_window_t>(window), atom(c, "_NET_WM_ALLOWED_ACTIONS"),
-                                             XCB_ATOM_ATOM, 0, 64);
+        const auto cookie = xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                             atom(c, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64);
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
         if (reply && reply->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
