@@ -5,6 +5,7 @@
 #include "desktop/ProgramIcon.h"
 #include "desktop/SystemInfoLauncher.h"
 #include "model/ParameterModel.h"
+#include "shell/FixedFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -36,6 +37,7 @@ QString AboutDialog::versionText(int major, int minor, int revision)
 AboutDialog::AboutDialog(MessagePrompt& messages, QWidget* parent, Launcher launcher)
     : QDialog(parent), messages_(messages), launcher_(launcher ? std::move(launcher) : Launcher(&SystemInfoLauncher::start))
 {
+    useFixedFrame(*this);
     const QString title = kAppTitle;
     setWindowTitle(QStringLiteral("About ") + title);
     const QIcon icon = programIcon();

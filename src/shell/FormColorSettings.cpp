@@ -2,6 +2,7 @@
 
 #include "model/ui/ColorRefQt.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "shell/Settings.h"
 
 #include <QColorDialog>
@@ -33,8 +34,7 @@ const QString FormColorSettings::kHelpTopic = QStringLiteral("Color Settings.htm
 
 FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHelp help,
                                      ColorSettingsPresenter::Picker picker)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent),
       presenter_(state,
                  picker ? std::move(picker)
                         : ColorSettingsPresenter::Picker([this](std::int32_t initial) -> std::optional<std::int32_t> {
@@ -45,6 +45,7 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
                           })),
       help_(std::move(help))
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormColorSettings"));
     setWindowTitle(QStringLiteral("Color Settings"));
     // The design gives each caption a label ending 105 twips before its swatch, drawn for a

@@ -2,6 +2,7 @@
 
 #include "model/ParameterModel.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "shell/Settings.h"
 
 #include <QComboBox>
@@ -16,11 +17,11 @@ namespace vantrel {
 const QString FormSelectDriveModel::kHelpTopic = QStringLiteral("Select Drive Model.htm");
 
 FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* parent, ShowHelp help)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent),
       model_(model),
       help_(std::move(help))
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormSelectDriveModel"));
     setWindowTitle(QStringLiteral("Select Drive Model"));
 

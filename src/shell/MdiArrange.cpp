@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace vantrel {
 
 std::vector<QRect> equalStrips(const QRect& area, int count, Qt::Orientation stacking)
@@ -39,6 +41,26 @@ std::vector<QPoint> iconRow(const QRect& area, const std::vector<QSize>& sizes)
         rowHeight = std::max(rowHeight, size.height());
     }
     return corners;
+}
+
+QPoint openingCorner(const QRect& area, const QRect& frame)
+{
+    auto axis = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {axis(frame.x(), frame.width(), area.x(), area.width()),
+            axis(frame.y(), frame.height(), area.y(), area.height())};
+}
+
+void keepOpeningInside(QMdiArea& area, QMdiSubWindow& sub)
+{
+    // The area places a frame before the frame takes its final size, and one wider than the area
+    // at a negative left edge.
+    if (sub.isMaximized() || sub.isMinimized())
+        return;
+    const QPoint corner = openingCorner(area.viewport()->rect(), sub.frameGeometry());
+    if (corner != sub.pos())
+        sub.move(corner);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Our own arrangement of the MDI children: tiling in equal strips and minimised windows in a
-// row along the bottom, the way the drive tool's users know it.
+// row along the bottom, the way the drive tool's users know it; and where a new child opens.
 #pragma once
 
 #include <QRect>
@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace vantrel {
 
@@ -18,6 +19,12 @@ std::vector<QRect> equalStrips(const QRect& area, int count, Qt::Orientation sta
 // Top-left corners for icons of the given sizes: left to right along the bottom of the area,
 // a new row above when one is full.
 std::vector<QPoint> iconRow(const QRect& area, const std::vector<QSize>& sizes);
+
+// Where a new child's frame opens, from where the area put it: on each axis inside the area when
+// it fits, else at the area's near edge, so the title bar and the left edge can be seen.
+QPoint openingCorner(const QRect& area, const QRect& frame);
+// Moves a child just shown to its opening corner in the area's viewport.
+void keepOpeningInside(QMdiArea& area, QMdiSubWindow& sub);
 
 // The children that are neither hidden nor minimised each get a strip; a fixed-size window is
 // moved to its strip's corner and keeps its size.

@@ -1,5 +1,7 @@
 #include "shell/QtMessagePrompt.h"
 
+#include "shell/FixedFrame.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +73,7 @@ MessageResult QtMessagePrompt::message(const QString& title, const QString& text
     if (!parent)
         parent = parent_;
     QMessageBox box(toQtIcon(icon), title, shown, QMessageBox::NoButton, parent);
+    useFixedFrame(box);
     const auto choices = buttonsFor(buttons);
     const MessageResult onEscape = escapeAnswer(buttons);
     for (const auto& [standard, result] : choices) {

@@ -1,5 +1,7 @@
 #include "shell/WindowRegistry.h"
 
+#include "shell/MdiArrange.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -47,6 +49,14 @@ QMdiSubWindow* WindowRegistry::addChild(QWidget* widget)
     QMdiSubWindow* sub = area_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     add(sub);
+    return sub;
+}
+
+QMdiSubWindow* WindowRegistry::openChild(QWidget* widget)
+{
+    QMdiSubWindow* sub = addChild(widget);
+    sub->show();
+    keepOpeningInside(*area_, *sub);
     return sub;
 }
 
@@ -104,7 +114,7 @@ QWidget* WindowRegistry::showSingle(const QString& form, bool focusIt)
         const WindowFactory factory = factories_.value(form);
         if (!factory)
             return nullptr;
-        open = addChild(factory());
+        open = openChild(factory());
         singles_.insert(form, open);
     }
     open->show();
@@ -124,9 +134,7 @@ QWidget* WindowRegistry::showNumbered(const QString& form, const QString& text, 
     if (!factory)
         return nullptr;
     formArgument = number;
-    QMdiSubWindow* sub = addChild(factory());
-    sub->show();
-    return sub;
+    return openChild(factory());
 }
 
 QWidget* WindowRegistry::showOwned(const QString& form)

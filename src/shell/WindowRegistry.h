@@ -71,6 +71,8 @@ signals:
 
 private:
     void add(QWidget* window);
+    // Registers a new child, shows it and keeps its opening place inside the area.
+    QMdiSubWindow* openChild(QWidget* widget);
 
     QMdiArea* area_;
     std::vector<QPointer<QWidget>> windows_;

@@ -7,14 +7,24 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace vantrel {
 namespace {
 
 const QString kBuilt = QStringLiteral(VANTREL_HELP_FILE);
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class HelpServiceTest : public ::testing::Test {
 protected:
@@ -132,6 +142,69 @@ TEST_F(HelpServiceTest, RequestAfterOwnerDiedOpensANewWindow)
     ASSERT_NE(help.window(), nullptr);
     EXPECT_EQ(help.window()->parentWidget(), &caller);
     EXPECT_TRUE(help.window()->isVisible());
+}
+
+// The help window opens over the window that asked, not in a corner of the screen over the main
+// window's menus: centred on the caller (a window, or a block window inside the main window),
+// moved in just as far as it takes to lie on the caller's screen. An open help window stays
+// where it is when another window asks.
+TEST_F(HelpServiceTest, OpensCentredOnItsCallerOnTheCallersScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect window;  // the caller's window, relative to the screen's corner
+        QRect caller;  // the caller inside it; empty: the window itself
+        bool inCorner;  // centred it would run off the screen's right and bottom edges
+    };
+    const Case cases[] = {
+        {"a main window", {100, 80, 400, 300}, {}, false},
+        {"a child of the main window", {50, 40, 700, 500}, {300, 200, 200, 150}, false},
+        {"a window in the screen's far corner", {screen.width() - 240, screen.height() - 180, 240, 180}, {}, true},
+    };
+    help.CHMFile = kBuilt;
+    help.HHShowOnTop = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.window.translated(screen.topLeft()));
+        auto* inner = new QWidget(&window);
+        inner->setGeometry(c.caller);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* caller = c.caller.isEmpty() ? &window : inner;
+        help.showTopic(caller, QStringLiteral("Timer.htm"));
+        // A smaller window than the viewer's own, so it fits the test screen anywhere; closed
+        // again, so the next request opens it.
+        ASSERT_NE(help.window(), nullptr);
+        help.window()->hide();
+        help.window()->resize(320, 240);
+        help.showTopic(caller, QStringLiteral("mop.htm"));
+        ASSERT_TRUE(help.window()->isVisible());
+        const QRect frame = help.window()->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << text(frame);
+        if (c.inCorner) {
+            EXPECT_EQ(frame.bottomRight(), screen.bottomRight());
+        } else {
+            const QPoint callerCentre = QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size()).center();
+            EXPECT_LE((frame.center() - callerCentre).manhattanLength(), 2)
+                << text(frame) << " over a caller centred at " << callerCentre.x() << ',' << callerCentre.y();
+        }
+
+        // The user moves it; a request from another window leaves it there.
+        const QPoint moved = screen.topLeft() + QPoint(10, 20);
+        help.window()->move(moved);
+        QWidget other;
+        other.setGeometry(QRect(screen.topLeft() + QPoint(300, 300), QSize(200, 100)));
+        other.show();
+        help.showTopic(&other, QStringLiteral("System.htm"));
+        ASSERT_NE(help.window(), nullptr);
+        EXPECT_EQ(help.window()->parentWidget(), &other);
+        EXPECT_TRUE(help.window()->isVisible());
+        EXPECT_EQ(help.window()->pos(), moved);
+        help.HHClose();
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(HelpServiceTest, WindowHandleWarnsWhenNoneIsOpen)

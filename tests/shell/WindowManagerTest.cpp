@@ -1,19 +1,29 @@
-// The main window under a real window manager (openbox on a private Xvfb), where frames have a
-// size and maximising and iconifying are the window manager's: the stored placement is the
-// window's normal place whatever state it ends in, so it does not move from session to session.
-// The window manager is asked as a task bar asks it, so the program sees only the result.
+// The program's windows under a real window manager (openbox on a private Xvfb), where frames
+// have a size and maximising and iconifying are the window manager's: the stored placement is
+// the main window's normal place whatever state it ends in, so it does not move from session to
+// session; the help window opens over its caller; fixed dialogs are offered only to be moved and
+// closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
+#include "help/ui/HelpService.h"
+#include "help/ui/HelpWindow.h"
+#include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
+#include "shell/WindowCatalogue.h"
 #include "support/xsession/WindowManagerRequests.h"
+#include "support/xsession/WindowManagerState.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -163,6 +173,101 @@ TEST(WindowManagerTips, TipsWindowIsCentredInTheMaximisedWindow)
     const QSize room = window.mdiArea()->viewport()->size();
     EXPECT_NEAR(tips->x(), (room.width() - tips->width()) / 2, 1);
     EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
+}
+
+// The help window, framed by the window manager, opens over the window that asked: centred on
+// it, below the main window's title bar and menus, not in the screen's corner.
+TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
+{
+    MainWindow window;
+    window.applyPlacement({60, 40, 1100, 880}, WindowStateNormal);
+    window.show();
+    const auto framed = [](const QWidget* w) {
+        return w->windowHandle() && w->windowHandle()->isExposed() && w->windowHandle()->frameMargins().top() > 0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
+    QtMessagePrompt messages(nullptr);
+    HelpService help(messages);
+    help.CHMFile = QStringLiteral("vantrel.chm");  // built beside the test
+    help.HHShowOnTop = true;
+    help.HHDisplayContents(&window);
+    const HelpWindow* shown = help.window();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return framed(shown); }));
+    const QRect frame = shown->frameGeometry();
+    const QRect menus(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
+    EXPECT_GT(frame.top(), menus.bottom());
+    EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4)
+        << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+}
+
+// A fixed-size window as the window manager frames it: it may be moved and closed, never
+// minimised, maximised or resized, so the title bar holds the close box alone and the frame no
+// resize handle.
+void expectFixedFrame(QWidget& window)
+{
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    QStringList actions;
+    ASSERT_TRUE(waitUntil([&] { return !(actions = wm::allowedActions(window.winId())).isEmpty(); }));
+    EXPECT_TRUE(actions.contains(QStringLiteral("CLOSE"))) << actions.join(u' ').toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("MOVE"))) << actions.join(u' ').toStdString();
+    for (const char* refused : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+        EXPECT_FALSE(actions.contains(QLatin1String(refused))) << refused << " in " << actions.join(u' ').toStdString();
+}
+
+// Every dialog the catalogue holds, each kind once (its first entry).
+TEST(WindowManagerFrames, FixedDialogsOfferOnlyMoveAndClose)
+{
+    QSet<QString> kinds;
+    int dialogs = 0;
+    for (const CatalogueWindow& entry : windowCatalogue()) {
+        const QString kind = entry.name.section(u',', 0, 0);
+        if (kinds.contains(kind))
+            continue;
+        kinds.insert(kind);
+        WindowContext context;
+        const std::unique_ptr<QWidget> window = entry.open(context);
+        if (!qobject_cast<QDialog*>(window.get()))
+            continue;
+        SCOPED_TRACE(entry.name.toStdString());
+        ++dialogs;
+        window->show();
+        expectFixedFrame(*window);
+    }
+    EXPECT_GE(dialogs, 11);
+}
+
+// A question as the program asks it, over the window that asked. The box runs its own loop,
+// which returns at once once a main window has closed (that ends every loop of the program), so
+// the question is asked from inside the application's loop, which starts afresh.
+TEST(WindowManagerFrames, MessageBoxesOfferOnlyMoveAndClose)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QtMessagePrompt prompt(&owner);
+    bool checked = false;
+    std::optional<MessageResult> answer;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                expectFixedFrame(*box);
+                checked = true;
+                box->close();
+            }
+        });
+        answer = prompt.message(QStringLiteral("Unassign inputs?"),
+                                QStringLiteral("Unassign the inputs of this destination?"), MessageIcon::Question,
+                                MessageButtons::YesNo);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(answer, MessageResult::No);
 }
 
 }  // namespace

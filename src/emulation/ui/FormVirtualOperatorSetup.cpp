@@ -6,6 +6,7 @@
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "shell/SelectAllText.h"
 
 #include <QComboBox>
@@ -42,11 +43,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 
 FormVirtualOperatorSetup::FormVirtualOperatorSetup(ParameterModel& model, VirtualOperatorLogic& panel,
                                                    std::uint8_t formArgument, HelpSeam* help, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent),
       logic_(model, panel),
       help_(help)
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormVirtualOperatorSetup"));
     setWindowTitle(QStringLiteral("Visual Operator Setup"));
     setFont(dialogFont(font()));

@@ -68,6 +68,10 @@ void HelpService::display(QWidget* callingForm, Command command)
     lastRequest_.target = windowType.isEmpty() ? CHMFile : CHMFile + u'>' + windowType;
     lastRequest_.owner = HHShowOnTop ? callingForm : nullptr;
 
+    // An open help window stays where it is, even when it changes owner; one that opens comes
+    // up over the window that asked.
+    const bool open = window_ && window_->isVisible();
+    const QPoint openAt = open ? window_->pos() : QPoint();
     QString error;
     auto content = library_.get(CHMFile, &error);
     HelpWindow* window = windowFor(lastRequest_.owner);
@@ -92,6 +96,10 @@ void HelpService::display(QWidget* callingForm, Command command)
         }
         break;
     }
+    if (open)
+        window->move(openAt);
+    else
+        window->placeOver(callingForm);
     window->show();
     window->raise();
     window->activateWindow();

@@ -3,11 +3,13 @@
 #include "help/ui/ChmBrowser.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -15,6 +17,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vantrel {
 namespace {
@@ -134,6 +139,33 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
     connect(searchResults_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+}
+
+void HelpWindow::placeOver(const QWidget* caller)
+{
+    QScreen* screen = caller ? caller->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QWidget* anchor = caller && caller->isVisible() ? caller : nullptr;
+    QRect target = room;
+    if (anchor && anchor->isWindow())
+        target = anchor->frameGeometry();
+    else if (anchor)
+        target = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    // The frame the window manager adds is not known before the window opens; the caller's
+    // window has one like it.
+    QMargins frame;
+    if (anchor && anchor->window()->windowHandle())
+        frame = anchor->window()->windowHandle()->frameMargins();
+    resize(size().boundedTo(room.size().shrunkBy(frame)));
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(target.center());
+    const auto inside = [](int start, int length, int roomStart, int roomLength) {
+        return std::max(roomStart, std::min(start, roomStart + roomLength - length));
+    };
+    move(inside(outer.x(), outer.width(), room.x(), room.width()),
+         inside(outer.y(), outer.height(), room.y(), room.height()));
 }
 
 void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)

@@ -2,6 +2,7 @@
 
 #include "help/ui/HelpKey.h"
 #include "link/OnlineController.h"
+#include "shell/FixedFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,10 +24,11 @@ QStringList availableSerialDevices()
 
 FormCommunications::FormCommunications(OnlineController& online, HelpSeam* help, QWidget* parent,
                                        const std::function<QStringList()>& findDevices)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent),
       online_(online),
       help_(help)
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormCommunications"));
     setWindowTitle(QStringLiteral("Select Comm Settings"));
 

@@ -1,6 +1,7 @@
 #include "link/ui/FormProgressBar.h"
 
 #include "link/TransferMonitor.h"
+#include "shell/FixedFrame.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,9 +11,10 @@
 namespace vantrel {
 
 FormProgressBar::FormProgressBar(TransferMonitor& monitor, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent),
       monitor_(monitor)
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormProgressBar"));
     setModal(true);
     setWindowTitle(monitor_.caption());

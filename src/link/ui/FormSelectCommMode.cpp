@@ -3,6 +3,7 @@
 #include "help/ui/HelpKey.h"
 #include "model/DriveModelList.h"
 #include "model/ParameterModel.h"
+#include "shell/FixedFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,10 +17,11 @@ namespace vantrel {
 const QString FormSelectCommMode::kHelpTopic = QStringLiteral("Select Comm Mode.htm");
 
 FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent),
       model_(model),
       help_(help)
 {
+    useFixedFrame(*this);
     setObjectName(QStringLiteral("FormSelectCommMode"));
     setWindowTitle(QStringLiteral("Select Comm Mode"));
 

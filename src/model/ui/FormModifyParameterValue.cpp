@@ -1,6 +1,7 @@
 #include "model/ui/FormModifyParameterValue.h"
 
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "shell/SelectAllText.h"
 #include "shell/Settings.h"
 
@@ -74,9 +75,10 @@ int optionWidthFor(const QRadioButton* option, int designWidth)
 }  // namespace
 
 FormModifyParameterValue::FormModifyParameterValue(ParameterModel& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent),
       presenter_(model)
 {
+    useFixedFrame(*this);
     // The desktop's default sans face would clip "Unipolar" or "New Value".
     setFont(dialogFont(font()));
     createControls();

@@ -2,6 +2,7 @@
 
 #include "model/ParameterModel.h"
 #include "model/StoredText.h"
+#include "shell/FixedFrame.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -39,6 +40,7 @@ QString notesForStorage(const QString& shown)
 FormNotes::FormNotes(ParameterModel& model, ShowHelp help, QWidget* parent)
     : QDialog(parent), model_(model), help_(std::move(help)), text_(new QPlainTextEdit(this))
 {
+    useFixedFrame(*this);
     setWindowTitle(QStringLiteral("Notes"));
     setFixedSize(kClientSize);
     setModal(true);

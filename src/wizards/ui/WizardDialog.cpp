@@ -3,6 +3,7 @@
 #include "help/HelpSeam.h"
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "wizards/WizardFrame.h"
 
 #include <QApplication>
@@ -15,10 +16,10 @@ namespace vantrel::wizards {
 
 WizardDialog::WizardDialog(HelpSeam& help, int clientWidth, int clientHeight, int pageWidth, int pageHeight,
                            int buttonTop, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent),
       help_(help)
 {
+    useFixedFrame(*this);
     // Modal for the whole program, so a click on the main window cannot start anything while
     // the wizard collects its settings; the main window's timers keep running.
     setWindowModality(Qt::ApplicationModal);

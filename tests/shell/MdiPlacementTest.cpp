@@ -1,0 +1,143 @@
+// Where a new MDI child opens, with the real windows behind the menus: its frame, title bar
+// included, starts inside the work area, so the caption, the system-menu icon and the left
+// column can be seen at once. A child longer than the area on one axis starts at the area's
+// edge on that axis and is cut on the far side, as the area does not scroll.
+#include "blocks/ui/RegisterBlockWindows.h"
+#include "emulation/ui/RegisterOperatorTools.h"
+#include "model/ModelFixture.h"
+#include "shell/MainWindow.h"
+#include "shell/Settings.h"
+#include "support/RecordingHelp.h"
+#include "support/presets_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test {
+namespace {
+
+// The main window's size at a first start (no settings stored), and a roomy one.
+const QSize kFirstStart(pixelsFromTwips(11000), pixelsFromTwips(7000));
+const QSize kLarge(1500, 1000);
+
+struct MdiPlacementTest : ::testing::Test, ModelFixture {
+    RecordingHelp help;
+    MainWindow window;
+
+    MdiPlacementTest()
+    {
+        start(shippedPresets());
+        window.attachModel(model);
+        registerBlockWindows(window, model, help);
+        registerOperatorTools(window, model, help);
+    }
+
+    void showAt(QSize size)
+    {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Every menu entry that opens MDI children: the Blocks menu and the Tools entries.
+    std::vector<QAction*> childEntries()
+    {
+        std::vector<QAction*> entries;
+        std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->menu())
+                    walk(a->menu());
+                else if (!a->isSeparator() && a->isEnabled())
+                    entries.push_back(a);
+            }
+        };
+        walk(window.menu("mnuBlock"));
+        for (const char* tool : {"mnuListParameters(0)", "mnuListParameters(1)", "mnuToolsIOSimulator"})
+            entries.push_back(window.action(tool));
+        return entries;
+    }
+
+    QSet<QMdiSubWindow*> children() const
+    {
+        const QList<QMdiSubWindow*> list = window.mdiArea()->subWindowList();
+        return {list.begin(), list.end()};
+    }
+
+    void closeAll()
+    {
+        window.windows().closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Checks the children that appeared since before, as they opened.
+    void expectOpenedInside(const QSet<QMdiSubWindow*>& before, const QString& how)
+    {
+        QCoreApplication::processEvents();
+        const QSize room = window.mdiArea()->viewport()->size();
+        for (QMdiSubWindow* sub : children() - before) {
+            const QRect frame = sub->frameGeometry();
+            const QString fault = placementFault(frame, room);
+            EXPECT_TRUE(fault.isEmpty()) << how.toStdString() << ": " << sub->windowTitle().toStdString() << " at "
+                                         << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                         << frame.height() << " in " << room.width() << 'x' << room.height() << ": "
+                                         << fault.toStdString();
+        }
+    }
+
+    // Empty when the frame lies as it should in a room of that size.
+    static QString placementFault(const QRect& frame, QSize room)
+    {
+        QString fault;
+        auto axis = [&fault](const char* name, int start, int length, int roomLength) {
+            if (start < 0)
+                fault += QStringLiteral("%1 starts outside; ").arg(QLatin1String(name));
+            else if (length <= roomLength && start + length > roomLength)
+                fault += QStringLiteral("%1 fits but runs out; ").arg(QLatin1String(name));
+            else if (length > roomLength && start != 0)
+                fault += QStringLiteral("%1 is longer than the area but does not start at its edge; ")
+                             .arg(QLatin1String(name));
+        };
+        axis("width", frame.x(), frame.width(), room.width());
+        axis("height", frame.y(), frame.height(), room.height());
+        return fault;
+    }
+};
+
+TEST_F(MdiPlacementTest, EveryChildOpensWithItsTitleBarAndLeftEdgeInTheWorkArea)
+{
+    for (const QSize size : {kFirstStart, kLarge}) {
+        SCOPED_TRACE(QStringLiteral("main window %1x%2").arg(size.width()).arg(size.height()).toStdString());
+        showAt(size);
+        ASSERT_GT(childEntries().size(), 40u);
+        // Each alone in the area, as a first window opens.
+        for (QAction* entry : childEntries()) {
+            const QSet<QMdiSubWindow*> before = children();
+            entry->trigger();
+            ASSERT_FALSE(children() == before) << entry->objectName().toStdString();
+            expectOpenedInside(before, entry->objectName() + QStringLiteral(" alone"));
+            closeAll();
+        }
+        // One after the other, each placed among those already open.
+        for (QAction* entry : childEntries()) {
+            const QSet<QMdiSubWindow*> before = children();
+            entry->trigger();
+            expectOpenedInside(before, entry->objectName() + QStringLiteral(" among others"));
+        }
+        closeAll();
+        // The tips window, which centres itself.
+        const QSet<QMdiSubWindow*> before = children();
+        window.openTips();
+        expectOpenedInside(before, QStringLiteral("tips"));
+        closeAll();
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::test
