@@ -175,12 +175,11 @@ TEST_F(OperatorWindowManagerTest, ThePanelStaysAboveTheMainWindowBroughtForward)
     EXPECT_FALSE(panel->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(panel->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
-    // A fixed size leaves nothing to maximise or resize. (openbox offers to minimise every
-    // window but menus and tool bars, whatever the window asks; it minimises an owned window
-    // together with its owner.)
+    // What the window manager offers: to move and close it, nothing that minimises, maximises or
+    // resizes it.
     const auto actions = x.items(owned, "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* refused :
-         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(std::count(actions.begin(), actions.end(), x.atom(refused)), 0) << refused;
     EXPECT_EQ(std::count(actions.begin(), actions.end(), x.atom("_NET_WM_ACTION_CLOSE")), 1);
 

@@ -6,6 +6,7 @@
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -152,8 +153,7 @@ FormVirtualOperator::FormVirtualOperator(ParameterModel& model, HelpSeam* help, 
                                          QWidget* parent)
     // A dialog-type window is one the window manager keeps above its owner (X11's transient
     // window, Windows' owned window), and lets the user bring forward on its own: it is modeless.
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Dialog),
       writer_(model),
       logic_(model, writer_),
       model_(model),
@@ -165,6 +165,7 @@ FormVirtualOperator::FormVirtualOperator(ParameterModel& model, HelpSeam* help, 
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantrel.svg")));
     setFont(dialogFont(font()));
     setFixedSize(twips(0, 0, 8925, 8070).size());
+    useFixedFrame(*this);
     buildControls();
     if (help_)
         installHelpKey(this, QString::fromLatin1(topic::VirtualOperator), *help_);
