@@ -8,6 +8,7 @@
 #include "blocks/windows/RowLayout.h"
 #include "model/ModelFixture.h"
 #include "shell/Settings.h"
+#include "support/LargerDesktopFont.h"
 #include "support/presets_fixture.h"
 
 #include <QApplication>
@@ -302,22 +303,7 @@ TEST_F(DiagramClearance, CaptionsAndBoxesKeepClearOfTheDrawingInEveryWindow) { c
 // A desktop may set a larger font, for the application and for labels of their own.
 TEST_F(DiagramClearance, CaptionsAndBoxesKeepClearOfTheDrawingWithALargerDesktopFont)
 {
-    struct FontsBack {
-        QFont original = QApplication::font();
-        ~FontsBack()
-        {
-            QApplication::setFont(original);
-            QApplication::setFont(original, "QLabel");
-            QApplication::setFont(original, "QLineEdit");
-        }
-    } back;
-    QFont larger = back.original;
-    larger.setPointSizeF(back.original.pointSizeF() * 1.35);
-    QApplication::setFont(larger);
-    QFont controls = larger;
-    controls.setPointSizeF(back.original.pointSizeF() * 1.6);
-    QApplication::setFont(controls, "QLabel");
-    QApplication::setFont(controls, "QLineEdit");
+    const LargerDesktopFont larger{"QLabel", "QLineEdit"};
     checkEveryWindow();
 }
 

@@ -12,25 +12,21 @@
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 #include "support/xsession/WindowManagerRequests.h"
+#include "support/xsession/WindowManagerState.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,96 +35,11 @@
 namespace vantrel::test {
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-// Handles events until the condition holds or the time is up; a timer wakes the wait so the
-// condition, which also reads the X server, is looked at again.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// A connection of its own to the test's display, to read what the window manager set.
-class XServer {
-public:
-    XServer() : c_(xcb_connect(nullptr, nullptr)) {}
-    ~XServer() { xcb_disconnect(c_); }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    bool ok() const { return xcb_connection_has_error(c_) == 0; }
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
-
-    xcb_atom_t atom(const char* name) const
-    {
-        const auto cookie = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c_, cookie, nullptr),
-                                                                              &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-    // A property of 32-bit items (windows or atoms); empty when the window has none.
-    std::vector<std::uint32_t> items(xcb_window_t window, xcb_atom_t property) const
-    {
-        const auto cookie = xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c_, cookie, nullptr), &std::free);
-        if (!reply || reply->format != 32)
-            return {};
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
-    }
-    std::vector<std::uint32_t> items(xcb_window_t window, const char* property) const
-    {
-        return items(window, atom(property));
-    }
-
-    // The managed windows from the bottom of the stack to the top.
-    std::vector<std::uint32_t> stacking() const { return items(root(), "_NET_CLIENT_LIST_STACKING"); }
-    xcb_window_t activeWindow() const
-    {
-        const auto active = items(root(), "_NET_ACTIVE_WINDOW");
-        return active.empty() ? xcb_window_t{XCB_NONE} : active.front();
-    }
-    // True when the first window is higher in the stack than the second; false also when either
-    // is not managed.
-    bool isAbove(WId upper, WId lower) const
-    {
-        const auto order = stacking();
-        const auto u = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(upper));
-        const auto l = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(lower));
-        return u != order.end() && l != order.end() && u > l;
-    }
-    bool isManaged(WId window) const
-    {
-        const auto order = stacking();
-        return std::find(order.begin(), order.end(), static_cast<std::uint32_t>(window)) != order.end();
-    }
-    // Mapped, and so are its ancestors: a minimised window is not, whether the window manager
-    // keeps it iconified or the program withdrew it.
-    bool isViewable(WId window) const
-    {
-        const auto cookie = xcb_get_window_attributes(c_, static_cast<xcb_window_t>(window));
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-            xcb_get_window_attributes_reply(c_, cookie, nullptr), &std::free);
-        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-private:
-    xcb_connection_t* c_;
-};
+using wm::waitUntil;
 
 struct OperatorWindowManagerTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
-    XServer x;
+    wm::XServer x;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
     OperatorWindowManagerTest()

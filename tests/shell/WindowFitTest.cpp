@@ -7,6 +7,7 @@
 #include "shell/WindowCatalogue.h"
 
 #include "shell/DialogLayout.h"
+#include "support/LargerDesktopFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -385,24 +386,7 @@ TEST(WindowFit, EveryCaptionFitsItsControlInEveryWindow) { checkEveryWindow(QStr
 // A desktop may use a larger font than the offscreen platform: the windows measure their texts.
 TEST(WindowFit, EveryCaptionFitsWithALargerDesktopFont)
 {
-    static constexpr const char* kControls[] = {"QLabel", "QRadioButton", "QCheckBox", "QPushButton", "QGroupBox"};
-    struct FontsBack {
-        QFont original = QApplication::font();
-        ~FontsBack()
-        {
-            QApplication::setFont(original);
-            for (const char* type : kControls)
-                QApplication::setFont(original, type);
-        }
-    } back;
-    QFont larger = back.original;
-    larger.setPointSizeF(back.original.pointSizeF() * 1.35);
-    QApplication::setFont(larger);
-    // Some desktops give controls fonts of their own, which a window's own font does not cover.
-    QFont controls = larger;
-    controls.setPointSizeF(back.original.pointSizeF() * 1.6);
-    for (const char* type : kControls)
-        QApplication::setFont(controls, type);
+    const LargerDesktopFont larger{"QLabel", "QRadioButton", "QCheckBox", "QPushButton", "QGroupBox"};
     checkEveryWindow(QStringLiteral(" larger font"));
 }
 

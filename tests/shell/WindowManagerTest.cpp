@@ -43,23 +43,8 @@ void PrintTo(const WindowPlacement& p, std::ostream* out)
 namespace test {
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-// Handles events as the program's loop does, waiting for them (so the loop goes idle between
-// bursts), until the condition holds or the time is up. A running QEventLoop would not do: the
-// main window ends every loop when it closes.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;  // wakes the wait below to look at the condition again
-    tick.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using wm::kWaitMs;
+using wm::waitUntil;
 
 // A window manager may drop a request that reaches it while it is still busy with the window,
 // so the request goes again until it is done or the time is up.
