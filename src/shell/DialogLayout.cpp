@@ -2,7 +2,10 @@
 
 #include "shell/Settings.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,6 +22,16 @@ QFont dialogFont(QFont base)
     base.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     base.setPointSize(8);
     return base;
+}
+
+int markHeight(const QAbstractButton& button, int designHeight)
+{
+    int mark = 0;
+    if (qobject_cast<const QRadioButton*>(&button))
+        mark = button.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, &button);
+    else if (qobject_cast<const QCheckBox*>(&button))
+        mark = button.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &button);
+    return std::max({designHeight, mark, button.fontMetrics().height()});
 }
 
 void fitFrameContents(QGroupBox* frame)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 
+class QAbstractButton;
 class QGroupBox;
 
 namespace vantrel {
@@ -15,6 +16,10 @@ QRect twips(int left, int top, int width, int height);
 
 // The 8 pt dialog face (Liberation Sans, or Arial), otherwise as the base font.
 QFont dialogFont(QFont base);
+
+// The height an option button or check box takes: the design's, or more where the style's mark or
+// the caption's font is taller, which a lower button would cut off at the bottom.
+int markHeight(const QAbstractButton& button, int designHeight);
 
 // A frame laid out in twips holds its controls where the design put them, measured from the
 // frame's top-left corner, the first row 240 twips down, just below the caption. The style's

@@ -161,6 +161,17 @@ void checkButton(const QAbstractButton* button, QStringList& faults)
         faults << describe(button, text) + QStringLiteral(": needs %1 px of height, the button has %2 for it")
                                                .arg(fm.height())
                                                .arg(room.height());
+    // The style draws an option's circle or a check box's square at its own size: a lower button
+    // cuts it off.
+    int indicator = 0;
+    if (qobject_cast<const QRadioButton*>(button))
+        indicator = button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, button);
+    else if (qobject_cast<const QCheckBox*>(button))
+        indicator = button->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, button);
+    if (indicator > button->height())
+        faults << describe(button, text) + QStringLiteral(": its mark needs %1 px of height, the button has %2")
+                                               .arg(indicator)
+                                               .arg(button->height());
 }
 
 // A list shows any of its items in its field: each must fit there.
@@ -417,6 +428,9 @@ TEST(WindowFit, TheCheckFindsClippedCaptionsAndOverlaps)
     auto* outside = new QLabel(QStringLiteral("Out"), &window);
     outside->setObjectName(QStringLiteral("outside"));
     outside->setGeometry(280, 180, 60, 30);
+    auto* flat = new QCheckBox(QStringLiteral("Flat"), &window);
+    flat->setObjectName(QStringLiteral("flat"));
+    flat->setGeometry(200, 60, 90, flat->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, flat) - 1);
     auto* fits = new QLabel(QStringLiteral("Fits"), &window);
     fits->setObjectName(QStringLiteral("fits"));
     fits->setGeometry(200, 10, 90, 30);
@@ -424,7 +438,7 @@ TEST(WindowFit, TheCheckFindsClippedCaptionsAndOverlaps)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const QStringList faults = captionFaults(window);
-    for (const char* name : {"clipped", "low", "narrow", "option", "over", "under", "outside"})
+    for (const char* name : {"clipped", "low", "narrow", "option", "flat", "over", "under", "outside"})
         EXPECT_TRUE(faults.join(QLatin1Char('\n')).contains(QLatin1String(name))) << name;
     EXPECT_FALSE(faults.join(QLatin1Char('\n')).contains(QStringLiteral("fits")));
     EXPECT_EQ(faults.filter(QStringLiteral("overlaps")).size(), 2) << faults.join(QLatin1Char('\n')).toStdString();

@@ -182,8 +182,7 @@ void FormModifyParameterValue::applyLayout()
         for (int i = 0; i < EditorOptionCount; ++i) {
             QRadioButton* option = options_[static_cast<std::size_t>(i)];
             if (presenter_.options()[static_cast<std::size_t>(i)].shown) {
-                option->setGeometry(px(kOptionLeft), px(tops[i]), optionWidth,
-                                    std::max(px(kOptionHeight), option->fontMetrics().height()));
+                option->setGeometry(px(kOptionLeft), px(tops[i]), optionWidth, markHeight(*option, px(kOptionHeight)));
                 option->show();
             }
         }

@@ -73,7 +73,8 @@ QRadioButton* option(QWidget* parent, QButtonGroup* group, int id, const QString
 {
     auto* b = new QRadioButton(text, parent);
     b->setObjectName(name);
-    b->setGeometry(twips(left, top, width, height));
+    const QRect place = twips(left, top, width, height);
+    b->setGeometry(place.x(), place.y(), place.width(), markHeight(*b, place.height()));
     group->addButton(b, id);
     return b;
 }
