@@ -132,9 +132,12 @@ TEST_F(OperatorWindowManagerTest, MinimizeAllTakesThePanelAwayAndRestoreAllBring
     // take to minimise it with the panel.
     EXPECT_FALSE(waitUntil([&] { return !isOnScreen(*window) || window->isMinimized(); }, 1000));
 
+    // Back on the screen, above the main window, and no longer minimised (the program hears of
+    // the window manager's part a little after the window shows, on a busy machine).
     window->action("mnuWindowRestoreAll")->trigger();
-    EXPECT_TRUE(waitUntil([&] { return isOnScreen(*panel) && x.isAbove(panel->winId(), window->winId()); }));
-    EXPECT_FALSE(panel->isMinimized());
+    EXPECT_TRUE(waitUntil([&] {
+        return isOnScreen(*panel) && x.isAbove(panel->winId(), window->winId()) && !panel->isMinimized();
+    }));
     EXPECT_TRUE(isOnScreen(*window));
     EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(x.items(panel->winId(), XCB_ATOM_WM_TRANSIENT_FOR),
