@@ -2,10 +2,10 @@
 // main(), offline and offscreen: Tools > Virtual Operator answered Yes, Signal B set up through
 // the setup dialog with Bias 0 and Gain 15.00 on a percentage, then its up arrow and the trough
 // above its thumb clicked: the destination rises each time.
-#include "ScrollBarParts.h"
 #include "app/Program.h"
 #include "model/ParameterModel.h"
 #include "shell/MainWindow.h"
+#include "support/ScrollBarParts.h"
 #include "support/TempHome.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,5 @@
 // The operator tools offscreen, inside the real main window with the real registration: the
 // Tools entries, the I/O simulator's controls and Qt's own signals, help and F1.
-#include "ScrollBarParts.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -15,6 +14,7 @@
 #include "model/ModelFixture.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
+#include "support/ScrollBarParts.h"
 #include "support/presets_fixture.h"
 
 #include <QAction>

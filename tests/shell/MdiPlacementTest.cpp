@@ -1,13 +1,15 @@
 // Where a new MDI child opens, with the real windows behind the menus: its frame, title bar
 // included, starts inside the work area, so the caption, the system-menu icon and the left
 // column can be seen at once. A child longer than the area on one axis starts at the area's
-// edge on that axis and is cut on the far side, as the area does not scroll.
+// edge on that axis; the area then scrolls on that axis, so every part of it can be brought into
+// view with the scroll bars.
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
 #include "shell/MainWindow.h"
 #include "shell/Settings.h"
 #include "support/RecordingHelp.h"
+#include "support/ScrollBarParts.h"
 #include "support/presets_fixture.h"
 
 #include <QAction>
@@ -15,6 +17,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -136,6 +140,83 @@ TEST_F(MdiPlacementTest, EveryChildOpensWithItsTitleBarAndLeftEdgeInTheWorkArea)
         window.openTips();
         expectOpenedInside(before, QStringLiteral("tips"));
         closeAll();
+    }
+}
+
+// Clicks the trough after the thumb, as a user pages to the end, until the bar is at its end.
+void pageToTheEnd(QScrollBar* bar)
+{
+    for (int click = 0; click < 100 && bar->value() < bar->maximum(); ++click) {
+        const QRect page = scrollBarPartRect(bar, QStyle::SC_ScrollBarAddPage);
+        ASSERT_TRUE(page.isValid()) << "no room after the thumb at " << bar->value() << " of " << bar->maximum();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, page.center());
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A block window larger than the work area (Current Loop at the first-start size) can be scrolled
+// into view: the area shows a scroll bar on each axis the window reaches past, and at their ends
+// the window's Close button is whole on the screen.
+TEST_F(MdiPlacementTest, AChildLargerThanTheAreaCanBeScrolledIntoView)
+{
+    showAt(kFirstStart);
+    QMdiArea* area = window.mdiArea();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    window.action("mnuBlockCloop")->trigger();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sub = area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* close = sub->findChild<QPushButton*>("CommandClose");
+    ASSERT_NE(close, nullptr);
+    QWidget* viewport = area->viewport();
+    const auto shownWhole = [&](const QWidget* w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+    };
+    ASSERT_GT(sub->frameGeometry().width(), viewport->width());
+    EXPECT_FALSE(shownWhole(close));
+
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+    pageToTheEnd(area->horizontalScrollBar());
+    if (sub->frameGeometry().bottom() > viewport->rect().bottom()) {
+        ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+        pageToTheEnd(area->verticalScrollBar());
+    }
+    EXPECT_TRUE(shownWhole(close)) << "Close at " << close->mapTo(viewport, QPoint(0, 0)).x() << ','
+                                   << close->mapTo(viewport, QPoint(0, 0)).y() << " in " << viewport->width() << 'x'
+                                   << viewport->height();
+    // The window's right edge, where its title-bar buttons are, is in view too.
+    EXPECT_LE(sub->frameGeometry().right(), viewport->rect().right());
+
+    // Back at the start the title bar and the left column are in view again; once the window is
+    // closed, nothing is left to scroll to and the bars go.
+    QTest::keyClick(area->horizontalScrollBar(), Qt::Key_Home);
+    QTest::keyClick(area->verticalScrollBar(), Qt::Key_Home);
+    EXPECT_EQ(sub->frameGeometry().topLeft(), QPoint(0, 0));
+    // A main window made large enough holds the whole window, and the bars go; made small
+    // again, they come back.
+    window.resize(kLarge);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    window.resize(kFirstStart);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    closeAll();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+}
+
+// With room for every window, the area shows no scroll bar, whatever is open.
+TEST_F(MdiPlacementTest, NoScrollBarWhileEveryChildFits)
+{
+    showAt(kLarge);
+    for (const char* entry : {"mnuBlockCloop", "mnuBlockVloop", "mnuBlockFloop"}) {
+        window.action(entry)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window.mdiArea()->horizontalScrollBar()->isVisible()) << entry;
+        EXPECT_FALSE(window.mdiArea()->verticalScrollBar()->isVisible()) << entry;
     }
 }
 
