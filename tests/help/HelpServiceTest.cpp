@@ -146,8 +146,8 @@ TEST_F(HelpServiceTest, RequestAfterOwnerDiedOpensANewWindow)
 
 // The help window opens over the window that asked, not in a corner of the screen over the main
 // window's menus: centred on the caller (a window, or a block window inside the main window),
-// moved in just as far as it takes to lie on the caller's screen. An open help window stays
-// where it is when another window asks.
+// on the caller's screen; where centred it would cover the caller's title bar, beside the caller.
+// An open help window stays where it is when another window asks.
 TEST_F(HelpServiceTest, OpensCentredOnItsCallerOnTheCallersScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -155,7 +155,7 @@ TEST_F(HelpServiceTest, OpensCentredOnItsCallerOnTheCallersScreen)
         const char* what;
         QRect window;  // the caller's window, relative to the screen's corner
         QRect caller;  // the caller inside it; empty: the window itself
-        bool inCorner;  // centred it would run off the screen's right and bottom edges
+        bool inCorner;  // centred it would run off the screen and over the caller's title bar
     };
     const Case cases[] = {
         {"a main window", {100, 80, 400, 300}, {}, false},
@@ -184,7 +184,7 @@ TEST_F(HelpServiceTest, OpensCentredOnItsCallerOnTheCallersScreen)
         const QRect frame = help.window()->frameGeometry();
         EXPECT_TRUE(screen.contains(frame)) << text(frame);
         if (c.inCorner) {
-            EXPECT_EQ(frame.bottomRight(), screen.bottomRight());
+            EXPECT_FALSE(frame.intersects(window.frameGeometry())) << text(frame);
         } else {
             const QPoint callerCentre = QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size()).center();
             EXPECT_LE((frame.center() - callerCentre).manhattanLength(), 2)

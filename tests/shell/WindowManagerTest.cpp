@@ -1,12 +1,13 @@
 // The program's windows under a real window manager (openbox on a private Xvfb), where frames
 // have a size and maximising and iconifying are the window manager's: the stored placement is
 // the main window's normal place whatever state it ends in, so it does not move from session to
-// session; the help window opens over its caller; fixed dialogs are offered only to be moved and
-// closed. The window manager is asked as a task bar asks it, so the program sees only the result.
+// session; the help window opens over its caller or beside it; fixed dialogs are offered only
+// to be moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
+#include "link/ui/FormSelectCommMode.h"
 #include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
 #include "shell/WindowCatalogue.h"
@@ -17,13 +18,16 @@
 #include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -32,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace vantrel {
 
@@ -160,30 +165,111 @@ TEST(WindowManagerTips, TipsWindowIsCentredInTheMaximisedWindow)
     EXPECT_NEAR(tips->y(), (room.height() - tips->height()) / 2, 1);
 }
 
-// The help window, framed by the window manager, opens over the window that asked: centred on
-// it, below the main window's title bar and menus, not in the screen's corner.
-TEST(WindowManagerHelp, HelpWindowOpensCentredOnTheMainWindow)
+bool framed(const QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->isExposed() && w->windowHandle()->frameMargins().top() > 0;
+}
+
+// The screen as the user sees it, saved for review when VANTREL_WINDOW_GRABS names a folder.
+void saveScreen(const QString& name)
+{
+    if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+}
+
+QRect onScreen(const QWidget* w)
+{
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// A framed window's title bar, from the frame's top down to the window itself.
+QRect titleBar(const QWidget& w)
+{
+    const QRect frame = w.frameGeometry();
+    return {frame.topLeft(), QPoint(frame.right(), w.geometry().top() - 1)};
+}
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+struct WindowManagerHelp : ::testing::Test {
+    QtMessagePrompt messages{nullptr};
+    HelpService help{messages};
+
+    WindowManagerHelp()
+    {
+        help.CHMFile = QStringLiteral("vantrel.chm");  // built beside the test
+        help.HHShowOnTop = true;
+    }
+
+    // The help window once the window manager has framed it.
+    const HelpWindow* shown()
+    {
+        const HelpWindow* window = help.window();
+        if (!window || !waitUntil([&] { return framed(window); }))
+            return nullptr;
+        return window;
+    }
+};
+
+// With room for it, the help window opens centred on the main window that asked, below its
+// title bar and menus, not in the screen's corner.
+TEST_F(WindowManagerHelp, HelpWindowOpensCentredOnALargeMainWindow)
 {
     MainWindow window;
     window.applyPlacement({60, 40, 1100, 880}, WindowStateNormal);
     window.show();
-    const auto framed = [](const QWidget* w) {
-        return w->windowHandle() && w->windowHandle()->isExposed() && w->windowHandle()->frameMargins().top() > 0;
-    };
     ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
-    QtMessagePrompt messages(nullptr);
-    HelpService help(messages);
-    help.CHMFile = QStringLiteral("vantrel.chm");  // built beside the test
-    help.HHShowOnTop = true;
     help.HHDisplayContents(&window);
-    const HelpWindow* shown = help.window();
-    ASSERT_NE(shown, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return framed(shown); }));
-    const QRect frame = shown->frameGeometry();
-    const QRect menus(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
-    EXPECT_GT(frame.top(), menus.bottom());
-    EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4)
-        << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    const QRect frame = helpWindow->frameGeometry();
+    EXPECT_GT(frame.top(), onScreen(window.menuBar()).bottom());
+    EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4) << text(frame);
+}
+
+// The main window at its first-start size is smaller than the help window: centred, the help
+// window would cover it whole, menus included. It opens beside it, wholly on the screen.
+TEST_F(WindowManagerHelp, HelpWindowLeavesASmallMainWindowAndItsMenusInView)
+{
+    MainWindow window;
+    window.applyPlacement({pixelsFromTwips(150), pixelsFromTwips(100), 733, 467}, WindowStateNormal);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
+    help.HHDisplayContents(&window);
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    saveScreen(QStringLiteral("HelpBesideTheFirstStartMainWindow"));
+    const QRect frame = helpWindow->frameGeometry();
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(onScreen(window.menuBar()))) << text(frame);
+    EXPECT_FALSE(frame.intersects(titleBar(window))) << text(frame);
+    // The screen has room beside it for the whole window.
+    EXPECT_FALSE(frame.intersects(window.frameGeometry())) << text(frame) << " over " << text(window.frameGeometry());
+}
+
+// Select Comm Mode asks for help at start-up, before the main window shows: the help window
+// leaves the dialog's title bar and its OK button in view.
+TEST_F(WindowManagerHelp, HelpFromSelectCommModeLeavesItsOkButtonInView)
+{
+    MainWindow window;
+    window.applyPlacement({pixelsFromTwips(150), pixelsFromTwips(100), 733, 467}, WindowStateNormal);
+    WindowContext context;
+    FormSelectCommMode dialog(context.model, &help, &window);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return framed(&dialog); }));
+    QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    saveScreen(QStringLiteral("HelpBesideSelectCommMode"));
+    const QRect frame = helpWindow->frameGeometry();
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(onScreen(dialog.okButton()))) << text(frame);
+    EXPECT_FALSE(frame.intersects(titleBar(dialog))) << text(frame);
 }
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never

@@ -1,5 +1,6 @@
 #include "help/ui/HelpWindow.h"
 
+#include "help/HelpPlacement.h"
 #include "help/ui/ChmBrowser.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -19,12 +21,25 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace vantrel {
 namespace {
 
 constexpr int kTopicRole = Qt::UserRole;
+// The smallest the window is made to fit beside its caller: the tabs and a page still readable.
+constexpr QSize kSmallest(600, 400);
+
+// The window's title bar and, for a main window, its menu bar, on the screen; empty when the
+// window has neither (no window manager's frame, no menus).
+QRect titleAndMenuBars(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    int bottom = window.geometry().top() - 1;
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window)) {
+        if (const QWidget* menus = main->menuWidget(); menus && menus->isVisible())
+            bottom = menus->mapToGlobal(QPoint(0, menus->height() - 1)).y();
+    }
+    return bottom < outer.top() ? QRect() : QRect(outer.left(), outer.top(), outer.width(), bottom - outer.top() + 1);
+}
 
 void addEntries(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<SitemapEntry>& entries)
 {
@@ -149,23 +164,19 @@ void HelpWindow::placeOver(const QWidget* caller)
     const QRect room = screen->availableGeometry();
     const QWidget* anchor = caller && caller->isVisible() ? caller : nullptr;
     QRect target = room;
-    if (anchor && anchor->isWindow())
-        target = anchor->frameGeometry();
-    else if (anchor)
-        target = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QRect keepClear;
+    if (anchor) {
+        target = anchor->isWindow() ? anchor->frameGeometry() : QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        keepClear = titleAndMenuBars(*anchor->window());
+    }
     // The frame the window manager adds is not known before the window opens; the caller's
     // window has one like it.
     QMargins frame;
     if (anchor && anchor->window()->windowHandle())
         frame = anchor->window()->windowHandle()->frameMargins();
-    resize(size().boundedTo(room.size().shrunkBy(frame)));
-    QRect outer(QPoint(), size().grownBy(frame));
-    outer.moveCenter(target.center());
-    const auto inside = [](int start, int length, int roomStart, int roomLength) {
-        return std::max(roomStart, std::min(start, roomStart + roomLength - length));
-    };
-    move(inside(outer.x(), outer.width(), room.x(), room.width()),
-         inside(outer.y(), outer.height(), room.y(), room.height()));
+    const QRect outer = helpFramePlace(room, target, keepClear, size().grownBy(frame), kSmallest.grownBy(frame));
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
 }
 
 void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)

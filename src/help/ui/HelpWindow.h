@@ -28,8 +28,9 @@ public:
     // The archive to show; null with a reason shows that the help file could not be read.
     void setContent(std::shared_ptr<const HelpContent> content, const QString& error = {});
 
-    // Places the window, before it opens, centred on the widget that asked for help and wholly
-    // on that widget's screen; without a caller on view, in the middle of its screen.
+    // Places the window, before it opens, wholly on the screen of the widget that asked for help:
+    // centred on it where that leaves its window's title bar and menu bar free, else beside it
+    // (see helpFramePlace); without a caller on view, in the middle of its screen.
     void placeOver(const QWidget* caller);
 
     void showTopic(const QString& topic);

@@ -88,7 +88,7 @@ bool XSession::start(std::string& error)
     }
     // The write end must survive exec in the child: pass a copy without close-on-exec.
     const int childFd = ::dup(pipeFds[1]);
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
                     -1, {});
     ::close(childFd);
     ::close(pipeFds[1]);
