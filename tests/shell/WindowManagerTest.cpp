@@ -64,10 +64,17 @@ bool askWindowManager(const std::function<void()>& request, const std::function<
     return false;
 }
 
+// A window's frame as the window manager last reported it (QWidget's own frame geometry is not
+// told of frame extents that come after the window is mapped).
+QRect frameOf(const QWidget& w)
+{
+    return w.windowHandle()->frameGeometry();
+}
+
 bool isMaximisedOnScreen(const MainWindow& window)
 {
     const QRect available = window.screen()->availableGeometry();
-    const QRect frame = window.frameGeometry();
+    const QRect frame = frameOf(window);
     return window.isMaximized() && window.windowHandle()->isExposed() && frame.width() >= available.width() - 2 &&
            frame.height() >= available.height() - 2;
 }
@@ -81,7 +88,7 @@ bool isIconified(const MainWindow& window)
 bool isNormalAt(const MainWindow& window, const WindowPlacement& p)
 {
     return window.windowState() == Qt::WindowNoState && window.windowHandle()->isExposed() &&
-           window.frameGeometry().topLeft() == QPoint(p.left, p.top) && window.size() == QSize(p.width, p.height);
+           frameOf(window).topLeft() == QPoint(p.left, p.top) && window.size() == QSize(p.width, p.height);
 }
 
 // One session as the user in the report had it: opened maximised, minimised and closed through
@@ -187,7 +194,7 @@ QRect onScreen(const QWidget* w)
 // A framed window's title bar, from the frame's top down to the window itself.
 QRect titleBar(const QWidget& w)
 {
-    const QRect frame = w.frameGeometry();
+    const QRect frame = frameOf(w);
     return {frame.topLeft(), QPoint(frame.right(), w.geometry().top() - 1)};
 }
 
@@ -227,9 +234,9 @@ TEST_F(WindowManagerHelp, HelpWindowOpensCentredOnALargeMainWindow)
     help.HHDisplayContents(&window);
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
-    const QRect frame = helpWindow->frameGeometry();
+    const QRect frame = frameOf(*helpWindow);
     EXPECT_GT(frame.top(), onScreen(window.menuBar()).bottom());
-    EXPECT_LE((frame.center() - window.frameGeometry().center()).manhattanLength(), 4) << text(frame);
+    EXPECT_LE((frame.center() - frameOf(window).center()).manhattanLength(), 4) << text(frame);
 }
 
 // The main window at its first-start size is smaller than the help window: centred, the help
@@ -244,12 +251,12 @@ TEST_F(WindowManagerHelp, HelpWindowLeavesASmallMainWindowAndItsMenusInView)
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
     saveScreen(QStringLiteral("HelpBesideTheFirstStartMainWindow"));
-    const QRect frame = helpWindow->frameGeometry();
+    const QRect frame = frameOf(*helpWindow);
     EXPECT_TRUE(window.screen()->availableGeometry().contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(onScreen(window.menuBar()))) << text(frame);
     EXPECT_FALSE(frame.intersects(titleBar(window))) << text(frame);
     // The screen has room beside it for the whole window.
-    EXPECT_FALSE(frame.intersects(window.frameGeometry())) << text(frame) << " over " << text(window.frameGeometry());
+    EXPECT_FALSE(frame.intersects(frameOf(window))) << text(frame) << " over " << text(frameOf(window));
 }
 
 // Select Comm Mode asks for help at start-up, before the main window shows: the help window
@@ -266,7 +273,7 @@ TEST_F(WindowManagerHelp, HelpFromSelectCommModeLeavesItsOkButtonInView)
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
     saveScreen(QStringLiteral("HelpBesideSelectCommMode"));
-    const QRect frame = helpWindow->frameGeometry();
+    const QRect frame = frameOf(*helpWindow);
     EXPECT_TRUE(dialog.screen()->availableGeometry().contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(onScreen(dialog.okButton()))) << text(frame);
     EXPECT_FALSE(frame.intersects(titleBar(dialog))) << text(frame);

@@ -28,11 +28,20 @@ constexpr int kTopicRole = Qt::UserRole;
 // The smallest the window is made to fit beside its caller: the tabs and a page still readable.
 constexpr QSize kSmallest(600, 400);
 
+// A window's frame on the screen, from what the window manager last said of it. QWidget's own
+// frame geometry is not told of frame extents that come after the window is mapped, and may
+// still be the bare window while the user can already click in it.
+QRect frameOnScreen(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameGeometry() : window.frameGeometry();
+}
+
 // The window's title bar and, for a main window, its menu bar, on the screen; empty when the
 // window has neither (no window manager's frame, no menus).
 QRect titleAndMenuBars(const QWidget& window)
 {
-    const QRect outer = window.frameGeometry();
+    const QRect outer = frameOnScreen(window);
     int bottom = window.geometry().top() - 1;
     if (const auto* main = qobject_cast<const QMainWindow*>(&window)) {
         if (const QWidget* menus = main->menuWidget(); menus && menus->isVisible())
@@ -166,7 +175,7 @@ void HelpWindow::placeOver(const QWidget* caller)
     QRect target = room;
     QRect keepClear;
     if (anchor) {
-        target = anchor->isWindow() ? anchor->frameGeometry() : QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        target = anchor->isWindow() ? frameOnScreen(*anchor) : QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         keepClear = titleAndMenuBars(*anchor->window());
     }
     // The frame the window manager adds is not known before the window opens; the caller's

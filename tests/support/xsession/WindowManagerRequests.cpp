@@ -46,7 +46,10 @@ void send(WId window, const char* type, std::array<std::uint32_t, 5> data)
         event.data.data32[i] = data[i];
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // The server drops what it has not handled yet of a client that hangs up: on a busy machine
+    // it is often not scheduled between the request and the hang-up, and the request is lost. A
+    // reply to a later request proves it handled this one.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 }  // namespace
