@@ -10,6 +10,7 @@
 #include "link/ui/FormSelectCommMode.h"
 #include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
+#include "shell/WindowPlacement.h"
 #include "shell/WindowCatalogue.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
@@ -50,6 +51,9 @@ namespace {
 
 using wm::kWaitMs;
 using wm::waitUntil;
+
+// The main window's place and size at a first start, with no settings stored.
+const WindowPlacement kFirstStart{pixelsFromTwips(kDefaultLeftTwips), pixelsFromTwips(kDefaultTopTwips), 733, 467};
 
 // A window manager may drop a request that reaches it while it is still busy with the window,
 // so the request goes again until it is done or the time is up.
@@ -114,7 +118,7 @@ TEST(WindowManagerPlacement, MaximisedAndMinimisedSessionsKeepTheStoredPlace)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // The defaults, and a place further in.
-    for (const WindowPlacement first : {WindowPlacement{pixelsFromTwips(150), pixelsFromTwips(100), 733, 467},
+    for (const WindowPlacement first : {kFirstStart,
                                         WindowPlacement{screen.left() + 100, screen.top() + 100, 800, 600}}) {
         SCOPED_TRACE(::testing::PrintToString(first));
         WindowPlacement stored = first;
@@ -213,6 +217,14 @@ struct WindowManagerHelp : ::testing::Test {
         help.HHShowOnTop = true;
     }
 
+    // Shows the window at the placement; true once the window manager has framed it.
+    static bool open(MainWindow& window, const WindowPlacement& placement)
+    {
+        window.applyPlacement(placement, WindowStateNormal);
+        window.show();
+        return waitUntil([&] { return framed(&window); });
+    }
+
     // The help window once the window manager has framed it.
     const HelpWindow* shown()
     {
@@ -228,9 +240,7 @@ struct WindowManagerHelp : ::testing::Test {
 TEST_F(WindowManagerHelp, HelpWindowOpensCentredOnALargeMainWindow)
 {
     MainWindow window;
-    window.applyPlacement({60, 40, 1100, 880}, WindowStateNormal);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
+    ASSERT_TRUE(open(window, {60, 40, 1100, 880}));
     help.HHDisplayContents(&window);
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
@@ -244,9 +254,7 @@ TEST_F(WindowManagerHelp, HelpWindowOpensCentredOnALargeMainWindow)
 TEST_F(WindowManagerHelp, HelpWindowLeavesASmallMainWindowAndItsMenusInView)
 {
     MainWindow window;
-    window.applyPlacement({pixelsFromTwips(150), pixelsFromTwips(100), 733, 467}, WindowStateNormal);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return framed(&window); }));
+    ASSERT_TRUE(open(window, kFirstStart));
     help.HHDisplayContents(&window);
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
@@ -264,7 +272,7 @@ TEST_F(WindowManagerHelp, HelpWindowLeavesASmallMainWindowAndItsMenusInView)
 TEST_F(WindowManagerHelp, HelpFromSelectCommModeLeavesItsOkButtonInView)
 {
     MainWindow window;
-    window.applyPlacement({pixelsFromTwips(150), pixelsFromTwips(100), 733, 467}, WindowStateNormal);
+    window.applyPlacement(kFirstStart, WindowStateNormal);
     WindowContext context;
     FormSelectCommMode dialog(context.model, &help, &window);
     dialog.show();
