@@ -570,7 +570,7 @@ void MainWindow::connectHandlers()
     on(QStringLiteral("mnuTutorelIO"), [this] { tutorelIO(); });
 
     // Window.
-    on(QStringLiteral("mnuWindowCascade"), [this] { mdi_->cascadeSubWindows(); });
+    on(QStringLiteral("mnuWindowCascade"), [this] { cascadeSubWindows(*mdi_); });
     on(QStringLiteral("mnuWindowTileHorizontal"), [this] { tileSubWindows(*mdi_, Qt::Vertical); });
     on(QStringLiteral("mnuWindowTileVertical"), [this] { tileSubWindows(*mdi_, Qt::Horizontal); });
     on(QStringLiteral("mnuWindowArrangeIcons"), [this] { arrangeIcons(*mdi_); });

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -71,10 +72,25 @@ bool hasFixedSize(const QMdiSubWindow* sub)
     return (w && w->minimumSize() == w->maximumSize()) || sub->minimumSize() == sub->maximumSize();
 }
 
+// The area keeps its children where the user scrolled them and places new layouts in the part on
+// view; back at the scroll bars' start, the layout starts at the area's corner.
+void scrollToStart(QMdiArea& area)
+{
+    area.horizontalScrollBar()->setValue(0);
+    area.verticalScrollBar()->setValue(0);
+}
+
 }  // namespace
+
+void cascadeSubWindows(QMdiArea& area)
+{
+    scrollToStart(area);
+    area.cascadeSubWindows();
+}
 
 void tileSubWindows(QMdiArea& area, Qt::Orientation stacking)
 {
+    scrollToStart(area);
     std::vector<QMdiSubWindow*> tiled;
     for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
         if (!sub->isHidden() && !sub->isMinimized())
@@ -95,6 +111,7 @@ void tileSubWindows(QMdiArea& area, Qt::Orientation stacking)
 
 void arrangeIcons(QMdiArea& area)
 {
+    scrollToStart(area);
     std::vector<QMdiSubWindow*> icons;
     std::vector<QSize> sizes;
     for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {

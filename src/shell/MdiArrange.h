@@ -26,6 +26,9 @@ QPoint openingCorner(const QRect& area, const QRect& frame);
 // Moves a child just shown to its opening corner in the area's viewport.
 void keepOpeningInside(QMdiArea& area, QMdiSubWindow& sub);
 
+// The Window menu's arrangements. Each lays the windows out from the area's own corner, not from
+// the corner of the part its scroll bars show, so the bars then show the layout from its start.
+void cascadeSubWindows(QMdiArea& area);
 // The children that are neither hidden nor minimised each get a strip; a fixed-size window is
 // moved to its strip's corner and keeps its size.
 void tileSubWindows(QMdiArea& area, Qt::Orientation stacking);

@@ -208,6 +208,56 @@ TEST_F(MdiPlacementTest, AChildLargerThanTheAreaCanBeScrolledIntoView)
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
+// The Window menu's arrangements start at the work area's own corner, not at the corner of the
+// part the scroll bars show: with Current Loop scrolled to the far end, each leaves the bars at
+// their start and no empty band before the windows. Arrange Icons puts the icon of a minimised
+// window at the area's bottom-left corner.
+TEST_F(MdiPlacementTest, ArrangementsStartAtTheAreasCornerWhateverTheScrollPosition)
+{
+    showAt(kFirstStart);
+    QMdiArea* area = window.mdiArea();
+    for (const char* entry : {"mnuWindowCascade", "mnuWindowTileHorizontal", "mnuWindowTileVertical",
+                              "mnuWindowArrangeIcons"}) {
+        SCOPED_TRACE(entry);
+        const bool icons = QLatin1String(entry) == QLatin1String("mnuWindowArrangeIcons");
+        QMdiSubWindow* minimised = nullptr;
+        if (icons) {
+            window.action("mnuBlockVloop")->trigger();
+            QCoreApplication::processEvents();
+            minimised = area->activeSubWindow();
+            ASSERT_NE(minimised, nullptr);
+            minimised->showMinimized();
+        }
+        window.action("mnuBlockCloop")->trigger();
+        QCoreApplication::processEvents();
+        QMdiSubWindow* sub = area->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+        ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+        pageToTheEnd(area->horizontalScrollBar());
+        pageToTheEnd(area->verticalScrollBar());
+        ASSERT_GT(area->horizontalScrollBar()->value(), 0);
+
+        window.action(entry)->trigger();
+        QCoreApplication::processEvents();
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            EXPECT_EQ(bar->value(), bar->minimum()) << (bar == area->horizontalScrollBar() ? "across" : "down");
+        if (icons) {
+            EXPECT_EQ(minimised->x(), 0);
+            EXPECT_EQ(minimised->geometry().bottom(), area->viewport()->rect().bottom());
+        } else {
+            EXPECT_EQ(sub->pos(), QPoint(0, 0));
+        }
+        // Nothing lies before the layout: the bars cannot go further back.
+        QTest::keyClick(area->horizontalScrollBar(), Qt::Key_Home);
+        QTest::keyClick(area->verticalScrollBar(), Qt::Key_Home);
+        if (!icons) {
+            EXPECT_EQ(sub->pos(), QPoint(0, 0));
+        }
+        closeAll();
+    }
+}
+
 // With room for every window, the area shows no scroll bar, whatever is open.
 TEST_F(MdiPlacementTest, NoScrollBarWhileEveryChildFits)
 {
