@@ -5,6 +5,8 @@
 // to be moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
+#include "blocks/ui/RegisterBlockWindows.h"
+#include "help/ui/ChmBrowser.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/ui/FormSelectCommMode.h"
@@ -285,6 +287,56 @@ TEST_F(WindowManagerHelp, HelpFromSelectCommModeLeavesItsOkButtonInView)
     EXPECT_TRUE(dialog.screen()->availableGeometry().contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(onScreen(dialog.okButton()))) << text(frame);
     EXPECT_FALSE(frame.intersects(titleBar(dialog))) << text(frame);
+}
+
+// An open help window keeps its frame exactly, title bar on the screen, whichever window asks
+// next: Help > Contents at the first-start size, then the Help button of a block window, then
+// that of a dialog. Only the page changes, and the help window comes to the front.
+TEST_F(WindowManagerHelp, AnOpenHelpWindowKeepsItsFrameWhicheverWindowAsksNext)
+{
+    wm::XServer x;
+    ASSERT_TRUE(x.ok());
+    WindowContext context;
+    MainWindow window;
+    window.attachModel(context.model);
+    registerBlockWindows(window, context.model, help);
+    ASSERT_TRUE(open(window, kFirstStart));
+    help.HHDisplayContents(&window);
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    const QRect kept = frameOf(*helpWindow);
+    ASSERT_TRUE(window.screen()->availableGeometry().contains(kept)) << text(kept);
+
+    // Asked again with the page's name, once the help window has been framed anew.
+    const auto keptFor = [&](const QWidget& caller, const char* page) {
+        SCOPED_TRACE(page);
+        const HelpWindow* again = shown();
+        ASSERT_EQ(again, helpWindow);
+        EXPECT_TRUE(waitUntil([&] { return again->browser()->source().fileName() == QLatin1String(page); }));
+        EXPECT_TRUE(waitUntil([&] { return frameOf(*again) == kept; }, 2000))
+            << text(frameOf(*again)) << " instead of " << text(kept);
+        EXPECT_TRUE(waitUntil([&] { return x.isAbove(again->winId(), caller.window()->winId()); }));
+    };
+
+    window.action("mnuBlockAccelDecel")->trigger();
+    QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(block, nullptr);
+    auto* blockHelp = block->findChild<QPushButton*>(QStringLiteral("CommandHelp"));
+    ASSERT_NE(blockHelp, nullptr);
+    QTest::mouseClick(blockHelp, Qt::LeftButton);
+    keptFor(*block, "AccelDecel.htm");
+    saveScreen(QStringLiteral("HelpKeptAfterAccelDecel"));
+
+    FormSelectCommMode dialog(context.model, &help, &window);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return framed(&dialog); }));
+    QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
+    keptFor(dialog, "Select Comm Mode.htm");
+
+    // And once more from the block window, as the user goes back to it.
+    dialog.close();
+    QTest::mouseClick(blockHelp, Qt::LeftButton);
+    keptFor(*block, "AccelDecel.htm");
 }
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never

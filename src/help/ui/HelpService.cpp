@@ -53,7 +53,7 @@ HelpWindow* HelpService::windowFor(QWidget* owner)
     if (!window_)
         window_ = new HelpWindow(owner);
     else if (window_->parentWidget() != owner)
-        window_->setParent(owner, Qt::Window);  // hides it; shown again below
+        window_->setOwner(owner);  // hides it; shown again below
     return window_;
 }
 
@@ -71,7 +71,6 @@ void HelpService::display(QWidget* callingForm, Command command)
     // An open help window stays where it is, even when it changes owner; one that opens comes
     // up over the window that asked.
     const bool open = window_ && window_->isVisible();
-    const QPoint openAt = open ? window_->pos() : QPoint();
     QString error;
     auto content = library_.get(CHMFile, &error);
     HelpWindow* window = windowFor(lastRequest_.owner);
@@ -96,9 +95,7 @@ void HelpService::display(QWidget* callingForm, Command command)
         }
         break;
     }
-    if (open)
-        window->move(openAt);
-    else
+    if (!open)
         window->placeOver(callingForm);
     window->show();
     window->raise();

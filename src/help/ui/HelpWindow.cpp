@@ -188,6 +188,20 @@ void HelpWindow::placeOver(const QWidget* caller)
     move(outer.topLeft());
 }
 
+void HelpWindow::setOwner(QWidget* owner)
+{
+    const bool open = isVisible();
+    const QPoint frameAt = frameOnScreen(*this).topLeft();
+    setParent(owner, Qt::Window);
+    if (!open)
+        return;
+    // While the window is withdrawn the window manager puts the bare window where its frame was,
+    // and Qt, still holding the old place, would show it there: up and left by the frame. A new
+    // native window placed by its frame, as at the first opening, comes back where it was.
+    destroy();
+    move(frameAt);
+}
+
 void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)
 {
     if (content == content_ && error == error_)

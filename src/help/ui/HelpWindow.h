@@ -33,6 +33,10 @@ public:
     // (see helpFramePlace); without a caller on view, in the middle of its screen.
     void placeOver(const QWidget* caller);
 
+    // Hands the window to another owner, which it then stays above. It is hidden on the way; an
+    // open window comes back, once shown, with its frame exactly where it was.
+    void setOwner(QWidget* owner);
+
     void showTopic(const QString& topic);
     void showContents();
     void showIndex();
