@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <vector>
 
 namespace vantrel {
 namespace {
@@ -23,59 +22,86 @@ long long area(const QRect& r)
     return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height();
 }
 
-enum class Side { Right, Left, Below, Above };
+void addUnique(std::vector<int>& values, int value)
+{
+    if (std::find(values.begin(), values.end(), value) == values.end())
+        values.push_back(value);
+}
 
 }  // namespace
 
-QRect helpFramePlace(const QRect& room, const QRect& caller, const QRect& keepClear, QSize wanted, QSize smallest)
+QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest)
 {
     const QSize full = wanted.boundedTo(room.size());
-    const auto centredOn = [](QSize size, QPoint centre) {
-        QRect r(QPoint(), size);
-        r.moveCenter(centre);
-        return r;
+    const QSize least = smallest.boundedTo(full);
+    const QRect& target = caller.frame;
+    const auto coversControls = [&](const QRect& r) {
+        return std::any_of(caller.controls.begin(), caller.controls.end(),
+                           [&](const QRect& control) { return r.intersects(control); });
     };
-    const QRect centred = movedInto(centredOn(full, caller.center()), room);
-    if (!centred.intersects(keepClear))
+
+    QRect centred(QPoint(), full);
+    centred.moveCenter(target.center());
+    centred = movedInto(centred, room);
+    if (!centred.intersects(caller.bars) && !coversControls(centred))
         return centred;
 
-    std::vector<QRect> candidates{centred};
-    for (const Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
-        QRect space = room;
-        switch (side) {
-        case Side::Right: space.setLeft(caller.right() + 1); break;
-        case Side::Left: space.setRight(caller.left() - 1); break;
-        case Side::Below: space.setTop(caller.bottom() + 1); break;
-        case Side::Above: space.setBottom(caller.top() - 1); break;
+    // The sizes worth trying: the whole window, the smallest, and what fits on each side of the
+    // caller (and below its bars), never outside those two.
+    std::vector<int> widths{full.width(), least.width()};
+    std::vector<int> heights{full.height(), least.height()};
+    const auto fit = [](int space, int low, int high) { return std::clamp(space, low, high); };
+    addUnique(widths, fit(target.left() - room.left(), least.width(), full.width()));
+    addUnique(widths, fit(room.right() - target.right(), least.width(), full.width()));
+    addUnique(heights, fit(target.top() - room.top(), least.height(), full.height()));
+    addUnique(heights, fit(room.bottom() - target.bottom(), least.height(), full.height()));
+    if (!caller.bars.isEmpty())
+        addUnique(heights, fit(room.bottom() - caller.bars.bottom(), least.height(), full.height()));
+
+    // The places worth trying for one size: centred on the caller, against each of its edges and
+    // each control's, against the screen's edges, and just below the bars.
+    const auto lefts = [&](int width) {
+        std::vector<int> xs{target.center().x() - width / 2, target.left() - width, target.right() + 1, room.left(),
+                            room.right() + 1 - width};
+        for (const QRect& control : caller.controls) {
+            xs.push_back(control.left() - width);
+            xs.push_back(control.right() + 1);
         }
-        QSize size = full;
-        if (space.width() >= smallest.width() && space.height() >= smallest.height())
-            size = full.boundedTo(space.size());
-        QRect beside = centredOn(size, caller.center());
-        switch (side) {
-        case Side::Right: beside.moveLeft(caller.right() + 1); break;
-        case Side::Left: beside.moveRight(caller.left() - 1); break;
-        case Side::Below: beside.moveTop(caller.bottom() + 1); break;
-        case Side::Above: beside.moveBottom(caller.top() - 1); break;
+        return xs;
+    };
+    const auto tops = [&](int height) {
+        std::vector<int> ys{target.center().y() - height / 2, target.top() - height, target.bottom() + 1, room.top(),
+                            room.bottom() + 1 - height};
+        if (!caller.bars.isEmpty())
+            ys.push_back(caller.bars.bottom() + 1);
+        for (const QRect& control : caller.controls) {
+            ys.push_back(control.top() - height);
+            ys.push_back(control.bottom() + 1);
         }
-        candidates.push_back(movedInto(beside, room));
-        // Level with the caller's top, a window beside it can still reach over the title bar's
-        // ends; below the bars it cannot.
-        if (side == Side::Right || side == Side::Left) {
-            beside.moveTop(keepClear.bottom() + 1);
-            candidates.push_back(movedInto(beside, room));
-        }
-    }
-    QRect underBars = centredOn(full, caller.center());
-    underBars.moveTop(keepClear.bottom() + 1);
-    candidates.push_back(movedInto(underBars, room));
+        return ys;
+    };
 
     const auto cost = [&](const QRect& r) {
-        return std::make_tuple(r.intersects(keepClear), area(r & caller), -area(r),
-                               (r.center() - caller.center()).manhattanLength());
+        return std::make_tuple(r.intersects(caller.bars), coversControls(r), area(r & target), -area(r),
+                               (r.center() - target.center()).manhattanLength());
     };
-    return *std::min_element(candidates.begin(), candidates.end(),
-                             [&](const QRect& a, const QRect& b) { return cost(a) < cost(b); });
+    QRect best = centred;
+    auto bestCost = cost(best);
+    for (const int width : widths) {
+        const std::vector<int> xs = lefts(width);
+        for (const int height : heights) {
+            for (const int y : tops(height)) {
+                for (const int x : xs) {
+                    const QRect candidate = movedInto(QRect(x, y, width, height), room);
+                    if (const auto c = cost(candidate); c < bestCost) {
+                        best = candidate;
+                        bestCost = c;
+                    }
+                }
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace vantrel

@@ -1,10 +1,12 @@
 // Where the help window's frame goes: centred on its caller where that leaves the caller's title
-// and menu bars free, else where it hides least of the caller, on the caller's screen.
+// bar, menu bar and push buttons free, else beside it, else where it hides least of the caller,
+// on the caller's screen.
 #include "help/HelpPlacement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -17,45 +19,106 @@ std::string text(const QRect& r)
 
 // The help window's frame as openbox draws it around 900x620, and around the smallest size.
 const QSize kWanted(902, 645);
-const QSize kSmallest(602, 425);
+const QSize kSmallest(482, 325);
 
-TEST(HelpPlacement, CentredWhereTheBarsStayFreeElseBesideTheCaller)
+// A window's title bar as openbox draws it.
+QRect titleOf(const QRect& frame)
+{
+    return {frame.topLeft(), QSize(frame.width(), 20)};
+}
+
+// Push buttons of the standard size, in a row or a column from the first one.
+std::vector<QRect> buttons(QPoint first, int count, QPoint step)
+{
+    std::vector<QRect> row;
+    for (int i = 0; i < count; ++i)
+        row.emplace_back(first + i * step, QSize(89, 25));
+    return row;
+}
+
+std::vector<QRect> operator+(std::vector<QRect> a, const std::vector<QRect>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(HelpPlacement, CentredWhereTheCallerStaysFreeElseBesideItElseOverAsLittleAsCanBe)
 {
     struct Case {
         const char* what;
-        QRect room, caller, keepClear;
+        QRect room;
+        HelpCaller caller;
         QRect expected;
     };
     const QRect screen(0, 0, 1600, 1000);
     const QRect second(1600, 0, 1600, 1000);
+    // The windows that open centred on a 1600x1000 screen, where the program puts them.
+    const QRect wizard(521, 325, 557, 330);
+    const std::vector<QRect> wizardButtons = buttons({530, 621}, 2, {95, 0}) + buttons({790, 621}, 3, {95, 0});
+    const QRect panel(501, 211, 597, 559);
+    const std::vector<QRect> panelButtons = std::vector<QRect>{{518, 259, 121, 121}, {654, 259, 121, 121},
+                                                               {790, 259, 121, 121}} +
+                                            buttons({982, 271}, 3, {0, 32}) + buttons({518, 679}, 6, {96, 0});
+    const QRect setup(573, 401, 454, 161);
     const Case cases[] = {
         // The first-start main window: beside it on the right, narrowed to the room there.
-        {"first-start main window", screen, {11, 27, 735, 494}, {11, 27, 735, 44}, {746, 0, 854, 645}},
-        {"the same on a second screen", second, {1611, 27, 735, 494}, {1611, 27, 735, 44}, {2346, 0, 854, 645}},
+        {"first-start main window", screen, {{11, 27, 735, 494}, {11, 27, 735, 44}, {}}, {746, 0, 854, 645}},
+        {"the same on a second screen", second, {{1611, 27, 735, 494}, {1611, 27, 735, 44}, {}}, {2346, 0, 854, 645}},
         // A large main window: centred on it, clear of its menus.
-        {"large main window", screen, {60, 40, 1102, 905}, {60, 40, 1102, 45}, {160, 170, 902, 645}},
+        {"large main window", screen, {{60, 40, 1102, 905}, {60, 40, 1102, 45}, {}}, {160, 170, 902, 645}},
         // Maximised: centred on the screen, below the menus.
-        {"maximised main window", screen, {0, 0, 1600, 1000}, {0, 0, 1600, 48}, {349, 177, 902, 645}},
+        {"maximised main window", screen, {{0, 0, 1600, 1000}, {0, 0, 1600, 48}, {}}, {349, 177, 902, 645}},
         // A dialog at the screen's middle: beside it at the full height, narrowed to the room.
-        {"dialog at the middle", screen, {675, 440, 250, 120}, {675, 440, 250, 24}, {0, 177, 675, 645}},
-        // No room beside or below for even the smallest window: below, covering least of it.
-        {"wide caller at the top", screen, {100, 0, 1400, 600}, {100, 0, 1400, 50}, {349, 355, 902, 645}},
+        {"dialog at the middle", screen, {{675, 440, 250, 120}, {675, 440, 250, 24}, {}}, {0, 177, 675, 645}},
+        // The wizards, the operator panel and its setup dialog: no side has room for the whole
+        // window, so it is narrowed to the room beside them.
+        {"basic wizard", screen, {wizard, titleOf(wizard), wizardButtons}, {1078, 167, 522, 645}},
+        {"I/O wizard (the same frame and buttons)", screen, {wizard, titleOf(wizard), wizardButtons},
+         {1078, 167, 522, 645}},
+        {"virtual operator panel", screen, {panel, titleOf(panel), panelButtons}, {1098, 168, 502, 645}},
+        // Below the setup dialog there is more room than beside it.
+        {"virtual operator setup", screen, {setup, titleOf(setup), buttons({926, 429}, 4, {0, 32})},
+         {348, 562, 902, 438}},
+        // Below a wide caller, as high as the room there.
+        {"wide caller at the top", screen, {{100, 0, 1400, 600}, {100, 0, 1400, 50}, {}}, {348, 600, 902, 400}},
+        // Centred, it would cover a row of buttons, and no side has room for even the smallest
+        // window: the smallest, in the corner where it covers least.
+        {"caller leaving no room", screen, {{100, 0, 1420, 800}, {100, 0, 1420, 50}, buttons({120, 400}, 14, {95, 0})},
+         {0, 675, 482, 325}},
         // A frameless caller has no bars to keep free: centred, moved in onto the screen.
-        {"frameless caller in the corner", screen, {1400, 850, 200, 150}, {}, {698, 355, 902, 645}},
+        {"frameless caller in the corner", screen, {{1400, 850, 200, 150}, {}, {}}, {698, 355, 902, 645}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QRect frame = helpFramePlace(c.room, c.caller, c.keepClear, kWanted, kSmallest);
+        const QRect frame = helpFramePlace(c.room, c.caller, kWanted, kSmallest);
         EXPECT_EQ(frame, c.expected) << text(frame);
         EXPECT_TRUE(c.room.contains(frame)) << text(frame);
-        EXPECT_FALSE(frame.intersects(c.keepClear)) << text(frame);
+        EXPECT_FALSE(frame.intersects(c.caller.bars)) << text(frame);
+        for (const QRect& control : c.caller.controls)
+            EXPECT_FALSE(frame.intersects(control)) << text(frame) << " over " << text(control);
     }
+}
+
+// A caller that fills the screen with buttons so close that no place is clear of them all: the
+// help window still keeps the title bar free, and covers as little of the caller as it can, so
+// it takes the smallest size.
+TEST(HelpPlacement, CoversLeastOfACallerThatLeavesNoPlaceClear)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    std::vector<QRect> grid;
+    for (int row = 0; row < 5; ++row)
+        grid = grid + buttons({50, 100 + 200 * row}, 8, {200, 0});
+    const HelpCaller filling{screen, titleOf(screen), grid};
+    const QRect frame = helpFramePlace(screen, filling, kWanted, kSmallest);
+    EXPECT_FALSE(frame.intersects(filling.bars)) << text(frame);
+    EXPECT_EQ(frame.size(), kSmallest) << text(frame);
+    EXPECT_TRUE(screen.contains(frame)) << text(frame);
 }
 
 TEST(HelpPlacement, AWindowLargerThanTheScreenIsMadeToFitIt)
 {
     const QRect room(0, 0, 800, 600);
-    const QRect frame = helpFramePlace(room, {100, 100, 300, 200}, {}, kWanted, kSmallest);
+    const QRect frame = helpFramePlace(room, {{100, 100, 300, 200}, {}, {}}, kWanted, kSmallest);
     EXPECT_EQ(frame, room);
 }
 

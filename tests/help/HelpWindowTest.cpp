@@ -13,6 +13,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTemporaryDir>
@@ -90,6 +93,30 @@ TEST_F(HelpWindowTest, SecondCallerGetsItsTopicInTheSameWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(shownTopic(), QStringLiteral("Fault Log.htm"));
     EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Fault Log")));
+}
+
+// Beside a caller that leaves only a narrow strip of the screen, the window takes the strip and
+// still shows its three tabs whole beside a page that keeps the larger share.
+TEST_F(HelpWindowTest, NarrowedBesideItsCallerTheTabsStayWholeAndThePageKeepsTheLargerShare)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget caller;
+    caller.setGeometry(screen.adjusted(0, 0, -500, 0));
+    auto* button = new QPushButton(QStringLiteral("Next >"), &caller);
+    button->setGeometry(caller.width() / 2 - 40, caller.height() / 2, 80, 24);
+    caller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&caller));
+    help.showTopic(&caller, QString::fromUtf8(topic::Communications));
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    const QRect frame = window->frameGeometry();
+    EXPECT_FALSE(frame.intersects(caller.frameGeometry()));
+    EXPECT_LT(window->width(), 500);
+
+    QTabBar* tabs = window->tabs()->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_GT(window->browser()->width(), window->tabs()->width());
 }
 
 TEST_F(HelpWindowTest, MissingTopicShowsOneLineInsteadOfAMessage)

@@ -6,6 +6,8 @@
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "emulation/ui/FormVirtualOperator.h"
+#include "emulation/ui/RegisterOperatorTools.h"
 #include "help/ui/ChmBrowser.h"
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
@@ -16,6 +18,7 @@
 #include "shell/WindowCatalogue.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
+#include "wizards/ui/FormWizardBasic.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -337,6 +340,59 @@ TEST_F(WindowManagerHelp, AnOpenHelpWindowKeepsItsFrameWhicheverWindowAsksNext)
     dialog.close();
     QTest::mouseClick(blockHelp, Qt::LeftButton);
     keptFor(*block, "AccelDecel.htm");
+}
+
+long long area(const QRect& r)
+{
+    return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height();
+}
+
+// F1 on a window that opens centred on the screen, with no side that has room for the whole help
+// window: the help window leaves the window's title bar and push buttons in view and covers at
+// most a seventh of it.
+TEST_F(WindowManagerHelp, HelpOnACentredWindowLeavesItsTitleBarAndButtonsInView)
+{
+    WindowContext context;
+    MainWindow window;
+    window.attachModel(context.model);
+    registerOperatorTools(window, context.model, help);
+    ASSERT_TRUE(open(window, kFirstStart));
+
+    const auto expectInView = [&](QWidget& caller, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return framed(&caller); }));
+        help.HHClose();  // opened anew, for this caller
+        QTest::keyClick(&caller, Qt::Key_F1);
+        const HelpWindow* helpWindow = shown();
+        ASSERT_NE(helpWindow, nullptr);
+        saveScreen(QStringLiteral("HelpBeside") + name);
+        const QRect frame = frameOf(*helpWindow);
+        const QRect callerFrame = frameOf(caller);
+        EXPECT_TRUE(caller.screen()->availableGeometry().contains(frame)) << text(frame);
+        EXPECT_FALSE(frame.intersects(titleBar(caller))) << text(frame);
+        int buttons = 0;
+        for (const QPushButton* button : caller.findChildren<QPushButton*>()) {
+            if (!button->isVisible())
+                continue;
+            ++buttons;
+            EXPECT_FALSE(frame.intersects(onScreen(button)))
+                << text(frame) << " over " << button->objectName().toStdString();
+        }
+        EXPECT_GE(buttons, 4);
+        EXPECT_LE(area(frame & callerFrame), area(callerFrame) * 15 / 100)
+            << text(frame) << " over " << text(callerFrame);
+    };
+
+    wizards::FormWizardBasic wizard(context.model, help, &window);
+    wizard.show();
+    expectInView(wizard, QStringLiteral("BasicWizard"));
+    wizard.close();
+
+    context.fakes.messages.answer(MessageResult::Yes);
+    window.action("mnuToolsVirtualOperator")->trigger();
+    auto* panel = window.findChild<FormVirtualOperator*>();
+    ASSERT_NE(panel, nullptr);
+    expectInView(*panel, QStringLiteral("VirtualOperator"));
 }
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -21,12 +23,17 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
 constexpr int kTopicRole = Qt::UserRole;
-// The smallest the window is made to fit beside its caller: the tabs and a page still readable.
-constexpr QSize kSmallest(600, 400);
+// The smallest the window is made to fit beside its caller. At 480 by 300 the three tabs stay whole
+// beside a page of some 35 characters a line, each a dozen lines high: still read side by side.
+// It fits beside the wizards and the operator panel, which leave about 500 pixels on either side
+// of a 1600-pixel screen.
+constexpr QSize kSmallest(480, 300);
 
 // A window's frame on the screen, from what the window manager last said of it. QWidget's own
 // frame geometry is not told of frame extents that come after the window is mapped, and may
@@ -48,6 +55,51 @@ QRect titleAndMenuBars(const QWidget& window)
             bottom = menus->mapToGlobal(QPoint(0, menus->height() - 1)).y();
     }
     return bottom < outer.top() ? QRect() : QRect(outer.left(), outer.top(), outer.width(), bottom - outer.top() + 1);
+}
+
+QRect onScreen(const QWidget& w)
+{
+    return {w.mapToGlobal(QPoint(0, 0)), w.size()};
+}
+
+// The child window of the main window's work area that holds the widget, if any.
+const QMdiSubWindow* childWindowOf(const QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+
+// The widget that asked for help as the placement sees it: a window by its frame; a block window
+// inside the main window by its child window, as much of it as the work area shows, with that
+// child window's title bar among the controls to keep free. Its own push buttons count as
+// controls; those of the child windows inside a main window belong to them.
+HelpCaller helpCaller(const QWidget& anchor)
+{
+    HelpCaller caller;
+    caller.bars = titleAndMenuBars(*anchor.window());
+    const QMdiSubWindow* child = childWindowOf(&anchor);
+    if (anchor.isWindow()) {
+        caller.frame = frameOnScreen(anchor);
+    } else if (child) {
+        caller.frame = onScreen(*child);
+        if (const QWidget* shown = child->parentWidget())
+            caller.frame &= onScreen(*shown);
+        if (const QWidget* inner = child->widget()) {
+            const int titleBottom = inner->mapToGlobal(QPoint(0, 0)).y() - 1;
+            caller.controls.push_back(QRect(QPoint(caller.frame.left(), onScreen(*child).top()),
+                                            QPoint(caller.frame.right(), titleBottom)) &
+                                      caller.frame);
+        }
+    } else {
+        caller.frame = onScreen(anchor);
+    }
+    for (const QPushButton* button : anchor.window()->findChildren<QPushButton*>()) {
+        if (button->isVisible() && childWindowOf(button) == child && (anchor.isWindow() || anchor.isAncestorOf(button)))
+            caller.controls.push_back(onScreen(*button));
+    }
+    return caller;
 }
 
 void addEntries(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<SitemapEntry>& entries)
@@ -127,13 +179,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     pageLayout->addWidget(navigation);
     pageLayout->addWidget(browser_);
 
-    auto* splitter = new QSplitter;
-    splitter->addWidget(tabs_);
-    splitter->addWidget(page);
-    splitter->setStretchFactor(1, 3);
+    splitter_ = new QSplitter;
+    splitter_->addWidget(tabs_);
+    splitter_->addWidget(page);
+    splitter_->setStretchFactor(1, 3);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter_);
 
     connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
     connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
@@ -172,20 +224,23 @@ void HelpWindow::placeOver(const QWidget* caller)
         return;
     const QRect room = screen->availableGeometry();
     const QWidget* anchor = caller && caller->isVisible() ? caller : nullptr;
-    QRect target = room;
-    QRect keepClear;
-    if (anchor) {
-        target = anchor->isWindow() ? frameOnScreen(*anchor) : QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-        keepClear = titleAndMenuBars(*anchor->window());
-    }
+    HelpCaller asking{room, {}, {}};
+    if (anchor)
+        asking = helpCaller(*anchor);
     // The frame the window manager adds is not known before the window opens; the caller's
     // window has one like it.
     QMargins frame;
     if (anchor && anchor->window()->windowHandle())
         frame = anchor->window()->windowHandle()->frameMargins();
-    const QRect outer = helpFramePlace(room, target, keepClear, size().grownBy(frame), kSmallest.grownBy(frame));
-    resize(outer.size().shrunkBy(frame));
+    const QRect outer = helpFramePlace(room, asking, size().grownBy(frame), kSmallest.grownBy(frame));
+    const QSize inner = outer.size().shrunkBy(frame);
+    resize(inner);
     move(outer.topLeft());
+    // Narrowed beside its caller, the window keeps the larger share for the page: the tabs give
+    // up their width first, down to two fifths, but keep their three tabs whole.
+    const int tabs = std::min(tabs_->sizeHint().width(),
+                              std::max(tabs_->tabBar()->sizeHint().width() + 4, inner.width() * 2 / 5));
+    splitter_->setSizes({tabs, inner.width() - tabs});
 }
 
 void HelpWindow::setOwner(QWidget* owner)

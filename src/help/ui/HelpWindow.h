@@ -12,6 +12,7 @@
 class QAction;
 class QLineEdit;
 class QListWidget;
+class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,8 +30,9 @@ public:
     void setContent(std::shared_ptr<const HelpContent> content, const QString& error = {});
 
     // Places the window, before it opens, wholly on the screen of the widget that asked for help:
-    // centred on it where that leaves its window's title bar and menu bar free, else beside it
-    // (see helpFramePlace); without a caller on view, in the middle of its screen.
+    // centred on it where that leaves its window's title bar and menu bar and its push buttons
+    // free, else beside it, narrowed if need be (see helpFramePlace); without a caller on view,
+    // in the middle of its screen.
     void placeOver(const QWidget* caller);
 
     // Hands the window to another owner, which it then stays above. It is hidden on the way; an
@@ -67,6 +69,7 @@ private:
 
     std::shared_ptr<const HelpContent> content_;
     QString error_;
+    QSplitter* splitter_;
     QTabWidget* tabs_;
     QTreeWidget* contents_;
     QLineEdit* indexFilter_;
