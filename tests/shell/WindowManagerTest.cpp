@@ -361,6 +361,9 @@ TEST_F(WindowManagerHelp, HelpOnACentredWindowLeavesItsTitleBarAndButtonsInView)
     const auto expectInView = [&](QWidget& caller, const QString& name) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(waitUntil([&] { return framed(&caller); }));
+        // F1 works in the window that has the focus, as for the user.
+        caller.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &caller; }));
         help.HHClose();  // opened anew, for this caller
         QTest::keyClick(&caller, Qt::Key_F1);
         const HelpWindow* helpWindow = shown();
