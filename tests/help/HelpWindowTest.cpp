@@ -119,6 +119,28 @@ TEST_F(HelpWindowTest, NarrowedBesideItsCallerTheTabsStayWholeAndThePageKeepsThe
     EXPECT_GT(window->browser()->width(), window->tabs()->width());
 }
 
+// The buttons of a window the caller owns (a dialog, the operator panel) are that window's, not
+// the caller's: help on a main window stays centred on it, though an owned window's button lies
+// under the middle of it.
+TEST_F(HelpWindowTest, AnOwnedWindowsButtonsDoNotMoveHelpOffItsCaller)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(screen.adjusted(20, 40, -20, -20));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog owned(&main);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &owned);
+    ok->setGeometry(0, 0, 80, 24);
+    owned.setGeometry(QRect(main.geometry().center() - QPoint(40, 12), QSize(80, 24)));
+    owned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owned));
+
+    help.showTopic(&main, QString::fromUtf8(topic::Communications));
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_LE((help.window()->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+}
+
 TEST_F(HelpWindowTest, MissingTopicShowsOneLineInsteadOfAMessage)
 {
     QWidget caller;

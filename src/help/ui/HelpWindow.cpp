@@ -95,8 +95,11 @@ HelpCaller helpCaller(const QWidget& anchor)
     } else {
         caller.frame = onScreen(anchor);
     }
+    // The window's own: not those of the windows it owns (the operator panel, a dialog), which
+    // are its children too.
     for (const QPushButton* button : anchor.window()->findChildren<QPushButton*>()) {
-        if (button->isVisible() && childWindowOf(button) == child && (anchor.isWindow() || anchor.isAncestorOf(button)))
+        if (button->isVisible() && button->window() == anchor.window() && childWindowOf(button) == child &&
+            (anchor.isWindow() || anchor.isAncestorOf(button)))
             caller.controls.push_back(onScreen(*button));
     }
     return caller;
