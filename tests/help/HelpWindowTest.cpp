@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -139,6 +141,29 @@ TEST_F(HelpWindowTest, AnOwnedWindowsButtonsDoNotMoveHelpOffItsCaller)
     help.showTopic(&main, QString::fromUtf8(topic::Communications));
     ASSERT_NE(help.window(), nullptr);
     EXPECT_LE((help.window()->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// A block window asks from inside the main window's work area: its child window's title bar and
+// its buttons are kept free as a dialog's are, so help opens clear of the whole child window.
+TEST_F(HelpWindowTest, HelpFromAChildWindowLeavesItsTitleBarAndButtonsFree)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMdiArea area;
+    area.setGeometry(screen.adjusted(20, 40, -20, -20));
+    auto* block = new QWidget;
+    auto* close = new QPushButton(QStringLiteral("Close"), block);
+    close->setGeometry(210, 10, 80, 24);
+    QMdiSubWindow* child = area.addSubWindow(block);
+    child->setGeometry(200, 160, 300, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+
+    help.showTopic(block, QString::fromUtf8(topic::Communications));
+    ASSERT_NE(help.window(), nullptr);
+    const QRect frame = help.window()->frameGeometry();
+    const QRect childOnScreen(child->mapToGlobal(QPoint(0, 0)), child->size());
+    EXPECT_FALSE(frame.intersects(childOnScreen));
+    EXPECT_TRUE(screen.contains(frame));
 }
 
 TEST_F(HelpWindowTest, MissingTopicShowsOneLineInsteadOfAMessage)
