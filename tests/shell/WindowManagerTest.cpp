@@ -1,8 +1,9 @@
 // The program's windows under a real window manager (openbox on a private Xvfb), where frames
 // have a size and maximising and iconifying are the window manager's: the stored placement is
 // the main window's normal place whatever state it ends in, so it does not move from session to
-// session; the help window opens over its caller or beside it; fixed dialogs are offered only
-// to be moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
+// session; the help window opens over its caller or beside it, clear of its title bar and
+// buttons, and keeps its frame when another window asks; fixed dialogs are offered only to be
+// moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
