@@ -50,13 +50,12 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
     // caller (and below its bars), never outside those two.
     std::vector<int> widths{full.width(), least.width()};
     std::vector<int> heights{full.height(), least.height()};
-    const auto fit = [](int space, int low, int high) { return std::clamp(space, low, high); };
-    addUnique(widths, fit(target.left() - room.left(), least.width(), full.width()));
-    addUnique(widths, fit(room.right() - target.right(), least.width(), full.width()));
-    addUnique(heights, fit(target.top() - room.top(), least.height(), full.height()));
-    addUnique(heights, fit(room.bottom() - target.bottom(), least.height(), full.height()));
+    addUnique(widths, std::clamp(target.left() - room.left(), least.width(), full.width()));
+    addUnique(widths, std::clamp(room.right() - target.right(), least.width(), full.width()));
+    addUnique(heights, std::clamp(target.top() - room.top(), least.height(), full.height()));
+    addUnique(heights, std::clamp(room.bottom() - target.bottom(), least.height(), full.height()));
     if (!caller.bars.isEmpty())
-        addUnique(heights, fit(room.bottom() - caller.bars.bottom(), least.height(), full.height()));
+        addUnique(heights, std::clamp(room.bottom() - caller.bars.bottom(), least.height(), full.height()));
 
     // The places worth trying for one size: centred on the caller, against each of its edges and
     // each control's, against the screen's edges, and just below the bars.
