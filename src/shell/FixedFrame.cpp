@@ -1,20 +1,13 @@
 #include "shell/FixedFrame.h"
 
+#include "shell/X11WindowManager.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string_view>
-#include <vector>
-#endif
 
 namespace vantrel {
 namespace {
@@ -22,36 +15,37 @@ namespace {
 constexpr Qt::WindowFlags kFrameHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-#if QT_CONFIG(xcb)
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+// Set on a fixed window that the window manager has been told is a toolbar.
+constexpr char kToolbarTyped[] = "vantrelToolbarTyped";
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+// When the active window closes, openbox gives the keyboard to the window used before it, but
+// passes over toolbars: closing a dialog opened from a fixed window (the virtual operator panel,
+// a wizard) would leave the user in the main window. The fixed window takes the keyboard back,
+// once openbox has done its part.
+class ReturnKeyboardToFixedOwner : public QObject {
+public:
+    using QObject::QObject;
 
-Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    return {xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 256), nullptr), &std::free};
-}
-
-// The window manager's own name, from the window it names itself on (EWMH).
-bool managedByOpenbox(xcb_connection_t* c, xcb_window_t root)
-{
-    const auto check = property(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) < 4)
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        const auto* window = static_cast<QWidget*>(watched);
+        // Qt forgets the active widget as the window hides, but the window still has the focus
+        // until the window manager gives it away.
+        if (!window->isWindow() || !window->parentWidget() || !window->windowHandle() ||
+            QGuiApplication::focusWindow() != window->windowHandle())
+            return false;
+        QWidget* owner = window->parentWidget()->window();
+        if (owner->property(kToolbarTyped).toBool()) {
+            QTimer::singleShot(0, owner, [owner] {
+                if (owner->isVisible() && !owner->isMinimized())
+                    owner->activateWindow();
+            });
+        }
         return false;
-    const xcb_window_t manager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
-    const auto name = property(c, manager, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));
-    if (!name || name->format != 8)
-        return false;
-    const char* text = static_cast<const char*>(xcb_get_property_value(name.get()));
-    return std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get()))) == "Openbox";
-}
+    }
+};
 
 // Openbox offers its iconify button on every window whatever its Motif hints say, except on
 // menus and toolbars; it takes the first type it knows from the window's list, so the toolbar
@@ -59,30 +53,16 @@ bool managedByOpenbox(xcb_connection_t* c, xcb_window_t root)
 // and the window's own type.
 void keepOpenboxFromMinimising(QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    if (!x11::managedByOpenbox())
         return;
-    xcb_connection_t* c = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (!managedByOpenbox(c, root))
-        return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t typeProperty = atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t toolbar = atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
-    std::vector<xcb_atom_t> types{toolbar};
-    if (const auto own = property(c, id, typeProperty, XCB_ATOM_ATOM); own && own->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(own.get()));
-        for (int i = 0; i < xcb_get_property_value_length(own.get()) / 4; ++i)
-            if (atoms[i] != toolbar)
-                types.push_back(atoms[i]);
+    x11::putWindowTypeFirst(window, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    window.setProperty(kToolbarTyped, true);
+    static bool watching = false;
+    if (!watching) {
+        qApp->installEventFilter(new ReturnKeyboardToFixedOwner(qApp));
+        watching = true;
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, typeProperty, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(types.size()), types.data());
-    xcb_flush(c);
 }
-#else
-void keepOpenboxFromMinimising(QWidget&) {}
-#endif
 
 // Watches the window open: its size is final then, and it is not mapped yet, so the window
 // manager reads the type set here when it frames the window.

@@ -17,10 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -149,6 +153,62 @@ TEST_F(OperatorWindowManagerTest, MinimizeAllTakesThePanelAwayAndRestoreAllBring
     EXPECT_EQ(openPanel(), panel);
     EXPECT_TRUE(waitUntil([&] { return isOnScreen(*panel) && x.isAbove(panel->winId(), window->winId()); }));
     EXPECT_FALSE(waitUntil([&] { return !isOnScreen(*window) || window->isMinimized(); }, 1000));
+}
+
+// The setup dialog is the panel's: however it closes (OK, Cancel, Esc, its close box), the panel is
+// the active window again, so a keyboard user goes on where they were.
+TEST_F(OperatorWindowManagerTest, ClosingTheSetupDialogMakesThePanelActiveAgain)
+{
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    FormVirtualOperator* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+    auto* setup = panel->findChild<QPushButton*>(QStringLiteral("CommandSetup"));
+    ASSERT_NE(setup, nullptr);
+
+    const auto click = [](const char* name) {
+        return [name](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* how;
+        std::function<void(QDialog&)> close;
+    } closings[] = {
+        {"OK", click("CommandOK")},
+        {"Cancel", click("CommandCancel")},
+        {"Esc", [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"close box", [](QDialog& dialog) { wm::close(dialog.winId()); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        ASSERT_TRUE(waitUntil([&] {
+            wm::activate(panel->winId());
+            return waitUntil([&] { return x.activeWindow() == panel->winId(); }, 1000);
+        }));
+        // The dialog runs its own loop: it is closed from inside that loop once the window
+        // manager has given it the keyboard.
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = nullptr;
+            if (waitUntil([&] {
+                    modal = QApplication::activeModalWidget();
+                    return modal && isOnScreen(*modal) && x.activeWindow() == modal->winId() &&
+                           QApplication::activeWindow() == modal;
+                })) {
+                closing.close(*qobject_cast<QDialog*>(modal));
+                closed = true;
+            }
+        });
+        QTest::mouseClick(setup, Qt::LeftButton);
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(waitUntil([&] {
+            return x.activeWindow() == panel->winId() && QApplication::activeWindow() == panel;
+        })) << "active: " << x.activeWindow() << ", the main window " << window->winId();
+        // And it stays there.
+        EXPECT_FALSE(waitUntil([&] { return x.activeWindow() != panel->winId(); }, 300));
+    }
 }
 
 }  // namespace
