@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -103,25 +104,37 @@ GettingStartedWindow::GettingStartedWindow(QAction* showTips, QWidget* parent) :
     inside->addWidget(icon);
     inside->addLayout(text, 1);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
+    cmdOK_ = new QPushButton(QStringLiteral("OK"));
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK_->setDefault(true);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkLoadOnStartup_);
     bottom->addStretch();
-    bottom->addWidget(cmdOK);
+    bottom->addWidget(cmdOK_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picture);
     layout->addLayout(bottom);
     resize(440, 200);
 
     connect(chkLoadOnStartup_, &QCheckBox::clicked, this, &GettingStartedWindow::chkLoadOnStartup_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &GettingStartedWindow::cmdOK_Click);
+    connect(cmdOK_, &QPushButton::clicked, this, &GettingStartedWindow::cmdOK_Click);
 
     // Checked at load through the click handler, so the menu item is checked too.
     chkLoadOnStartup_->setChecked(true);
     chkLoadOnStartup_Click();
+}
+
+void GettingStartedWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter of the keypad comes with the keypad modifier.
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        cmdOK_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GettingStartedWindow::chkLoadOnStartup_Click()

@@ -6,8 +6,10 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
+class QPushButton;
 
 namespace vantrel {
 
@@ -24,12 +26,18 @@ public:
 
     QCheckBox* loadOnStartup() const { return chkLoadOnStartup_; }
 
+protected:
+    // Return and Enter press OK, the default button, wherever the focus is in the window: a
+    // window inside the work area is no dialog, which would do it by itself.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void chkLoadOnStartup_Click();
     void cmdOK_Click();
 
     QAction* showTips_;
     QCheckBox* chkLoadOnStartup_;
+    QPushButton* cmdOK_;
 };
 
 }  // namespace vantrel

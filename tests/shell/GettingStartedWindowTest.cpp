@@ -3,6 +3,7 @@
 #include "shell/GettingStartedWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -72,6 +73,52 @@ TEST_F(TipsFixture, OkClosesAndDeletesTheWindow)
     EXPECT_FALSE(window);
     EXPECT_FALSE(sub);
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+// The user clicks into the window, or tabs to a control, and presses Return or Enter: OK, the
+// default button, closes the window wherever the focus is. Space stays the check box's.
+TEST_F(TipsFixture, ReturnAndEnterPressOkWhereverTheFocusIs)
+{
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    const struct {
+        const char* what;
+        const char* clicked;  // where the user clicks first; none: the focus is tabbed there
+        const char* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"click on the tip, Return", "Picture1", nullptr, Qt::Key_Return, Qt::NoModifier},
+        {"click on the tip, keypad Enter", "Picture1", nullptr, Qt::Key_Enter, Qt::KeypadModifier},
+        {"check box, Return", nullptr, "chkLoadOnStartup", Qt::Key_Return, Qt::NoModifier},
+        {"OK, Return", nullptr, "cmdOK", Qt::Key_Return, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!sub) {
+            sub = GettingStartedWindow::open(&area, &showTips);
+            window = qobject_cast<GettingStartedWindow*>(sub->widget());
+        }
+        ASSERT_TRUE(window);
+        if (c.clicked)
+            QTest::mouseClick(window->findChild<QWidget*>(QLatin1String(c.clicked)), Qt::LeftButton);
+        else
+            window->findChild<QWidget*>(QLatin1String(c.focused))->setFocus(Qt::TabFocusReason);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && window->isAncestorOf(focus));
+        QTest::keyClick(focus, c.key, c.modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(sub);
+        EXPECT_TRUE(showTips.isChecked());
+    }
+
+    sub = GettingStartedWindow::open(&area, &showTips);
+    window = qobject_cast<GettingStartedWindow*>(sub->widget());
+    window->loadOnStartup()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->loadOnStartup(), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sub);
+    EXPECT_FALSE(window->loadOnStartup()->isChecked());
 }
 
 }  // namespace
