@@ -35,15 +35,15 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
     const QSize full = wanted.boundedTo(room.size());
     const QSize least = smallest.boundedTo(full);
     const QRect& target = caller.frame;
-    const auto coversControls = [&](const QRect& r) {
-        return std::any_of(caller.controls.begin(), caller.controls.end(),
-                           [&](const QRect& control) { return r.intersects(control); });
+    const auto controlsCovered = [&](const QRect& r) {
+        return std::count_if(caller.controls.begin(), caller.controls.end(),
+                             [&](const QRect& control) { return r.intersects(control); });
     };
 
     QRect centred(QPoint(), full);
     centred.moveCenter(target.center());
     centred = movedInto(centred, room);
-    if (!centred.intersects(caller.bars) && !coversControls(centred))
+    if (!centred.intersects(caller.bars) && controlsCovered(centred) == 0)
         return centred;
 
     // The sizes worth trying: the whole window, the smallest, and what fits on each side of the
@@ -81,7 +81,7 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
     };
 
     const auto cost = [&](const QRect& r) {
-        return std::make_tuple(r.intersects(caller.bars), coversControls(r), area(r & target), -area(r),
+        return std::make_tuple(r.intersects(caller.bars), controlsCovered(r), area(r & target), -area(r),
                                (r.center() - target.center()).manhattanLength());
     };
     QRect best = centred;

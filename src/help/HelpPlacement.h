@@ -22,8 +22,8 @@ struct HelpCaller {
 //
 // Centred on the caller when that leaves its bars and controls free (moved in as far as it takes
 // to lie on the screen). Otherwise, of the places and sizes from smallest to wanted: first clear
-// of the bars, then clear of the controls, then covering least of the caller, then the larger,
-// then the nearer the caller's centre.
+// of the bars, then covering the fewest controls (none where it can), then covering least of the
+// caller, then the larger, then the nearer the caller's centre.
 QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest);
 
 }  // namespace vantrel

@@ -115,6 +115,24 @@ TEST(HelpPlacement, CoversLeastOfACallerThatLeavesNoPlaceClear)
     EXPECT_TRUE(screen.contains(frame)) << text(frame);
 }
 
+// The basic wizard on a 1024x768 screen, where it opens: no place clears all five of its buttons.
+// The help window leaves Back, Next and Finish free and covers Help and Cancel, the fewest it can,
+// rather than the three the user needs to go on.
+TEST(HelpPlacement, WhereNoPlaceClearsEveryButtonItCoversTheFewest)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect wizard(233, 209, 557, 330);
+    const std::vector<QRect> helpAndCancel = buttons({242, 505}, 2, {95, 0});
+    const std::vector<QRect> backNextFinish = buttons({502, 505}, 3, {95, 0});
+    const HelpCaller caller{wizard, titleOf(wizard), helpAndCancel + backNextFinish};
+    const QRect frame = helpFramePlace(screen, caller, kWanted, kSmallest);
+    EXPECT_EQ(frame, QRect(0, 443, 482, 325)) << text(frame);
+    EXPECT_TRUE(screen.contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(caller.bars)) << text(frame);
+    for (const QRect& button : backNextFinish)
+        EXPECT_FALSE(frame.intersects(button)) << text(frame) << " over " << text(button);
+}
+
 TEST(HelpPlacement, AWindowLargerThanTheScreenIsMadeToFitIt)
 {
     const QRect room(0, 0, 800, 600);
