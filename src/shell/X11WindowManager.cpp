@@ -4,7 +4,10 @@
 #include <QWidget>
 
 #if QT_CONFIG(xcb)
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -66,6 +69,51 @@ bool supported(xcb_connection_t* c, const char* name)
     const auto list = items<xcb_atom_t>(c, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     return std::find(list.begin(), list.end(), atom(c, name)) != list.end();
 }
+
+// Hears the window manager restack its windows: it rewrites the stacking list on the root.
+class StackingWatch : public QAbstractNativeEventFilter {
+public:
+    explicit StackingWatch(xcb_connection_t* c) : stacking_(atom(c, "_NET_CLIENT_LIST_STACKING")), root_(rootOf(c))
+    {
+        // The root's property changes reach this program only when it asks for them.
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr), &std::free);
+        const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    void add(QObject* context, std::function<void()> changed)
+    {
+        listeners_.push_back({context, std::move(changed)});
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notify->window != root_ || notify->atom != stacking_)
+            return false;
+        std::erase_if(listeners_, [](const Listener& l) { return l.context.isNull(); });
+        for (const Listener& listener : listeners_)
+            QMetaObject::invokeMethod(listener.context.data(), listener.changed, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    struct Listener {
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+    xcb_atom_t stacking_;
+    xcb_window_t root_;
+    std::vector<Listener> listeners_;
+};
 
 }  // namespace
 
@@ -131,10 +179,32 @@ std::optional<QMargins> frameBeforeOpening(QWidget& window)
     return std::nullopt;
 }
 
+bool stackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !upper.testAttribute(Qt::WA_WState_Created) || !lower.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto order = items<xcb_window_t>(c, rootOf(c), atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const auto u = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(upper.winId()));
+    const auto l = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(lower.winId()));
+    return u != order.end() && l != order.end() && u > l;  // from the bottom up
+}
+
+void onStackingChanged(QObject* context, std::function<void()> changed)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    static StackingWatch* watch = new StackingWatch(c);  // lives as long as the program
+    watch->add(context, std::move(changed));
+}
+
 #else
 bool managedByOpenbox() { return false; }
 void putWindowTypeFirst(QWidget&, const char*) {}
 std::optional<QMargins> frameBeforeOpening(QWidget&) { return std::nullopt; }
+bool stackedAbove(const QWidget&, const QWidget&) { return false; }
+void onStackingChanged(QObject*, std::function<void()>) {}
 #endif
 
 }  // namespace vantrel::x11

@@ -4,8 +4,10 @@
 
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace vantrel::x11 {
@@ -22,5 +24,13 @@ void putWindowTypeFirst(QWidget& window, const char* type);
 // (_NET_REQUEST_FRAME_EXTENTS); none when the window manager does not offer to say, or does not
 // say within a second.
 std::optional<QMargins> frameBeforeOpening(QWidget& window);
+
+// True when the window manager stacks the first window above the second (the root's
+// _NET_CLIENT_LIST_STACKING); false also when it does not say, or manages neither.
+bool stackedAbove(const QWidget& upper, const QWidget& lower);
+
+// Calls changed, from the event loop, whenever the window manager restacks its windows, for as
+// long as context lives.
+void onStackingChanged(QObject* context, std::function<void()> changed);
 
 }  // namespace vantrel::x11

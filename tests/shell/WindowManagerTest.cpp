@@ -8,6 +8,7 @@
 
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "emulation/ui/FormVirtualOperator.h"
+#include "emulation/ui/FormVirtualOperatorSetup.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "help/ui/ChmBrowser.h"
 #include "help/ui/HelpService.h"
@@ -39,11 +40,14 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -231,6 +235,14 @@ struct WindowManagerHelp : ::testing::Test {
         return waitUntil([&] { return framed(&window); });
     }
 
+    // The main window at its first-start place, framed, with the block windows behind its menu.
+    bool openWithBlocks(MainWindow& window, WindowContext& context)
+    {
+        window.attachModel(context.model);
+        registerBlockWindows(window, context.model, help);
+        return open(window, kFirstStart);
+    }
+
     // The help window once the window manager has framed it.
     const HelpWindow* shown()
     {
@@ -238,6 +250,17 @@ struct WindowManagerHelp : ::testing::Test {
         if (!window || !waitUntil([&] { return framed(window); }))
             return nullptr;
         return window;
+    }
+
+    // F1 as the user presses it in a window: once that window has the keyboard, with the focus
+    // inside the widget that asks for help.
+    static void pressF1(QWidget& caller)
+    {
+        caller.window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == caller.window(); }));
+        if (!caller.isAncestorOf(QApplication::focusWidget()))
+            caller.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     }
 };
 
@@ -302,9 +325,7 @@ TEST_F(WindowManagerHelp, AnOpenHelpWindowKeepsItsFrameWhicheverWindowAsksNext)
     ASSERT_TRUE(x.ok());
     WindowContext context;
     MainWindow window;
-    window.attachModel(context.model);
-    registerBlockWindows(window, context.model, help);
-    ASSERT_TRUE(open(window, kFirstStart));
+    ASSERT_TRUE(openWithBlocks(window, context));
     help.HHDisplayContents(&window);
     const HelpWindow* helpWindow = shown();
     ASSERT_NE(helpWindow, nullptr);
@@ -397,6 +418,150 @@ TEST_F(WindowManagerHelp, HelpOnACentredWindowLeavesItsTitleBarAndButtonsInView)
     auto* panel = window.findChild<FormVirtualOperator*>();
     ASSERT_NE(panel, nullptr);
     expectInView(*panel, QStringLiteral("VirtualOperator"));
+}
+
+// A point of the area that none of the rectangles covers, searched from the area's bottom-left
+// corner, where windows leave room most often; null when there is none.
+std::optional<QPoint> clearPoint(const QRect& area, const std::vector<QRect>& covering)
+{
+    for (int y = area.bottom() - 4; y >= area.top() + 4; y -= 8)
+        for (int x = area.left() + 4; x <= area.right() - 4; x += 8)
+            if (std::none_of(covering.begin(), covering.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// Help stays above the window that asked for it whatever the user clicks in that window: with the
+// main window maximised, F1 in a block window, then a click into the work area and one into the
+// block window's drawing; F1 on the basic wizard, then a click into the wizard. Each click brings
+// the window clicked forward, as the window manager does for the user; help stays on top.
+TEST_F(WindowManagerHelp, HelpStaysAboveTheWindowThatAskedWhereverTheUserClicksInIt)
+{
+    wm::XServer x;
+    ASSERT_TRUE(x.ok());
+    WindowContext context;
+    MainWindow window;
+    ASSERT_TRUE(openWithBlocks(window, context));
+    ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(window.winId(), true); },
+                                 [&] { return isMaximisedOnScreen(window); }));
+
+    // Above the caller once the window manager has done with the click, and for a while after.
+    const auto expectStaysAbove = [&](const QWidget& helpWindow, WId caller) {
+        EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpWindow.winId(), caller); }));
+        EXPECT_FALSE(waitUntil([&] { return !x.isAbove(helpWindow.winId(), caller); }, 500));
+    };
+
+    // A click at a point of the caller that help leaves in view, on none of the controls the user
+    // operates (nor on what else is named): the window clicked comes forward and takes the
+    // keyboard, and help stays above it. Openbox gives the keyboard on a click inside a window to
+    // windows of the ordinary kinds only; a fixed window (a toolbar to openbox) asks for it
+    // itself, as Qt sees the click, which the window manager may grant a moment later.
+    const auto expectAboveAfterAClick = [&](const QWidget& clicked, std::vector<QRect> covering, const char* what,
+                                            bool focusedByTheWindowManager = true) {
+        SCOPED_TRACE(what);
+        const HelpWindow* helpWindow = help.window();
+        ASSERT_NE(helpWindow, nullptr);
+        // Help comes forward first, as when the user last worked in it.
+        ASSERT_TRUE(askWindowManager([&] { wm::activate(helpWindow->winId()); },
+                                     [&] { return x.activeWindow() == helpWindow->winId(); }));
+        covering.push_back(frameOf(*helpWindow));
+        for (const QWidget* control : clicked.findChildren<QWidget*>())
+            if (control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+                covering.push_back(onScreen(control));
+        const std::optional<QPoint> point = clearPoint(onScreen(&clicked), covering);
+        ASSERT_TRUE(point.has_value()) << "nothing of " << text(onScreen(&clicked)) << " in view";
+        const QWidget* modal = QApplication::activeModalWidget();
+        wm::click(*point);
+        const WId caller = clicked.window()->winId();
+        if (focusedByTheWindowManager) {
+            EXPECT_TRUE(waitUntil([&] { return x.activeWindow() == caller; }))
+                << "clicked at " << point->x() << ',' << point->y();
+        }
+        expectStaysAbove(*helpWindow, caller);
+        EXPECT_TRUE(x.isViewable(helpWindow->winId()));
+        EXPECT_EQ(QApplication::activeModalWidget(), modal) << "the click opened a window";
+    };
+
+    window.action("mnuBlockAccelDecel")->trigger();
+    QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(block, nullptr);
+    pressF1(*block->widget());
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return helpWindow->browser()->source().fileName() == u"AccelDecel.htm"; }));
+    EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpWindow->winId(), window.winId()); }));
+    // Owned, it is still a window of its own to the user.
+    const QStringList actions = wm::allowedActions(helpWindow->winId());
+    for (const char* offered : {"MOVE", "RESIZE", "MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "CLOSE"})
+        EXPECT_TRUE(actions.contains(QLatin1String(offered))) << offered << " not in " << actions.join(u' ').toStdString();
+
+    expectAboveAfterAClick(*window.mdiArea()->viewport(), {onScreen(block)}, "work area");
+    expectAboveAfterAClick(*block->widget(), {}, "block window's drawing");
+    saveScreen(QStringLiteral("HelpAboveTheMaximisedMainWindowAfterAClick"));
+
+    wizards::FormWizardBasic wizard(context.model, help, &window);
+    wizard.show();
+    ASSERT_TRUE(waitUntil([&] { return framed(&wizard); }));
+    help.HHClose();  // opened anew, beside the wizard
+    pressF1(wizard);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), wizard.winId()); }));
+    expectAboveAfterAClick(wizard, {}, "wizard", false);
+    // Once more in the middle of its title bar (its ends hold the window menu and the close box),
+    // the wizard already active: the window manager brings a window forward on every click.
+    const QPoint onTitle = titleBar(wizard).center();
+    ASSERT_FALSE(frameOf(*help.window()).contains(onTitle));
+    wm::click(onTitle);
+    expectStaysAbove(*help.window(), wizard.winId());
+    EXPECT_EQ(x.activeWindow(), wizard.winId());
+}
+
+// The help window's frame, border included, lies wholly on the screen of the window that asked,
+// though that window's own border differs: a maximised main window has none at its sides and
+// bottom, a fixed dialog a thin one, the help window a grip at its bottom.
+TEST_F(WindowManagerHelp, HelpFrameLiesWhollyOnTheScreenWhateverTheCallersBorder)
+{
+    WindowContext context;
+    MainWindow window;
+    registerOperatorTools(window, context.model, help);
+    ASSERT_TRUE(openWithBlocks(window, context));
+    const QRect screen = window.screen()->availableGeometry();
+
+    const auto expectOnScreen = [&](QWidget& caller, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        help.HHClose();  // opened anew, for this caller
+        pressF1(caller);
+        const HelpWindow* helpWindow = shown();
+        ASSERT_NE(helpWindow, nullptr);
+        saveScreen(QStringLiteral("HelpOnScreenFrom") + name);
+        // The frame exactly as the window manager draws it, border and grip included.
+        const QRect frame = frameOf(*helpWindow);
+        EXPECT_EQ(frame.size(), helpWindow->size().grownBy(helpWindow->windowHandle()->frameMargins()));
+        EXPECT_TRUE(screen.contains(frame)) << text(frame) << " on " << text(screen);
+    };
+
+    // The operator panel's setup dialog, centred on the panel as it opens from there.
+    context.fakes.messages.answer(MessageResult::Yes);
+    window.action("mnuToolsVirtualOperator")->trigger();
+    auto* panel = window.findChild<FormVirtualOperator*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return framed(panel); }));
+    {
+        FormVirtualOperatorSetup setup(context.model, panel->logic(), 0, &help, panel);
+        setup.show();
+        ASSERT_TRUE(waitUntil([&] { return framed(&setup); }));
+        expectOnScreen(setup, QStringLiteral("VisualOperatorSetup"));
+    }
+    panel->close();
+
+    ASSERT_TRUE(askWindowManager([&] { wm::setMaximised(window.winId(), true); },
+                                 [&] { return isMaximisedOnScreen(window); }));
+    for (const char* action : {"mnuBlockFloop", "mnuBlockVloop"}) {
+        window.action(action)->trigger();
+        QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(block, nullptr);
+        expectOnScreen(*block->widget(), QString::fromLatin1(action));
+    }
 }
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never

@@ -2,6 +2,7 @@
 
 #include "help/HelpPlacement.h"
 #include "help/ui/ChmBrowser.h"
+#include "shell/X11WindowManager.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace vantrel {
 namespace {
@@ -55,6 +57,18 @@ QRect titleAndMenuBars(const QWidget& window)
             bottom = menus->mapToGlobal(QPoint(0, menus->height() - 1)).y();
     }
     return bottom < outer.top() ? QRect() : QRect(outer.left(), outer.top(), outer.width(), bottom - outer.top() + 1);
+}
+
+// Owned, the help window is its owner's dialog to the window manager, which keeps it above that
+// window whatever the user clicks in it; for a widget inside the main window that is the main
+// window. It keeps the title bar buttons of a window of its own. Without an owner it is a free
+// window.
+Qt::WindowFlags flagsFor(const QWidget* owner)
+{
+    if (!owner)
+        return Qt::Window;
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+           Qt::WindowCloseButtonHint;
 }
 
 QRect onScreen(const QWidget& w)
@@ -125,7 +139,7 @@ void flatten(const std::vector<SitemapEntry>& entries, std::vector<const Sitemap
 
 }  // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, flagsFor(parent))
 {
     setWindowTitle(QStringLiteral("Vantrel Help"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -190,6 +204,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
 
+    x11::onStackingChanged(this, [this] { keepAboveOwner(); });
+
     connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
     connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
@@ -230,10 +246,21 @@ void HelpWindow::placeOver(const QWidget* caller)
     HelpCaller asking{room, {}, {}};
     if (anchor)
         asking = helpCaller(*anchor);
-    // The frame the window manager adds is not known before the window opens; the caller's
-    // window has one like it.
+    // The frame the window manager draws around this window, asked before it opens; a window
+    // manager that does not say gets the frame of the caller's window as the nearest guess.
+    std::optional<QMargins> own;
+    if (isVisible() && windowHandle()) {
+        own = windowHandle()->frameMargins();
+    } else {
+        own = x11::frameBeforeOpening(*this);
+        // Asked on a native window that is let go again: a window that has none yet is placed by
+        // its frame as it opens.
+        destroy();
+    }
     QMargins frame;
-    if (anchor && anchor->window()->windowHandle())
+    if (own)
+        frame = *own;
+    else if (anchor && anchor->window()->windowHandle())
         frame = anchor->window()->windowHandle()->frameMargins();
     const QRect outer = helpFramePlace(room, asking, size().grownBy(frame), kSmallest.grownBy(frame));
     const QSize inner = outer.size().shrunkBy(frame);
@@ -250,7 +277,7 @@ void HelpWindow::setOwner(QWidget* owner)
 {
     const bool open = isVisible();
     const QPoint frameAt = frameOnScreen(*this).topLeft();
-    setParent(owner, Qt::Window);
+    setParent(owner, flagsFor(owner));
     if (!open)
         return;
     // While the window is withdrawn the window manager puts the bare window where its frame was,
@@ -258,6 +285,16 @@ void HelpWindow::setOwner(QWidget* owner)
     // native window placed by its frame, as at the first opening, comes back where it was.
     destroy();
     move(frameAt);
+}
+
+void HelpWindow::keepAboveOwner()
+{
+    // Openbox keeps the window above its owner by itself, except where the owner is a modal
+    // dialog: as the dialog comes forward (a click in it, the keyboard) it goes above the windows
+    // it owns. Help then comes back above it.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && isVisible() && !isMinimized() && x11::stackedAbove(*owner, *this))
+        raise();
 }
 
 void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)

@@ -24,6 +24,7 @@ class ChmBrowser;
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
+    // Owned by parent, or a free window without one.
     explicit HelpWindow(QWidget* parent = nullptr);
 
     // The archive to show; null with a reason shows that the help file could not be read.
@@ -35,8 +36,9 @@ public:
     // in the middle of its screen.
     void placeOver(const QWidget* caller);
 
-    // Hands the window to another owner, which it then stays above. It is hidden on the way; an
-    // open window comes back, once shown, with its frame exactly where it was.
+    // Hands the window to another owner, which it then stays above (none: a free window). It is
+    // hidden on the way; an open window comes back, once shown, with its frame exactly where it
+    // was.
     void setOwner(QWidget* owner);
 
     void showTopic(const QString& topic);
@@ -60,6 +62,8 @@ public:
     void runSearch();
 
 private:
+    // Brings the window back above its owner where the window manager has put the owner above it.
+    void keepAboveOwner();
     void fillContents();
     void fillIndex();
     void filterIndex(const QString& text);

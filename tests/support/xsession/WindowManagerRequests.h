@@ -3,6 +3,7 @@
 // program only sees the result, as it does when the user clicks a title-bar button.
 #pragma once
 
+#include <QPoint>
 #include <QWindow>
 
 namespace vantrel::test::wm {
@@ -13,5 +14,10 @@ void setMaximised(WId window, bool maximised);
 void activate(WId window);
 // What the close button does: the window manager asks the program to close the window.
 void close(WId window);
+
+// A click of the left mouse button at a point of the screen, as the user's mouse gives it
+// (XTEST): the window manager sees it first and brings the window clicked forward, as it does
+// for the user, then the window gets it. Returns once the window manager has handled it.
+void click(QPoint onScreen);
 
 }  // namespace vantrel::test::wm
