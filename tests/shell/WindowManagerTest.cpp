@@ -40,7 +40,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <functional>
