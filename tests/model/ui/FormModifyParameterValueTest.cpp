@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -343,16 +344,26 @@ protected:
 
 TEST_F(SeamTest, TimersKeepRunningWhileTheEditorIsOpen)
 {
+    // The dialog closes once the program's timer has ticked five times while it is open; a
+    // stopped timer leaves it to the deadline. No fixed wait: a busy machine ticks late.
     int ticks = 0;
+    int ticksWhileOpen = 0;
     QTimer timer;
     timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QPointer<FormModifyParameterValue> open;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (open && ++ticksWhileOpen == 5)
+            open->reject();
+    });
     timer.start();
-    whenOpen([](FormModifyParameterValue& dialog) {
+    whenOpen([&open](FormModifyParameterValue& dialog) {
         EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
-        QTimer::singleShot(150, &dialog, &QDialog::reject);
+        open = &dialog;
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
     });
     f.model.EditParameter(AccessKindReadWrite, kPercent);
+    EXPECT_EQ(ticksWhileOpen, 5);
     EXPECT_GE(ticks, 5);
     EXPECT_FALSE(f.state.ModifyOK);
     EXPECT_EQ(f.at(kPercent).WriteFlag, WriteFlagNone);
