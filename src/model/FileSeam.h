@@ -12,7 +12,8 @@ namespace vantrel {
 
 inline const QString kVirtualOperatorCaption = QStringLiteral("Virtual Operator");
 
-// Where a file dialog opens. Without a file name the dialog keeps the last name it held.
+// Where a file dialog opens. Without a file name the dialog opens where the last path it held
+// lies, with that name filled in; only while it has held none does it open in the directory.
 struct FileDialogSetup {
     QString directory;
     std::optional<QString> fileName;

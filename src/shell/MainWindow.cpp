@@ -192,6 +192,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     mdi_->setObjectName(QStringLiteral("MDIArea"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Closing the active child gives the keyboard to the one used before it, not the oldest.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_);
     registry_ = new WindowRegistry(this, mdi_, this);
     // A normal place seen among a burst of window-manager events counts once the burst is over.

@@ -16,10 +16,16 @@ void QtFileChooser::configure(QFileDialog& dialog, const FileDialogSetup& setup,
     dialog.selectNameFilter(parameterFiles);
     dialog.setDefaultSuffix(QStringLiteral("Qel"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.setDirectory(setup.directory);
-    const QString name = setup.fileName.value_or(lastFileName_);
-    if (!name.isEmpty())
-        dialog.selectFile(name);
+    if (setup.fileName) {
+        dialog.setDirectory(setup.directory);
+        dialog.selectFile(*setup.fileName);
+    } else if (!lastPath_.isEmpty()) {
+        const QFileInfo last(lastPath_);
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    } else {
+        dialog.setDirectory(setup.directory);
+    }
 }
 
 std::optional<QString> QtFileChooser::run(const FileDialogSetup& setup, bool save)
@@ -29,7 +35,7 @@ std::optional<QString> QtFileChooser::run(const FileDialogSetup& setup, bool sav
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    lastFileName_ = QFileInfo(chosen).fileName();
+    lastPath_ = QFileInfo(chosen).absoluteFilePath();
     return chosen;
 }
 

@@ -95,9 +95,26 @@ int WindowRegistry::FindFormByCaption(const QString& text) const
     return found;
 }
 
+namespace {
+
+// Shows a window; one that is minimised comes back to its normal state, since the user asked
+// for it. (An owned window shown still minimised would have the window manager minimise the
+// main window with it.)
+void showRestored(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+}
+
+}  // namespace
+
 void WindowRegistry::focus(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+        if (sub->isMinimized())
+            sub->showNormal();
         area_->setActiveSubWindow(sub);
         if (sub->widget())
             sub->widget()->setFocus();
@@ -117,7 +134,7 @@ QWidget* WindowRegistry::showSingle(const QString& form, bool focusIt)
         open = openChild(factory());
         singles_.insert(form, open);
     }
-    open->show();
+    showRestored(open);
     if (focusIt)
         focus(open);
     return open;
@@ -152,12 +169,8 @@ QWidget* WindowRegistry::showOwned(const QString& form)
         singles_.insert(form, open);
         addOwned(window);
     }
-    // One that Minimize All took away comes back; shown still minimised, the window manager
-    // would minimise the main window with it.
-    if (open->isMinimized())
-        open->showNormal();
-    else
-        open->show();
+    // One that Minimize All took away comes back.
+    showRestored(open);
     focus(open);
     return open;
 }

@@ -48,7 +48,8 @@ public:
     // is never matched; 0 when none is.
     int FindFormByCaption(const QString& caption) const;
 
-    // Single window: created as an MDI child when not open, shown, then focused unless told not.
+    // Single window: created as an MDI child when not open, shown (restored when minimised), then
+    // focused unless told not.
     QWidget* showSingle(const QString& form, bool focus = true);
     // Numbered window: focuses the window with this caption; otherwise sets the argument to the
     // number and creates a new one, whose load handler reads it.
@@ -59,6 +60,7 @@ public:
     // A modal window without owner; false when it has no opener.
     bool runDialog(const QString& form);
 
+    // Makes a window the active one; a minimised MDI child comes back to its normal state.
     void focus(QWidget* window);
 
     // From the last window down to position 1.

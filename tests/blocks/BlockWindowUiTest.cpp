@@ -18,7 +18,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +62,50 @@ bool isRegisteredEntry(const QString& name)
            std::any_of(std::begin(kOutputAndLogicEntries), std::end(kOutputAndLogicEntries), named);
 }
 
+// Chooses a menu entry with the keyboard alone: Alt and the menu's letter where the keyboard
+// is, then the letter of each entry down to it, each in the menu it opened.
+void chooseByKeys(QWidget& window, char menu, const char* letters)
+{
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClick(keys, menu, Qt::AltModifier);
+    QWidget* open = nullptr;
+    for (const char* letter = letters; *letter; ++letter) {
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                popup = QApplication::activePopupWidget();
+                return popup && popup != open;
+            },
+            5000))
+            << "no menu open for " << *letter;
+        open = popup;
+        QTest::keyClick(popup, *letter);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000)) << "a menu stayed open";
+}
+
+// The middle of the close box in a child window's title bar, where the style draws it.
+QPoint closeBoxOf(QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar title;
+    title.initFrom(&sub);
+    title.subControls = QStyle::SC_All;
+    title.titleBarFlags = sub.windowFlags();
+    title.titleBarState = sub.windowState();
+    const int height = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &sub);
+    const int border = sub.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &sub);
+    title.rect = QRect(border, border, sub.width() - 2 * border, height - border);
+    return sub.style()->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, &sub).center();
+}
+
+// Moves the pointer over a point of the widget, then clicks there.
+void pointAndClick(QWidget& widget, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, point);
+}
+
 struct BlockWindowUiTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
@@ -91,6 +138,12 @@ struct BlockWindowUiTest : ::testing::Test, ModelFixture {
             if (sub->widget() && sub->widget()->windowTitle() == caption)
                 return qobject_cast<BlockWindow*>(sub->widget());
         return nullptr;
+    }
+    static QMdiSubWindow* frameOf(BlockWindow* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+    void activate()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     BlockWindow* activeBlock() const
     {
@@ -221,6 +274,81 @@ TEST_F(BlockWindowUiTest, EveryClosePathReturnsEveryCount)
             openSpec(*spec, instance);
     window.reset();
     EXPECT_EQ(readFlags(), before);
+}
+
+TEST_F(BlockWindowUiTest, TheWindowListAndTheBlocksMenuBringBackAMinimisedWindow)
+{
+    activate();
+    BlockWindow* thresholdA = open("mnuBlockMiscThreshold(0)", "Threshold A");
+    BlockWindow* thresholdB = open("mnuBlockMiscThreshold(1)", "Threshold B");
+    BlockWindow* output = open("mnuBlockFreqDigOutput", "Frequency/Digital Output");
+    ASSERT_TRUE(thresholdA && thresholdB && output);
+    struct Case {
+        const char* what;
+        BlockWindow* chosen;
+        char menu;
+        const char* letters;
+    };
+    const Case cases[] = {
+        {"Window > 1", thresholdA, 'w', "1"},
+        {"Blocks > Miscellaneous > Thresholds > Threshold B", thresholdB, 'b', "mhb"},
+        {"Blocks > Outputs > Frequency/Digital Output", output, 'b', "of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMdiSubWindow* sub = frameOf(c.chosen);
+        sub->showMinimized();
+        chooseByKeys(*window, c.menu, c.letters);
+        EXPECT_FALSE(sub->isMinimized());
+        EXPECT_EQ(activeBlock(), c.chosen);
+        EXPECT_TRUE(sub->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
+TEST_F(BlockWindowUiTest, ClosingTheActiveWindowActivatesTheOneUsedBeforeIt)
+{
+    enum class Way { CtrlW, CloseButton, CloseBox };
+    struct Case {
+        const char* what;
+        std::vector<int> used;  // Window list numbers chosen in turn; the last is closed
+        int expected;           // the number that is active afterwards
+    };
+    // Relay Outputs 1, 2 and 3 are opened in that order, so 3 is in front before any choice.
+    const Case cases[] = {
+        {"1, then 3", {1, 3}, 1},
+        {"2, then 3", {2, 3}, 2},
+        {"1, then 2", {1, 2}, 1},
+    };
+    activate();
+    for (Way way : {Way::CtrlW, Way::CloseButton, Way::CloseBox}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, closed by way %2").arg(c.what).arg(int(way)).toStdString());
+            std::vector<BlockWindow*> relays;
+            for (const char* entry : {"mnuBlockRelayOutput(1)", "mnuBlockRelayOutput(2)", "mnuBlockRelayOutput(3)"})
+                relays.push_back(open(entry, QStringLiteral("Relay Output %1").arg(relays.size() + 1)));
+            ASSERT_TRUE(relays[0] && relays[1] && relays[2]);
+            for (int number : c.used)
+                chooseByKeys(*window, 'w', QByteArray::number(number).constData());
+            BlockWindow* closing = relays[static_cast<std::size_t>(c.used.back() - 1)];
+            ASSERT_EQ(activeBlock(), closing);
+
+            QMdiSubWindow* sub = frameOf(closing);
+            switch (way) {
+            case Way::CtrlW: QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier); break;
+            case Way::CloseButton: QTest::mouseClick(closing->button(ButtonKind::Close), Qt::LeftButton); break;
+            case Way::CloseBox:  // the frame acts on the part the pointer came over first
+                pointAndClick(*sub, closeBoxOf(*sub));
+                break;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(subWindows().size(), 2);
+            BlockWindow* expected = relays[static_cast<std::size_t>(c.expected - 1)];
+            EXPECT_EQ(activeBlock(), expected);
+            EXPECT_TRUE(frameOf(expected)->isAncestorOf(QApplication::focusWidget()));
+            window->windows().closeAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(BlockWindowUiTest, TheFrameIsFixedWithMinimiseButNoMaximise)

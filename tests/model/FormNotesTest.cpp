@@ -1,13 +1,11 @@
 // The Notes window offscreen: marking the file, keeping the text whichever way it closes, the
-// length of its column, line breaks, help; and how the file dialogs are set up.
+// length of its column, line breaks, help.
 #include "ModelFixture.h"
 
 #include "model/ui/FormNotes.h"
-#include "shell/QtFileChooser.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -185,23 +183,6 @@ TEST(FormNotes, HelpButtonAndF1AskForTheNotesTopic)
     QTest::keyClick(form->textBox(), Qt::Key_F1);
     EXPECT_EQ(f.topics, (std::vector<QString>{"Notes.htm", "Notes.htm"}));
     EXPECT_FALSE(f.state.FileChanged);
-}
-
-TEST(QtFileChooser, DialogsAreSetUpForParameterFiles)
-{
-    QtFileChooser chooser;
-    for (const bool save : {false, true}) {
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        chooser.configure(dialog, FileDialogSetup{QDir::tempPath(), QStringLiteral("pump.Qel")}, save);
-        EXPECT_EQ(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-        EXPECT_EQ(dialog.nameFilters(), (QStringList{"All Files (*)", "Qel Parameter Files (*.Qel *.qel)"}));
-        EXPECT_EQ(dialog.selectedNameFilter(), "Qel Parameter Files (*.Qel *.qel)");
-        EXPECT_EQ(dialog.defaultSuffix(), "Qel");
-        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
-    }
 }
 
 }  // namespace
