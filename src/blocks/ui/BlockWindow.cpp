@@ -91,6 +91,7 @@ void BlockWindow::buildControls()
         int tabIndex;
     };
     std::vector<Placed> order;
+    std::vector<std::pair<Rect, QRect>> placedBoxes;
     for (int k = 0; k < model_.rowCount(); ++k) {
         auto* label = new QLabel(model_.rowCaption(k), this);
         auto* box = new ValueBox(this);
@@ -102,6 +103,7 @@ void BlockWindow::buildControls()
         label->setAutoFillBackground(true);
         Rect boxRect;
         int tabIndex = -1;
+        bool captionAbove = true;
         if (model_.isLinkRow(k)) {
             boxRect = s.link->box;
             placeCentred(label, s.link->label);
@@ -109,18 +111,30 @@ void BlockWindow::buildControls()
             const RowSpec& row = s.rows[static_cast<std::size_t>(k)];
             boxRect = row.box;
             tabIndex = row.tabIndex;
-            if (row.placement == LabelPlacement::CentredAbove) {
+            captionAbove = row.placement == LabelPlacement::CentredAbove;
+            if (captionAbove) {
                 placeCentred(label, row.label);
             } else {
                 placeRightAligned(label, row.label);
             }
         }
-        box->setGeometry(twips(boxRect.left, boxRect.top, boxRect.width, boxRect.height));
+        QRect geometry = twips(boxRect.left, boxRect.top, boxRect.width, boxRect.height);
+        box->setGeometry(geometry);
+        // Wider than the table where the widest text of its parameter needs it: a box keeps its
+        // left edge beside a caption at its left, and stays centred under a caption above it, as
+        // far as the window's edge lets it.
+        if (const int grow = box->widthToShow(model_.rowValueTexts(k)) - geometry.width(); grow > 0) {
+            geometry.adjust(captionAbove ? -grow / 2 : 0, 0, captionAbove ? grow - grow / 2 : grow, 0);
+            geometry.moveLeft(std::clamp(geometry.left(), 0, width() - geometry.width()));
+            box->setGeometry(geometry);
+        }
         connect(box, &ValueBox::activated, this, [this, k] { model_.activateRow(k); });
         labels_.push_back(label);
         boxes_.push_back(box);
         order.push_back({k, boxRect, tabIndex});
+        placedBoxes.emplace_back(boxRect, geometry);
     }
+    canvas_->setValueBoxes(std::move(placedBoxes));
 
     for (const ButtonSpec& b : s.buttons) {
         auto* button = new QPushButton(buttonCaption(b.kind), this);
