@@ -17,8 +17,8 @@ namespace vantrel {
 bool IsNumericText(QStringView text);
 
 QString FormatParameterValue(std::int32_t value, std::uint32_t attributes);
-// Every text a parameter with these limits can show, among them its widest: each name of its list
-// (each drive model name for a model code) and its value at either limit.
+// The texts a parameter with these limits shows at their widest: each name of its list (each drive
+// model name for a model code) and its value at either limit, where its numbers are longest.
 QStringList ParameterValueTexts(std::int32_t min, std::int32_t max, std::uint32_t attributes);
 QString FormatScaledValue(std::int32_t value, std::uint32_t attributes);
 QString GetUnitText(std::uint32_t attributes);

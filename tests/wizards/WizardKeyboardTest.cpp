@@ -162,10 +162,13 @@ TEST_P(WizardKeyboardTest, AfterNextOrBackTheFocusIsOnTheButtonOrTheFirstBoxAndS
             EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000)) << "Finish did not close the wizard";
         }
         break;
-    case Then::Types:
+    case Then::Types: {
         EXPECT_EQ(w->shownPage(), c.to);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(focus)->text(), QStringLiteral(" "));
+        auto* box = qobject_cast<QLineEdit*>(focus);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
         break;
+    }
     case Then::OpensList: {
         auto* list = qobject_cast<QComboBox*>(focus);
         ASSERT_NE(list, nullptr);

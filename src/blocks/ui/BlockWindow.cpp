@@ -91,7 +91,7 @@ void BlockWindow::buildControls()
         int tabIndex;
     };
     std::vector<Placed> order;
-    std::vector<std::pair<Rect, QRect>> placedBoxes;
+    std::vector<BoxFit> fits;
     for (int k = 0; k < model_.rowCount(); ++k) {
         auto* label = new QLabel(model_.rowCaption(k), this);
         auto* box = new ValueBox(this);
@@ -118,23 +118,14 @@ void BlockWindow::buildControls()
                 placeRightAligned(label, row.label);
             }
         }
-        QRect geometry = twips(boxRect.left, boxRect.top, boxRect.width, boxRect.height);
-        box->setGeometry(geometry);
-        // Wider than the table where the widest text of its parameter needs it: a box keeps its
-        // left edge beside a caption at its left, and stays centred under a caption above it, as
-        // far as the window's edge lets it.
-        if (const int grow = box->widthToShow(model_.rowValueTexts(k)) - geometry.width(); grow > 0) {
-            geometry.adjust(captionAbove ? -grow / 2 : 0, 0, captionAbove ? grow - grow / 2 : grow, 0);
-            geometry.moveLeft(std::clamp(geometry.left(), 0, width() - geometry.width()));
-            box->setGeometry(geometry);
-        }
+        box->setGeometry(twips(boxRect.left, boxRect.top, boxRect.width, boxRect.height));
         connect(box, &ValueBox::activated, this, [this, k] { model_.activateRow(k); });
         labels_.push_back(label);
         boxes_.push_back(box);
         order.push_back({k, boxRect, tabIndex});
-        placedBoxes.emplace_back(boxRect, geometry);
+        fits.push_back({boxRect, captionAbove, box->widthToShow(model_.rowValueTexts(k))});
     }
-    canvas_->setValueBoxes(std::move(placedBoxes));
+    fitValueBoxes(fits);
 
     for (const ButtonSpec& b : s.buttons) {
         auto* button = new QPushButton(buttonCaption(b.kind), this);
@@ -169,6 +160,26 @@ void BlockWindow::buildControls()
         chain(boxes_[static_cast<std::size_t>(p.row)]);
     for (const auto& [kind, button] : buttons_)
         chain(button);
+}
+
+void BlockWindow::fitValueBoxes(const std::vector<BoxFit>& fits)
+{
+    // Wider than the table where the widest text of its parameter needs it, and no more: a box
+    // with its caption at its left keeps its left edge, one under its caption stays centred under
+    // it, either as far as the window's edge lets it. (A whole column grown to its widest box
+    // would run some boxes into the drawing beside them.)
+    std::vector<std::pair<Rect, QRect>> placed;
+    for (std::size_t k = 0; k < fits.size(); ++k) {
+        const BoxFit& fit = fits[k];
+        QRect geometry = boxes_[k]->geometry();
+        if (const int grow = fit.width - geometry.width(); grow > 0) {
+            geometry.adjust(fit.captionAbove ? -grow / 2 : 0, 0, fit.captionAbove ? grow - grow / 2 : grow, 0);
+            geometry.moveLeft(std::clamp(geometry.left(), 0, std::max(0, width() - geometry.width())));
+            boxes_[k]->setGeometry(geometry);
+        }
+        placed.emplace_back(fit.table, geometry);
+    }
+    canvas_->setValueBoxes(std::move(placed));
 }
 
 void BlockWindow::placeRightAligned(QLabel* label, const Rect& rect)
