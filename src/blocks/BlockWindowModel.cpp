@@ -111,6 +111,23 @@ QString BlockWindowModel::rowCaptionTooltip(int row) const
     return row >= 0 && row < rowCount() ? captionTooltips_[static_cast<std::size_t>(row)] : QString();
 }
 
+QStringList BlockWindowModel::rowValueTexts(int row) const
+{
+    auto textsOf = [this](int tag) {
+        if (!model_.hasTag(tag))
+            return QStringList();
+        const ParamRecord& r = model_.record(tag);
+        return ParameterValueTexts(r.Min, r.Max, r.Attributes);
+    };
+    if (!isLinkRow(row))
+        return textsOf(rowTag(row));
+    QStringList texts;
+    if (model_.hasTag(tags_.front()))
+        for (int target = model_.record(tags_.front()).Min; target <= model_.record(tags_.front()).Max; ++target)
+            texts += textsOf(target);
+    return texts;
+}
+
 QString BlockWindowModel::rowText(int row) const
 {
     return row >= 0 && row < static_cast<int>(view_.rows.size()) ? view_.rows[static_cast<std::size_t>(row)].text

@@ -88,6 +88,9 @@ public:
     int rowTag(int row) const;
     QString rowCaption(int row) const;
     QString rowCaptionTooltip(int row) const;
+    // Every text row's box can show (ParameterValueTexts); for the link row, those of every
+    // parameter that the source's limits let it name.
+    QStringList rowValueTexts(int row) const;
 
     const TickView& tick();
     bool ticked() const { return ticked_; }

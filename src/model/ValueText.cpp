@@ -166,6 +166,18 @@ QString FormatParameterValue(std::int32_t value, std::uint32_t attributes)
     }
 }
 
+QStringList ParameterValueTexts(std::int32_t min, std::int32_t max, std::uint32_t attributes)
+{
+    QStringList texts;
+    const int type = displayTypeOf(attributes);
+    const int names = IsEnumeratedDisplayType(type) ? EnumValueCount : type == DisplayTypeModel ? ModelCodeCount : 0;
+    for (int value = 0; value < names; ++value)
+        texts += FormatParameterValue(value, attributes);
+    texts += FormatParameterValue(min, attributes);
+    texts += FormatParameterValue(max, attributes);
+    return texts;
+}
+
 QString FormatEntryText(QStringView text, std::uint32_t attributes)
 {
     const auto parts = splitNumber(text);

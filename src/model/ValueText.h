@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace vantrel {
 bool IsNumericText(QStringView text);
 
 QString FormatParameterValue(std::int32_t value, std::uint32_t attributes);
+// The texts a parameter with these limits shows at their widest: each name of its list (each drive
+// model name for a model code) and its value at either limit, where its numbers are longest.
+QStringList ParameterValueTexts(std::int32_t min, std::int32_t max, std::uint32_t attributes);
 QString FormatScaledValue(std::int32_t value, std::uint32_t attributes);
 QString GetUnitText(std::uint32_t attributes);
 

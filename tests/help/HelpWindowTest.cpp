@@ -166,6 +166,66 @@ TEST_F(HelpWindowTest, HelpFromAChildWindowLeavesItsTitleBarAndButtonsFree)
     EXPECT_TRUE(screen.contains(frame));
 }
 
+// Choosing the Index or Search tab, by a click on it or by the keyboard, puts the cursor in its
+// text box: a word typed next lands there, wherever the focus was before (here the page, which
+// the user was reading).
+TEST_F(HelpWindowTest, ChoosingIndexOrSearchPutsTheCursorInItsTextBox)
+{
+    QWidget caller;
+    help.showTopic(&caller, QString::fromUtf8(topic::Communications));
+    HelpWindow* window = help.window();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTabBar* bar = window->tabs()->tabBar();
+    const auto typeWord = [window](const char* word) {
+        for (const char* c = word; *c; ++c)
+            QTest::keyClick(window->windowHandle(), *c);
+    };
+    const auto toTabBar = [window, bar] {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != bar; ++i)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        return QApplication::focusWidget() == bar;
+    };
+
+    enum class Choose { ClickIndex, ClickSearch, RightOnTheTabBar, CtrlTabFromIndex };
+    const struct {
+        const char* name;
+        Choose choose;
+        int tab;
+        QLineEdit* box;
+    } cases[] = {
+        {"a click on Index", Choose::ClickIndex, 1, window->indexFilter()},
+        {"a click on Search", Choose::ClickSearch, 2, window->searchField()},
+        {"Right on the tab bar from Contents", Choose::RightOnTheTabBar, 1, window->indexFilter()},
+        {"Ctrl+Tab from the Index", Choose::CtrlTabFromIndex, 2, window->searchField()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->indexFilter()->clear();
+        window->searchField()->clear();
+        window->tabs()->setCurrentIndex(c.choose == Choose::CtrlTabFromIndex ? 1 : 0);
+        QTest::mouseClick(window->browser()->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), window->browser());
+
+        switch (c.choose) {
+        case Choose::ClickIndex: QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); break;
+        case Choose::ClickSearch: QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center()); break;
+        case Choose::RightOnTheTabBar:
+            ASSERT_TRUE(toTabBar());
+            QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+            break;
+        case Choose::CtrlTabFromIndex:
+            QTest::mouseClick(window->indexFilter(), Qt::LeftButton);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+            break;
+        }
+        EXPECT_EQ(window->tabs()->currentIndex(), c.tab);
+        typeWord("motor");
+        EXPECT_EQ(c.box->text(), QStringLiteral("motor"));
+    }
+}
+
 TEST_F(HelpWindowTest, MissingTopicShowsOneLineInsteadOfAMessage)
 {
     QWidget caller;

@@ -91,6 +91,7 @@ void BlockWindow::buildControls()
         int tabIndex;
     };
     std::vector<Placed> order;
+    std::vector<BoxFit> fits;
     for (int k = 0; k < model_.rowCount(); ++k) {
         auto* label = new QLabel(model_.rowCaption(k), this);
         auto* box = new ValueBox(this);
@@ -102,6 +103,7 @@ void BlockWindow::buildControls()
         label->setAutoFillBackground(true);
         Rect boxRect;
         int tabIndex = -1;
+        bool captionAbove = true;
         if (model_.isLinkRow(k)) {
             boxRect = s.link->box;
             placeCentred(label, s.link->label);
@@ -109,7 +111,8 @@ void BlockWindow::buildControls()
             const RowSpec& row = s.rows[static_cast<std::size_t>(k)];
             boxRect = row.box;
             tabIndex = row.tabIndex;
-            if (row.placement == LabelPlacement::CentredAbove) {
+            captionAbove = row.placement == LabelPlacement::CentredAbove;
+            if (captionAbove) {
                 placeCentred(label, row.label);
             } else {
                 placeRightAligned(label, row.label);
@@ -120,7 +123,9 @@ void BlockWindow::buildControls()
         labels_.push_back(label);
         boxes_.push_back(box);
         order.push_back({k, boxRect, tabIndex});
+        fits.push_back({boxRect, captionAbove, box->widthToShow(model_.rowValueTexts(k))});
     }
+    fitValueBoxes(fits);
 
     for (const ButtonSpec& b : s.buttons) {
         auto* button = new QPushButton(buttonCaption(b.kind), this);
@@ -155,6 +160,26 @@ void BlockWindow::buildControls()
         chain(boxes_[static_cast<std::size_t>(p.row)]);
     for (const auto& [kind, button] : buttons_)
         chain(button);
+}
+
+void BlockWindow::fitValueBoxes(const std::vector<BoxFit>& fits)
+{
+    // Wider than the table where the widest text of its parameter needs it, and no more: a box
+    // with its caption at its left keeps its left edge, one under its caption stays centred under
+    // it, either as far as the window's edge lets it. (A whole column grown to its widest box
+    // would run some boxes into the drawing beside them.)
+    std::vector<std::pair<Rect, QRect>> placed;
+    for (std::size_t k = 0; k < fits.size(); ++k) {
+        const BoxFit& fit = fits[k];
+        QRect geometry = boxes_[k]->geometry();
+        if (const int grow = fit.width - geometry.width(); grow > 0) {
+            geometry.adjust(fit.captionAbove ? -grow / 2 : 0, 0, fit.captionAbove ? grow - grow / 2 : grow, 0);
+            geometry.moveLeft(std::clamp(geometry.left(), 0, std::max(0, width() - geometry.width())));
+            boxes_[k]->setGeometry(geometry);
+        }
+        placed.emplace_back(fit.table, geometry);
+    }
+    canvas_->setValueBoxes(std::move(placed));
 }
 
 void BlockWindow::placeRightAligned(QLabel* label, const Rect& rect)

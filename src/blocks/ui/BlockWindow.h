@@ -69,7 +69,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A value box's rectangle in the table, where its caption stands and the width its texts need.
+    struct BoxFit {
+        Rect table;
+        bool captionAbove = false;
+        int width = 0;
+    };
+
     void buildControls();
+    void fitValueBoxes(const std::vector<BoxFit>& fits);
     void placeRightAligned(QLabel* label, const Rect& rect);
     void placeCentred(QLabel* label, const Rect& rect);
     void runIOTutorel();

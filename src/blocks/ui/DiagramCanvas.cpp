@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel::blocks {
 namespace {
@@ -108,6 +109,29 @@ void DiagramCanvas::setOverrides(const std::vector<ElementWidth>& widths, const 
         update(pixelArea(changed));
 }
 
+void DiagramCanvas::setValueBoxes(std::vector<std::pair<Rect, QRect>> boxes)
+{
+    boxes_ = std::move(boxes);
+    update();
+}
+
+QPointF DiagramCanvas::atBoxSide(QPointF end, QPointF other) const
+{
+    // A line's end counts as at a side within a pixel of it.
+    constexpr double kAtSide = kTwipsPerPixel;
+    for (const auto& [table, shown] : boxes_) {
+        if (end.y() < table.top || end.y() > table.bottom())
+            continue;
+        const double left = double(shown.left()) * kTwipsPerPixel;
+        const double right = double(shown.left() + shown.width()) * kTwipsPerPixel;
+        if (other.x() < end.x() && std::abs(end.x() - table.left) <= kAtSide)
+            return {std::min(end.x(), left), end.y()};
+        if (other.x() > end.x() && std::abs(end.x() - table.right()) <= kAtSide)
+            return {std::max(end.x(), right), end.y()};
+    }
+    return end;
+}
+
 void DiagramCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -143,6 +167,8 @@ void DiagramCanvas::paintElement(QPainter& painter, const DiagramElement& e) con
         for (const MovedLine& moved : lines_)
             if (e.id && moved.id == e.id)
                 l = QLineF(moved.line.x1, moved.line.y1, moved.line.x2, moved.line.y2);
+        if (l.y1() == l.y2())
+            l = QLineF(atBoxSide(l.p1(), l.p2()), atBoxSide(l.p2(), l.p1()));
         if (e.shape == Shape::DottedLine) {
             pen.setStyle(Qt::DotLine);
             painter.setPen(pen);

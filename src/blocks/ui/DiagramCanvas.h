@@ -5,7 +5,11 @@
 
 #include "blocks/BlockWindowModel.h"
 
+#include <QRect>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -21,6 +25,10 @@ public:
     void setHidden(const std::vector<std::string>& ids);
     // The pen widths and texts a window's hook set in the last tick; the rest keep the design's.
     void setOverrides(const std::vector<ElementWidth>& widths, const std::vector<ElementText>& texts);
+    // Where the value boxes stand (pixels), by their rectangles in the table. A level line that
+    // ends at a box's left or right side in the table ends at that side as the box stands, which
+    // the frame makes wider than the table where the box's text needs it.
+    void setValueBoxes(std::vector<std::pair<Rect, QRect>> boxes);
 
     // Paints one element as the canvas shows it now (moved, hidden, widened or retitled), with
     // a painter whose only transform is the scale from twips to pixels.
@@ -40,6 +48,8 @@ protected:
 
 private:
     const ClickTarget* targetAt(QPoint pos, bool singleClick) const;
+    // A level line's end, moved out to the side of the box it ends at as the box stands.
+    QPointF atBoxSide(QPointF end, QPointF other) const;
     // Where an element paints, in twips, with room for its pen.
     QRectF bounds(const DiagramElement& e) const;
 
@@ -49,6 +59,7 @@ private:
     std::vector<std::string> hidden_;
     std::vector<ElementWidth> widths_;
     std::vector<ElementText> texts_;
+    std::vector<std::pair<Rect, QRect>> boxes_;
 };
 
 }  // namespace vantrel::blocks

@@ -1,5 +1,5 @@
 // A row's value box: shows the value, takes no typing; a click (a mouse release inside it) or
-// Enter asks for an edit.
+// Enter asks for an edit. It is made wide enough for the widest text its parameter can show.
 #pragma once
 
 #include <QLineEdit>
@@ -10,6 +10,9 @@ class ValueBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit ValueBox(QWidget* parent = nullptr);
+
+    // The width at which the box shows each of the texts whole, in its font and style.
+    int widthToShow(const QStringList& texts) const;
 
 signals:
     void activated();

@@ -234,6 +234,19 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, flagsFor(parent))
             [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
     connect(searchResults_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openItemTopic(item->data(kTopicRole).toString()); });
+
+    // Choosing the Index or Search tab, by a click on it or by the keyboard, puts the cursor in
+    // its text box, so that what the user types next goes there; a click on the tab already
+    // shown does the same.
+    const auto focusTabField = [this](int tab) {
+        if (QLineEdit* field = tab == 1 ? indexFilter_ : tab == 2 ? searchField_ : nullptr)
+            field->setFocus(Qt::TabFocusReason);
+    };
+    connect(tabs_, &QTabWidget::currentChanged, this, focusTabField);
+    connect(tabs_, &QTabWidget::tabBarClicked, this, [this, focusTabField](int tab) {
+        if (tab == tabs_->currentIndex())
+            focusTabField(tab);
+    });
 }
 
 void HelpWindow::placeOver(const QWidget* caller)

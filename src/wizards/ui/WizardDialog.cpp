@@ -6,13 +6,30 @@
 #include "shell/FixedFrame.h"
 #include "wizards/WizardFrame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 
 namespace vantrel::wizards {
+namespace {
+
+// The first box of a page in the Tab order, enabled and on view: an entry box or a list, where the
+// user types or picks at once. A page of texts, options and buttons alone has none.
+QWidget* firstBox(QWidget* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() &&
+            !w->focusProxy() && !qobject_cast<QAbstractButton*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 WizardDialog::WizardDialog(HelpSeam& help, int clientWidth, int clientHeight, int pageWidth, int pageHeight,
                            int buttonTop, QWidget* parent)
@@ -53,8 +70,18 @@ WizardDialog::WizardDialog(HelpSeam& help, int clientWidth, int clientHeight, in
     }
     connect(nav_[Help], &QPushButton::clicked, this, &WizardDialog::showHelp);
     connect(nav_[Cancel], &QPushButton::clicked, this, &QDialog::reject);
-    connect(nav_[Back], &QPushButton::clicked, this, [this] { backClicked(); });
-    connect(nav_[Next], &QPushButton::clicked, this, [this] { nextClicked(); });
+    // Alt+B and Alt+N press their buttons without giving them the focus: the page that comes up
+    // learns here which was pressed.
+    connect(nav_[Back], &QPushButton::clicked, this, [this] {
+        pressed_ = nav_[Back];
+        backClicked();
+        pressed_ = nullptr;
+    });
+    connect(nav_[Next], &QPushButton::clicked, this, [this] {
+        pressed_ = nav_[Next];
+        nextClicked();
+        pressed_ = nullptr;
+    });
     connect(nav_[Finish], &QPushButton::clicked, this, [this] { finishClicked(); });
     installHelpKey(this, std::function<QString()>([this] { return currentHelpTopic(); }), help_);
 }
@@ -66,10 +93,41 @@ void WizardDialog::showHelp() { help_.showTopic(this, currentHelpTopic()); }
 
 void WizardDialog::showPage(int page, const NavButtons& buttons)
 {
+    const bool turned = page != stack_->currentIndex();
     stack_->setCurrentIndex(page);
     nav_[Back]->setEnabled(buttons.back);
     nav_[Next]->setEnabled(buttons.next);
     nav_[Finish]->setEnabled(buttons.finish);
+    if (turned && isVisible())
+        focusTurnedPage();
+}
+
+void WizardDialog::focusTurnedPage()
+{
+    // The new page's first box lets the user type at once. A page without one leaves the focus
+    // on the button pressed, so that Space or Return goes on the same way; where that button is
+    // off on the new page (Back on the first, Next on the last), on the way forward.
+    QWidget* target = firstBox(stack_->currentWidget());
+    if (!target)
+        target = pressed_ && pressed_->isEnabled() ? pressed_ : nav_[Next]->isEnabled() ? nav_[Next] : nav_[Finish];
+    // Marked as a focus the keyboard moved, whatever pressed the button: the style then draws
+    // the focus mark on a button too.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(Qt::TabFocusReason);
+    target->update();
+}
+
+void WizardDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return reaches the window from a button that has the focus and lets it pass (none is the
+    // default, so that Return in a box presses nothing): it presses that button, as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button && button->isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WizardDialog::fitFrames()

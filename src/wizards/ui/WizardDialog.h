@@ -1,6 +1,8 @@
 // The window both setup wizards share: eleven pages in a stack, one shown, and the bar of Help,
-// Cancel, Back, Next and Finish. Esc and the close box are Cancel; Enter presses no button; F1
-// anywhere shows the current page's topic. The wizard's own logic lives in its core.
+// Cancel, Back, Next and Finish. Esc and the close box are Cancel; Enter presses no button but
+// one that has the focus; F1 anywhere shows the current page's topic. After Back or Next the
+// focus is on the new page's first box, or on the button pressed where the page has none. The
+// wizard's own logic lives in its core.
 #pragma once
 
 #include <QDialog>
@@ -48,11 +50,16 @@ protected:
     virtual void finishClicked() = 0;
 
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The focus once a page has come up by Back or Next.
+    void focusTurnedPage();
+
     HelpSeam& help_;
     QStackedWidget* stack_ = nullptr;
     std::array<QPushButton*, 5> nav_{};
+    QPushButton* pressed_ = nullptr;  // Back or Next while its click runs
 };
 
 }  // namespace vantrel::wizards
