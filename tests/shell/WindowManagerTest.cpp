@@ -598,14 +598,18 @@ const QPushButton* buttonOf(const QWidget& window, const QString& caption)
 }
 
 // The help window dragged by its title bar, as the user does, until its frame's centre is at
-// the point.
+// the point. A window manager busy with the window may take the press for none, so the drag goes
+// again from where the window is until it is done or the time is up.
 void dragHelpTo(const HelpWindow& helpWindow, QPoint centre)
 {
-    const QRect before = frameOf(helpWindow);
-    const QPoint grip = titleBar(helpWindow).center();
-    wm::drag(grip, grip + centre - before.center());
-    ASSERT_TRUE(waitUntil([&] { return (frameOf(helpWindow).center() - centre).manhattanLength() <= 4; }))
-        << text(frameOf(helpWindow));
+    const auto there = [&] { return (frameOf(helpWindow).center() - centre).manhattanLength() <= 4; };
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!there() && !deadline.hasExpired()) {
+        const QPoint grip = titleBar(helpWindow).center();
+        wm::drag(grip, grip + centre - frameOf(helpWindow).center());
+        waitUntil(there, 1000);
+    }
+    ASSERT_TRUE(there()) << text(frameOf(helpWindow));
 }
 
 // Help never hides the title bar or the push buttons of the window it serves through what the
@@ -680,7 +684,10 @@ TEST_F(WindowManagerHelp, HelpKeepsItsFrameOnlyWhereItLeavesTheCallersButtonsInV
              pressF1(dialog);
              ASSERT_NE(f.shown(), nullptr);
              const QSize before = dialog.size();
-             QTest::mouseClick(dialog.offlineOption(), Qt::LeftButton);
+             // On its caption, at its left end: the option takes clicks on its circle and caption.
+             QTest::mouseClick(dialog.offlineOption(), Qt::LeftButton, {},
+                               QPoint(8, dialog.offlineOption()->height() / 2));
+             ASSERT_TRUE(dialog.offlineOption()->isChecked());
              ASSERT_TRUE(waitUntil([&] { return dialog.height() > before.height() && framed(&dialog); }));
              then(dialog);
          },
@@ -717,7 +724,8 @@ TEST_F(WindowManagerHelp, HelpKeepsItsFrameOnlyWhereItLeavesTheCallersButtonsInV
             EXPECT_TRUE(caller.screen()->availableGeometry().contains(frameOf(*helpWindow)))
                 << text(frameOf(*helpWindow));
             EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpWindow->winId(), caller.winId()); }));
-            saveScreen(QStringLiteral("HelpClearOf") + caller.objectName());
+            saveScreen(QStringLiteral("HelpClearOf") +
+                       QString::fromLatin1(caller.metaObject()->className()).section(QStringLiteral("::"), -1));
         });
         EXPECT_TRUE(checked);
         help.HHClose();

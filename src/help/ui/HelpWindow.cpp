@@ -331,8 +331,9 @@ void HelpWindow::place(const std::optional<QRect>& open)
         frame = *own;
     else if (anchor && anchor->window()->windowHandle())
         frame = anchor->window()->windowHandle()->frameMargins();
-    // A new window's size, not this one's: narrowed beside one caller, it need not stay so.
-    const QSize wanted = kOpening.grownBy(frame);
+    // Placed anew while open, it takes a new window's size: narrowed beside one caller, it need
+    // not stay so beside the next.
+    const QSize wanted = (open ? kOpening : size()).grownBy(frame);
     const QSize smallest = kSmallest.grownBy(frame);
     const QRect outer = helpFramePlace(room, asking, wanted, smallest);
     const QSize inner = outer.size().shrunkBy(frame);
