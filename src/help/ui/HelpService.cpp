@@ -70,7 +70,7 @@ void HelpService::display(QWidget* callingForm, Command command)
     lastRequest_.target = windowType.isEmpty() ? CHMFile : CHMFile + u'>' + windowType;
     lastRequest_.owner = HHShowOnTop ? callingForm : nullptr;
 
-    // An open help window stays where it is, even when it changes owner, where it leaves the
+    // An open help window keeps its frame, even when it changes owner, where that leaves the
     // window that asked free (see HelpWindow::placeOver); one that opens comes up over that window.
     std::optional<QRect> open;
     if (window_ && window_->isVisible())
