@@ -28,22 +28,30 @@ void addUnique(std::vector<int>& values, int value)
         values.push_back(value);
 }
 
+long long controlsCovered(const QRect& frame, const HelpCaller& caller)
+{
+    return std::count_if(caller.controls.begin(), caller.controls.end(), [&](const QRect& control) {
+        return control != caller.help && frame.intersects(control);
+    });
+}
+
 }  // namespace
+
+bool leavesCallerFree(const QRect& frame, const HelpCaller& caller)
+{
+    return !frame.intersects(caller.bars) && controlsCovered(frame, caller) == 0;
+}
 
 QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest)
 {
     const QSize full = wanted.boundedTo(room.size());
     const QSize least = smallest.boundedTo(full);
     const QRect& target = caller.frame;
-    const auto controlsCovered = [&](const QRect& r) {
-        return std::count_if(caller.controls.begin(), caller.controls.end(),
-                             [&](const QRect& control) { return r.intersects(control); });
-    };
 
     QRect centred(QPoint(), full);
     centred.moveCenter(target.center());
     centred = movedInto(centred, room);
-    if (!centred.intersects(caller.bars) && controlsCovered(centred) == 0)
+    if (leavesCallerFree(centred, caller))
         return centred;
 
     // The sizes worth trying: the whole window, the smallest, and what fits on each side of the
@@ -81,7 +89,7 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
     };
 
     const auto cost = [&](const QRect& r) {
-        return std::make_tuple(r.intersects(caller.bars), controlsCovered(r), area(r & target), -area(r),
+        return std::make_tuple(r.intersects(caller.bars), controlsCovered(r, caller), area(r & target), -area(r),
                                (r.center() - target.center()).manhattanLength());
     };
     QRect best = centred;

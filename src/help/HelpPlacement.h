@@ -15,7 +15,13 @@ struct HelpCaller {
     QRect frame;  // its frame, or its rectangle on the screen
     QRect bars;   // its window's title bar and, for a main window, its menu bar; empty when none
     std::vector<QRect> controls;  // what the user reaches for next: its push buttons, a child window's title bar
+    // Its own Help button, when it has one among the controls: free to cover, since help is open.
+    QRect help;
 };
+
+// True when the frame leaves the caller's bars and its controls (but its own Help button) free:
+// where a help window already open may keep its frame when a caller asks for it or grows under it.
+bool leavesCallerFree(const QRect& frame, const HelpCaller& caller);
 
 // The help window's frame. room is the screen's available area, wanted the frame size the help
 // window has, smallest the frame size below which it is never shrunk.

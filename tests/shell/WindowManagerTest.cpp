@@ -2,8 +2,8 @@
 // have a size and maximising and iconifying are the window manager's: the stored placement is
 // the main window's normal place whatever state it ends in, so it does not move from session to
 // session; the help window opens over its caller or beside it, clear of its title bar and
-// buttons, and keeps its frame when another window asks; fixed dialogs are offered only to be
-// moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
+// buttons, and keeps its frame when another window asks only where that leaves it free; fixed
+// dialogs are offered only to be moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
@@ -18,9 +18,12 @@
 #include "shell/Settings.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowCatalogue.h"
+#include "model/DriveModelList.h"
+#include "support/xsession/DesktopUser.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
 #include "wizards/ui/FormWizardBasic.h"
+#include "wizards/ui/RegisterWizards.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -33,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -561,6 +565,198 @@ TEST_F(WindowManagerHelp, HelpFrameLiesWhollyOnTheScreenWhateverTheCallersBorder
         ASSERT_NE(block, nullptr);
         expectOnScreen(*block->widget(), QString::fromLatin1(action));
     }
+}
+
+// Runs a step that opens a modal window, which runs its own loop until it closes, and the rest
+// while that window is open; the window is closed after. Both run inside the application's loop,
+// as in the program: in a test a loop of its own returns at once once a main window has closed.
+void whileModal(const std::function<void()>& open, const std::function<void(QWidget& modal)>& rest)
+{
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = nullptr;
+            if (waitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr && framed(modal); })) {
+                rest(*modal);
+                modal->close();
+            } else {
+                ADD_FAILURE() << "no modal window opened";
+            }
+        });
+        open();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+// A window's push button by its caption, mnemonic aside.
+const QPushButton* buttonOf(const QWidget& window, const QString& caption)
+{
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible() && button->text().remove(u'&') == caption)
+            return button;
+    return nullptr;
+}
+
+// The help window dragged by its title bar, as the user does, until its frame's centre is at
+// the point. A window manager busy with the window may take the press for none, so the drag goes
+// again from where the window is until it is done or the time is up.
+void dragHelpTo(const HelpWindow& helpWindow, QPoint centre)
+{
+    const auto there = [&] { return (frameOf(helpWindow).center() - centre).manhattanLength() <= 4; };
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!there() && !deadline.hasExpired()) {
+        const QPoint grip = titleBar(helpWindow).center();
+        wm::drag(grip, grip + centre - frameOf(helpWindow).center());
+        waitUntil(there, 1000);
+    }
+    ASSERT_TRUE(there()) << text(frameOf(helpWindow));
+}
+
+// Help never hides the title bar or the push buttons of the window it serves through what the
+// program did: when another window asks for the open help window, it keeps its frame only where
+// that leaves the new caller's title bar and buttons free, else it is placed anew; when the
+// caller grows under it, likewise. Each row ends with the caller open, help open for it; help
+// must then leave the caller's title bar and the named buttons in view.
+TEST_F(WindowManagerHelp, HelpKeepsItsFrameOnlyWhereItLeavesTheCallersButtonsInView)
+{
+    wm::XServer x;
+    ASSERT_TRUE(x.ok());
+    using Then = std::function<void(QWidget& caller)>;
+    struct Row {
+        const char* what;
+        QSize screen;  // the room the program has; the display is 1600x1000
+        std::function<void(WindowManagerHelp&, WindowContext&, MainWindow&, const Then&)> steps;
+        QStringList inView;
+    };
+    const Row rows[] = {
+        {"help from Velocity Loop moved to the screen's middle, then Tutorels > Basic Setup and F1",
+         {1600, 1000},
+         [](WindowManagerHelp& f, WindowContext& context, MainWindow& window, const Then& then) {
+             registerWizards(window, context.model, f.help);
+             ApplyDriveModel(context.model, 3);
+             ASSERT_TRUE(f.openWithBlocks(window, context));
+             window.action("mnuBlockVloop")->trigger();
+             QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+             ASSERT_NE(block, nullptr);
+             pressF1(*block->widget());
+             const HelpWindow* helpWindow = f.shown();
+             ASSERT_NE(helpWindow, nullptr);
+             dragHelpTo(*helpWindow, window.screen()->availableGeometry().center());
+             whileModal([&] { window.action("mnuTutorelsBasic")->trigger(); },
+                        [&](QWidget& wizard) {
+                            pressF1(wizard);
+                            then(wizard);
+                        });
+         },
+         {"Cancel", "< Back", "Next >", "Finish"}},
+        {"1024x768: the operator panel's Help, then Setup... and F1",
+         {1024, 768},
+         [](WindowManagerHelp& f, WindowContext& context, MainWindow& window, const Then& then) {
+             window.attachModel(context.model);
+             registerOperatorTools(window, context.model, f.help);
+             ASSERT_TRUE(open(window, kFirstStart));
+             context.fakes.messages.answer(MessageResult::Yes);
+             window.action("mnuToolsVirtualOperator")->trigger();
+             auto* panel = window.findChild<FormVirtualOperator*>();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(waitUntil([&] { return framed(panel); }));
+             QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("CommandHelp")), Qt::LeftButton);
+             ASSERT_NE(f.shown(), nullptr);
+             whileModal(
+                 [&] {
+                     QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup")),
+                                       Qt::LeftButton);
+                 },
+                 [&](QWidget& setup) {
+                     pressF1(setup);
+                     then(setup);
+                 });
+             panel->close();
+         },
+         {"OK", "Apply", "Cancel"}},
+        {"first start: F1 in Select Comm Mode, then Offline",
+         {1600, 1000},
+         [](WindowManagerHelp& f, WindowContext& context, MainWindow& window, const Then& then) {
+             window.applyPlacement(kFirstStart, WindowStateNormal);
+             FormSelectCommMode dialog(context.model, &f.help, &window);
+             dialog.show();
+             ASSERT_TRUE(waitUntil([&] { return framed(&dialog); }));
+             pressF1(dialog);
+             ASSERT_NE(f.shown(), nullptr);
+             const QSize before = dialog.size();
+             // On its caption, at its left end: the option takes clicks on its circle and caption.
+             QTest::mouseClick(dialog.offlineOption(), Qt::LeftButton, {},
+                               QPoint(8, dialog.offlineOption()->height() / 2));
+             ASSERT_TRUE(dialog.offlineOption()->isChecked());
+             ASSERT_TRUE(waitUntil([&] { return dialog.height() > before.height() && framed(&dialog); }));
+             then(dialog);
+         },
+         {"OK", "Help"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<wm::SmallerScreen> smaller;
+        const QRect display = QGuiApplication::primaryScreen()->geometry();
+        if (row.screen != display.size())
+            smaller.emplace(row.screen);
+        ASSERT_TRUE(waitUntil([&] {
+            return QGuiApplication::primaryScreen()->availableGeometry() == QRect(display.topLeft(), row.screen);
+        })) << text(QGuiApplication::primaryScreen()->availableGeometry());
+        WindowContext context;
+        MainWindow window;
+        bool checked = false;
+        row.steps(*this, context, window, [&](QWidget& caller) {
+            checked = true;
+            const HelpWindow* helpWindow = shown();
+            ASSERT_NE(helpWindow, nullptr);
+            std::vector<const QPushButton*> buttons;
+            for (const QString& caption : row.inView) {
+                buttons.push_back(buttonOf(caller, caption));
+                ASSERT_NE(buttons.back(), nullptr) << caption.toStdString();
+            }
+            const auto inView = [&] {
+                const QRect frame = frameOf(*helpWindow);
+                return !frame.intersects(titleBar(caller)) &&
+                       std::none_of(buttons.begin(), buttons.end(),
+                                    [&](const QPushButton* b) { return frame.intersects(onScreen(b)); });
+            };
+            EXPECT_TRUE(waitUntil(inView)) << text(frameOf(*helpWindow)) << " over " << text(frameOf(caller));
+            EXPECT_TRUE(caller.screen()->availableGeometry().contains(frameOf(*helpWindow)))
+                << text(frameOf(*helpWindow));
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpWindow->winId(), caller.winId()); }));
+            saveScreen(QStringLiteral("HelpClearOf") +
+                       QString::fromLatin1(caller.metaObject()->className()).section(QStringLiteral("::"), -1));
+        });
+        EXPECT_TRUE(checked);
+        help.HHClose();
+    }
+}
+
+// Help put over its caller by the user stays there when the caller asks again: F1 in the basic
+// wizard, help dragged over the wizard's buttons, F1 again.
+TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
+{
+    WindowContext context;
+    MainWindow window;
+    window.attachModel(context.model);
+    registerWizards(window, context.model, help);
+    ApplyDriveModel(context.model, 3);
+    ASSERT_TRUE(open(window, kFirstStart));
+    bool checked = false;
+    whileModal([&] { window.action("mnuTutorelsBasic")->trigger(); },
+               [&](QWidget& wizard) {
+                   pressF1(wizard);
+                   const HelpWindow* helpWindow = shown();
+                   ASSERT_NE(helpWindow, nullptr);
+                   dragHelpTo(*helpWindow, frameOf(wizard).center());
+                   const QRect put = frameOf(*helpWindow);
+                   ASSERT_TRUE(put.intersects(onScreen(buttonOf(wizard, QStringLiteral("Finish")))));
+                   pressF1(wizard);
+                   EXPECT_FALSE(waitUntil([&] { return frameOf(*helpWindow) != put; }, 1500))
+                       << text(frameOf(*helpWindow)) << " instead of " << text(put);
+                   checked = true;
+               });
+    EXPECT_TRUE(checked);
 }
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QWhatsThis>
 
+#include <optional>
+
 namespace vantrel {
 namespace {
 
@@ -68,9 +70,11 @@ void HelpService::display(QWidget* callingForm, Command command)
     lastRequest_.target = windowType.isEmpty() ? CHMFile : CHMFile + u'>' + windowType;
     lastRequest_.owner = HHShowOnTop ? callingForm : nullptr;
 
-    // An open help window stays where it is, even when it changes owner; one that opens comes
-    // up over the window that asked.
-    const bool open = window_ && window_->isVisible();
+    // An open help window keeps its frame, even when it changes owner, where that leaves the
+    // window that asked free (see HelpWindow::placeOver); one that opens comes up over that window.
+    std::optional<QRect> open;
+    if (window_ && window_->isVisible())
+        open = window_->screenFrame();
     QString error;
     auto content = library_.get(CHMFile, &error);
     HelpWindow* window = windowFor(lastRequest_.owner);
@@ -95,8 +99,7 @@ void HelpService::display(QWidget* callingForm, Command command)
         }
         break;
     }
-    if (!open)
-        window->placeOver(callingForm);
+    window->placeOver(callingForm, open);
     window->show();
     window->raise();
     window->activateWindow();

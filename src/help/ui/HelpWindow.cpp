@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -36,6 +37,8 @@ constexpr int kTopicRole = Qt::UserRole;
 // It fits beside the wizards and the operator panel, which leave about 500 pixels on either side
 // of a 1600-pixel screen.
 constexpr QSize kSmallest(480, 300);
+// The size a new window opens at, where there is room.
+constexpr QSize kOpening(900, 620);
 
 // A window's frame on the screen, from what the window manager last said of it. QWidget's own
 // frame geometry is not told of frame extents that come after the window is mapped, and may
@@ -77,12 +80,27 @@ QRect onScreen(const QWidget& w)
 }
 
 // The child window of the main window's work area that holds the widget, if any.
-const QMdiSubWindow* childWindowOf(const QWidget* w)
+QMdiSubWindow* childWindowOf(const QWidget* w)
 {
     for (; w && !w->isWindow(); w = w->parentWidget())
-        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(const_cast<QWidget*>(w)))
             return sub;
     return nullptr;
+}
+
+// The window the widget sits in as the user sees it: a block window inside the main window is
+// a window of its own.
+QWidget* callerWindowOf(const QWidget* w)
+{
+    if (QMdiSubWindow* child = childWindowOf(w))
+        return child;
+    return const_cast<QWidget*>(w->window());
+}
+
+// A window's Help button: what the user pressed, or would, to get the help window that is open.
+bool isHelpButton(const QPushButton& button)
+{
+    return button.text().remove(u'&') == QLatin1String("Help");
 }
 
 // The widget that asked for help as the placement sees it: a window by its frame; a block window
@@ -113,8 +131,11 @@ HelpCaller helpCaller(const QWidget& anchor)
     // are its children too.
     for (const QPushButton* button : anchor.window()->findChildren<QPushButton*>()) {
         if (button->isVisible() && button->window() == anchor.window() && childWindowOf(button) == child &&
-            (anchor.isWindow() || anchor.isAncestorOf(button)))
+            (anchor.isWindow() || anchor.isAncestorOf(button))) {
             caller.controls.push_back(onScreen(*button));
+            if (isHelpButton(*button))
+                caller.help = caller.controls.back();
+        }
     }
     return caller;
 }
@@ -143,7 +164,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, flagsFor(parent))
 {
     setWindowTitle(QStringLiteral("Vantrel Help"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 620);
+    resize(kOpening);
 
     tabs_ = new QTabWidget;
 
@@ -249,16 +270,64 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, flagsFor(parent))
     });
 }
 
-void HelpWindow::placeOver(const QWidget* caller)
+void HelpWindow::placeOver(const QWidget* caller, const std::optional<QRect>& open)
 {
+    QWidget* window = caller ? callerWindowOf(caller) : nullptr;
+    const bool askedAgain = open && window && window == callerWindow_;
+    caller_ = caller;
+    follow(window);
+    if (!askedAgain)
+        place(open);
+}
+
+QRect HelpWindow::screenFrame() const
+{
+    return frameOnScreen(*this);
+}
+
+void HelpWindow::follow(QWidget* callerWindow)
+{
+    if (callerWindow_ == callerWindow)
+        return;
+    if (callerWindow_)
+        callerWindow_->removeEventFilter(this);
+    callerWindow_ = callerWindow;
+    if (callerWindow_) {
+        callerSize_ = callerWindow_->size();
+        callerWindow_->installEventFilter(this);
+    }
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window of fixed size grows only by the program's doing (Select Comm Mode shows its models
+    // when Offline is chosen). Its new buttons are placed once the resize has been handled.
+    if (watched == callerWindow_ && event->type() == QEvent::Resize) {
+        const QWidget* window = callerWindow_;
+        if (window->size() != callerSize_ && window->minimumSize() == window->maximumSize()) {
+            callerSize_ = window->size();
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !isMinimized() && caller_)
+                    place(screenFrame());
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::place(const std::optional<QRect>& open)
+{
+    const QWidget* caller = caller_;
     QScreen* screen = caller ? caller->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
     const QWidget* anchor = caller && caller->isVisible() ? caller : nullptr;
-    HelpCaller asking{room, {}, {}};
+    HelpCaller asking{room, {}, {}, {}};
     if (anchor)
         asking = helpCaller(*anchor);
+    if (open && leavesCallerFree(*open, asking))
+        return;
     // The frame the window manager draws around this window, asked before it opens; a window
     // manager that does not say gets the frame of the caller's window as the nearest guess.
     std::optional<QMargins> own;
@@ -275,7 +344,11 @@ void HelpWindow::placeOver(const QWidget* caller)
         frame = *own;
     else if (anchor && anchor->window()->windowHandle())
         frame = anchor->window()->windowHandle()->frameMargins();
-    const QRect outer = helpFramePlace(room, asking, size().grownBy(frame), kSmallest.grownBy(frame));
+    // Placed anew while open, it takes a new window's size: narrowed beside one caller, it need
+    // not stay so beside the next.
+    const QSize wanted = (open ? kOpening : size()).grownBy(frame);
+    const QSize smallest = kSmallest.grownBy(frame);
+    const QRect outer = helpFramePlace(room, asking, wanted, smallest);
     const QSize inner = outer.size().shrunkBy(frame);
     resize(inner);
     move(outer.topLeft());

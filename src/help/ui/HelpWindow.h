@@ -5,9 +5,11 @@
 
 #include "help/HelpContent.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -32,9 +34,18 @@ public:
 
     // Places the window, before it opens, wholly on the screen of the widget that asked for help:
     // centred on it where that leaves its window's title bar and menu bar and its push buttons
-    // free, else beside it, narrowed if need be (see helpFramePlace); without a caller on view,
-    // in the middle of its screen.
-    void placeOver(const QWidget* caller);
+    // (but its Help button) free, else beside it, narrowed if need be (see helpFramePlace);
+    // without a caller on view, in the middle of its screen.
+    //
+    // A window already open, its frame given, stays where it is while the same window asks again,
+    // wherever the user put it; asked for by another window, it keeps its frame only where that
+    // leaves the new caller's bars and push buttons free, and is otherwise placed as a new window
+    // would be. The same holds whenever the caller's window grows by the program's doing (a
+    // window of fixed size, which the user cannot resize).
+    void placeOver(const QWidget* caller, const std::optional<QRect>& open = std::nullopt);
+
+    // The frame on the screen, as the window manager last reported it.
+    QRect screenFrame() const;
 
     // Hands the window to another owner, which it then stays above (none: a free window). It is
     // hidden on the way; an open window comes back, once shown, with its frame exactly where it
@@ -61,7 +72,14 @@ public:
     // Runs the query in the search field and lists the topics found.
     void runSearch();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Places the window for the widget that asked last (see placeOver).
+    void place(const std::optional<QRect>& open);
+    // Follows the window that asked for help, to keep clear of it as it grows.
+    void follow(QWidget* callerWindow);
     // Brings the window back above its owner where the window manager has put the owner above it.
     void keepAboveOwner();
     void fillContents();
@@ -83,6 +101,11 @@ private:
     ChmBrowser* browser_;
     QAction* back_;
     QAction* forward_;
+    // The widget that asked last, and the window it sits in (a block window inside the main window
+    // is a window of its own to the user).
+    QPointer<const QWidget> caller_;
+    QPointer<QWidget> callerWindow_;
+    QSize callerSize_;
 };
 
 }  // namespace vantrel
