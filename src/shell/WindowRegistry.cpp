@@ -1,6 +1,7 @@
 #include "shell/WindowRegistry.h"
 
 #include "shell/MdiArrange.h"
+#include "shell/WorkArea.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -99,8 +100,12 @@ void WindowRegistry::focus(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
         area_->setActiveSubWindow(sub);
-        if (sub->widget())
-            sub->widget()->setFocus();
+        // The keyboard goes to a control of the window, not to the window itself, so that Return
+        // in a block window's first value box opens the value editor at once.
+        if (QWidget* inner = sub->widget()) {
+            QWidget* control = WorkArea::keyboardControl(inner);
+            (control ? control : inner)->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     window->raise();
@@ -134,7 +139,9 @@ QWidget* WindowRegistry::showNumbered(const QString& form, const QString& text, 
     if (!factory)
         return nullptr;
     formArgument = number;
-    return openChild(factory());
+    QMdiSubWindow* sub = openChild(factory());
+    focus(sub);
+    return sub;
 }
 
 QWidget* WindowRegistry::showOwned(const QString& form)
