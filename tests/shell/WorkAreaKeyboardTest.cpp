@@ -496,6 +496,7 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         ASSERT_EQ(focus(), control);
         const QImage with = picture(control);
         saveFor(with, QString::fromLatin1(kind.control));
+        saveFor(w->grab().toImage(), QStringLiteral("window-") + QString::fromLatin1(kind.control));
         EXPECT_NE(with, without) << "no focus mark";
         closeAll();
     }
