@@ -66,6 +66,9 @@ void FormSelectDriveModel::showEvent(QShowEvent* event)
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+    // The dialog opens with the keyboard on the list, which shows it from the start: the style
+    // would mark the focus only once a key had moved it here.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void FormSelectDriveModel::commandOk()

@@ -10,6 +10,7 @@
 #include "shell/GettingStartedWindow.h"
 #include "shell/MdiArrange.h"
 #include "shell/Settings.h"
+#include "shell/WorkArea.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -188,7 +189,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("MDIFormMain"));
     // Child windows without an icon of their own show their parent's, so every MDI child has it.
     setWindowIcon(programIcon());
-    mdi_ = new QMdiArea(this);
+    mdi_ = new WorkArea(this);
     mdi_->setObjectName(QStringLiteral("MDIArea"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "shell/WindowRegistry.h"
 
 #include "shell/MdiArrange.h"
+#include "shell/WorkArea.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -116,8 +117,12 @@ void WindowRegistry::focus(QWidget* window)
         if (sub->isMinimized())
             sub->showNormal();
         area_->setActiveSubWindow(sub);
-        if (sub->widget())
-            sub->widget()->setFocus();
+        // The keyboard goes to a control of the window, not to the window itself, so that Return
+        // in a block window's first value box opens the value editor at once.
+        if (QWidget* inner = sub->widget()) {
+            QWidget* control = WorkArea::keyboardControl(inner);
+            (control ? control : inner)->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     window->raise();
@@ -151,7 +156,9 @@ QWidget* WindowRegistry::showNumbered(const QString& form, const QString& text, 
     if (!factory)
         return nullptr;
     formArgument = number;
-    return openChild(factory());
+    QMdiSubWindow* sub = openChild(factory());
+    focus(sub);
+    return sub;
 }
 
 QWidget* WindowRegistry::showOwned(const QString& form)

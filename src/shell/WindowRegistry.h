@@ -52,7 +52,7 @@ public:
     // focused unless told not.
     QWidget* showSingle(const QString& form, bool focus = true);
     // Numbered window: focuses the window with this caption; otherwise sets the argument to the
-    // number and creates a new one, whose load handler reads it.
+    // number and creates a new one, whose load handler reads it, and focuses that.
     QWidget* showNumbered(const QString& form, const QString& caption, std::uint8_t number,
                           std::uint8_t& formArgument);
     // The one instance of a window owned by the main window but not inside it.
@@ -60,7 +60,8 @@ public:
     // A modal window without owner; false when it has no opener.
     bool runDialog(const QString& form);
 
-    // Makes a window the active one; a minimised MDI child comes back to its normal state.
+    // Brings the window forward and gives it the keyboard: a child of the work area, restored
+    // when minimised, on the control that last had it there, else on its first Tab stop.
     void focus(QWidget* window);
 
     // From the last window down to position 1.

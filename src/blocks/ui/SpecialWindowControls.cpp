@@ -59,6 +59,8 @@ void addFaultLogControls(BlockWindow& window, const DateTimeText& texts)
     history->setObjectName(QStringLiteral("TextFaultLog"));
     history->setGeometry(twips(1320, 120, 2895, 1455));
     history->setReadOnly(true);
+    // A caret shows that the history has the keyboard, and the arrows move through it.
+    history->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     history->setLineWrapMode(QPlainTextEdit::NoWrap);
     history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

@@ -5,6 +5,7 @@
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
 #include "shell/FixedMdiFrame.h"
+#include "shell/KeyboardScrollBar.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -44,7 +45,8 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, int lef
 
 QScrollBar* horizontalScroll(QWidget* parent, const char* name, int left, int top)
 {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    // A Tab stop that the arrows and Page Up/Down move, so an input is set without a mouse.
+    auto* bar = new KeyboardScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QString::fromLatin1(name));
     bar->setGeometry(twips(left, top, 2055, 255));
     bar->setSingleStep(1);
