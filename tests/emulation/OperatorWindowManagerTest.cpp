@@ -3,8 +3,9 @@
 // brings the main window forward, and Window > Minimize All and Restore All take the panel away
 // and back without taking the main window with it. What the window manager sees is read from the
 // X server itself: WM_TRANSIENT_FOR, the allowed actions and the stacking order on the root.
-// With VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought forward is
-// saved there as a PNG.
+// While the drive runs or jogs from the panel, the window manager's close box and Alt+F4 leave
+// it open. With VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought
+// forward, and the panel with the keyboard on Jog, are saved there as PNGs.
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
@@ -19,14 +20,17 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -63,6 +67,15 @@ struct OperatorWindowManagerTest : ::testing::Test, ModelFixture {
             if (auto* form = qobject_cast<FormVirtualOperator*>(w))
                 return form;
         return nullptr;
+    }
+
+    // Makes the window the active one, as the user's click on it does.
+    bool activate(QWidget& w)
+    {
+        return waitUntil([&] {
+            wm::activate(w.winId());
+            return waitUntil([&] { return x.activeWindow() == w.winId() && QApplication::activeWindow() == &w; }, 1000);
+        });
     }
 
     // Shown by the window manager: managed, mapped and drawn.
@@ -208,6 +221,105 @@ TEST_F(OperatorWindowManagerTest, ClosingTheSetupDialogMakesThePanelActiveAgain)
         })) << "active: " << x.activeWindow() << ", the main window " << window->winId();
         // And it stays there.
         EXPECT_FALSE(waitUntil([&] { return x.activeWindow() != panel->winId(); }, 300));
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// Counts the close requests that reach a window, refused or not.
+class CloseRequests : public QObject {
+public:
+    explicit CloseRequests(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Close;
+        return false;
+    }
+};
+
+QPoint centreOf(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
+
+// The close box (asked of the window manager as a task bar asks it) and Alt+F4 (openbox's own
+// key binding) reach the panel while the drive runs and while Jog is held, by the mouse or by
+// Space; the panel stays on the screen and the drive keeps its command. Stopped, either closes it.
+TEST_F(OperatorWindowManagerTest, ThePanelRefusesTheCloseBoxAndAltF4WhileRunningOrJogging)
+{
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    FormVirtualOperator* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+    ASSERT_TRUE(activate(*panel));
+    auto* run = panel->findChild<QPushButton*>(QStringLiteral("CommandRun"));
+    auto* stop = panel->findChild<QPushButton*>(QStringLiteral("CommandStop"));
+    auto* jog = panel->findChild<QPushButton*>(QStringLiteral("CommandJog"));
+    auto* close = panel->findChild<QPushButton*>(QStringLiteral("CommandClose"));
+    ASSERT_TRUE(run && stop && jog && close);
+
+    const struct {
+        const char* how;
+        std::function<void(FormVirtualOperator&)> request;
+    } requests[] = {
+        {"close box", [](FormVirtualOperator& p) { wm::close(p.winId()); }},
+        {"Alt+F4", [](FormVirtualOperator&) { wm::keys({XK_Alt_L, XK_F4}); }},
+    };
+    const struct {
+        const char* state;
+        int tag;
+        std::function<void()> begin, end;
+        const char* grab;
+    } states[] = {
+        {"RUN", 239, [&] { wm::click(centreOf(*run)); }, [&] { wm::click(centreOf(*stop)); }, nullptr},
+        {"JOG held by the mouse", 241, [&] { wm::pressButton(centreOf(*jog)); }, [] { wm::releaseButton(); },
+         nullptr},
+        // The mouse's click left the keyboard on Jog.
+        {"JOG held by Space", 241,
+         [&] {
+             ASSERT_TRUE(jog->hasFocus());
+             wm::pressKey(XK_space);
+         },
+         [] { wm::releaseKey(XK_space); }, "VirtualOperatorJogHeldBySpace.png"},
+    };
+    CloseRequests closes(*panel);
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        s.begin();
+        ASSERT_TRUE(waitUntil([&] { return at(s.tag).Value == 1 && !close->isEnabled(); }));
+        const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS");
+        if (s.grab && !folder.isEmpty() && QDir().mkpath(folder))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(s.grab));
+        for (const auto& r : requests) {
+            SCOPED_TRACE(r.how);
+            const int before = closes.count;
+            r.request(*panel);
+            ASSERT_TRUE(waitUntil([&] { return closes.count > before; }));
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_TRUE(isOnScreen(*panel));
+            EXPECT_EQ(at(s.tag).Value, 1);
+            EXPECT_FALSE(close->isEnabled());
+            EXPECT_TRUE(activate(*panel));
+        }
+        s.end();
+        EXPECT_TRUE(waitUntil([&] { return at(s.tag).Value == 0 && close->isEnabled(); }));
+    }
+
+    // Stopped, each closes it.
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.how);
+        QPointer<FormVirtualOperator> open = panel ? panel : openPanel();
+        ASSERT_FALSE(open.isNull());
+        ASSERT_TRUE(waitUntil([&] { return isOnScreen(*open); }));
+        ASSERT_TRUE(activate(*open));
+        r.request(*open);
+        EXPECT_TRUE(waitUntil([&] { return open.isNull(); }));
+        panel = nullptr;
     }
 }
 
