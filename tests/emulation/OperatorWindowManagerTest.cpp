@@ -253,22 +253,34 @@ TEST_F(OperatorWindowManagerTest, ThePanelRefusesTheCloseBoxAndAltF4WhileRunning
 {
     ASSERT_TRUE(x.ok());
     ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
-    FormVirtualOperator* panel = openPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
-    ASSERT_TRUE(activate(*panel));
-    auto* run = panel->findChild<QPushButton*>(QStringLiteral("CommandRun"));
-    auto* stop = panel->findChild<QPushButton*>(QStringLiteral("CommandStop"));
-    auto* jog = panel->findChild<QPushButton*>(QStringLiteral("CommandJog"));
-    auto* close = panel->findChild<QPushButton*>(QStringLiteral("CommandClose"));
-    ASSERT_TRUE(run && stop && jog && close);
+    QPointer<FormVirtualOperator> panel;
+    QPushButton* run = nullptr;
+    QPushButton* stop = nullptr;
+    QPushButton* jog = nullptr;
+    QPushButton* close = nullptr;
+    std::unique_ptr<CloseRequests> closes;
+    // The panel on the screen and active; opened again when a request closed it.
+    const auto open = [&] {
+        if (!panel) {
+            panel = openPanel();
+            ASSERT_FALSE(panel.isNull());
+            closes = std::make_unique<CloseRequests>(*panel);
+            run = panel->findChild<QPushButton*>(QStringLiteral("CommandRun"));
+            stop = panel->findChild<QPushButton*>(QStringLiteral("CommandStop"));
+            jog = panel->findChild<QPushButton*>(QStringLiteral("CommandJog"));
+            close = panel->findChild<QPushButton*>(QStringLiteral("CommandClose"));
+            ASSERT_TRUE(run && stop && jog && close);
+        }
+        ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+        ASSERT_TRUE(activate(*panel));
+    };
 
     const struct {
         const char* how;
-        std::function<void(FormVirtualOperator&)> request;
+        std::function<void()> request;
     } requests[] = {
-        {"close box", [](FormVirtualOperator& p) { wm::close(p.winId()); }},
-        {"Alt+F4", [](FormVirtualOperator&) { wm::keys({XK_Alt_L, XK_F4}); }},
+        {"close box", [&] { wm::close(panel->winId()); }},
+        {"Alt+F4", [] { wm::keys({XK_Alt_L, XK_F4}); }},
     };
     const struct {
         const char* state;
@@ -279,47 +291,62 @@ TEST_F(OperatorWindowManagerTest, ThePanelRefusesTheCloseBoxAndAltF4WhileRunning
         {"RUN", 239, [&] { wm::click(centreOf(*run)); }, [&] { wm::click(centreOf(*stop)); }, nullptr},
         {"JOG held by the mouse", 241, [&] { wm::pressButton(centreOf(*jog)); }, [] { wm::releaseButton(); },
          nullptr},
-        // The mouse's click left the keyboard on Jog.
         {"JOG held by Space", 241,
          [&] {
+             for (int i = 0; i < 20 && !jog->hasFocus(); ++i) {
+                 const QWidget* was = QApplication::focusWidget();
+                 wm::keys({XK_Tab});
+                 waitUntil([&] { return QApplication::focusWidget() != was; });
+             }
              ASSERT_TRUE(jog->hasFocus());
              wm::pressKey(XK_space);
          },
          [] { wm::releaseKey(XK_space); }, "VirtualOperatorJogHeldBySpace.png"},
     };
-    CloseRequests closes(*panel);
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
+        open();
+        if (HasFatalFailure())
+            return;
         s.begin();
-        ASSERT_TRUE(waitUntil([&] { return at(s.tag).Value == 1 && !close->isEnabled(); }));
+        const bool begun = waitUntil([&] { return at(s.tag).Value == 1 && !close->isEnabled(); });
+        EXPECT_TRUE(begun);
         const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS");
-        if (s.grab && !folder.isEmpty() && QDir().mkpath(folder))
+        if (begun && s.grab && !folder.isEmpty() && QDir().mkpath(folder))
             QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(s.grab));
         for (const auto& r : requests) {
+            if (!begun || panel.isNull())
+                break;
             SCOPED_TRACE(r.how);
-            const int before = closes.count;
-            r.request(*panel);
-            ASSERT_TRUE(waitUntil([&] { return closes.count > before; }));
-            EXPECT_TRUE(panel->isVisible());
+            const int before = closes->count;
+            r.request();
+            EXPECT_TRUE(waitUntil([&] { return closes->count > before; }));
+            if (panel.isNull() || !panel->isVisible()) {
+                ADD_FAILURE() << "the panel closed";
+                EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
+                break;
+            }
             EXPECT_TRUE(isOnScreen(*panel));
             EXPECT_EQ(at(s.tag).Value, 1);
             EXPECT_FALSE(close->isEnabled());
             EXPECT_TRUE(activate(*panel));
         }
+        // Ended whatever happened, so that no button or key stays held.
         s.end();
-        EXPECT_TRUE(waitUntil([&] { return at(s.tag).Value == 0 && close->isEnabled(); }));
+        if (panel)
+            EXPECT_TRUE(waitUntil([&] { return at(s.tag).Value == 0 && close->isEnabled(); }));
+        else if (s.tag == 239)
+            at(239).Value = 0;  // the stop the closed panel could not give
     }
 
     // Stopped, each closes it.
     for (const auto& r : requests) {
         SCOPED_TRACE(r.how);
-        QPointer<FormVirtualOperator> open = panel ? panel : openPanel();
-        ASSERT_FALSE(open.isNull());
-        ASSERT_TRUE(waitUntil([&] { return isOnScreen(*open); }));
-        ASSERT_TRUE(activate(*open));
-        r.request(*open);
-        EXPECT_TRUE(waitUntil([&] { return open.isNull(); }));
-        panel = nullptr;
+        open();
+        if (HasFatalFailure())
+            return;
+        r.request();
+        EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
     }
 }
 
