@@ -95,6 +95,12 @@ struct OperatorToolsUiTest : ::testing::Test, ModelFixture {
         window->action("mnuToolsVirtualOperator")->trigger();
         return panel();
     }
+    // Open and the active window, so that it has the keyboard.
+    FormVirtualOperator* openActivePanel()
+    {
+        FormVirtualOperator* form = openPanel();
+        return form && QTest::qWaitForWindowActive(form) ? form : nullptr;
+    }
     // Tab pressed as the user does, from the control with the focus, until the target has it;
     // false when Tab never reaches it.
     static bool tabTo(QWidget* target)
@@ -378,9 +384,8 @@ TEST_F(OperatorToolsUiTest, RunStopAndJogGateCloseAndJog)
 // drive jogs: the key's repeats keep it going, its release or the focus leaving end it.
 TEST_F(OperatorToolsUiTest, SpaceOnJogJogsWhileHeld)
 {
-    FormVirtualOperator* form = openPanel();
+    FormVirtualOperator* form = openActivePanel();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     auto* close = child<QPushButton>(form, QStringLiteral("CommandClose"));
     auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
     ASSERT_TRUE(tabTo(jog));
@@ -420,9 +425,8 @@ TEST_F(OperatorToolsUiTest, SpaceOnJogJogsWhileHeld)
 // refuses it and nothing is written; stopped, the same request closes it.
 TEST_F(OperatorToolsUiTest, ThePanelRefusesTheWindowSystemsCloseWhileRunningOrJogging)
 {
-    FormVirtualOperator* form = openPanel();
+    FormVirtualOperator* form = openActivePanel();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     auto* run = child<QPushButton>(form, QStringLiteral("CommandRun"));
     auto* stop = child<QPushButton>(form, QStringLiteral("CommandStop"));
     auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
@@ -521,9 +525,8 @@ TEST_F(OperatorToolsUiTest, EveryTabStopDrawsItsFocus)
 {
     state.VirtualSettings[1] = VirtualSetting{100, 0, 1000, 0};
     state.VirtualSettings[7] = VirtualSetting{88, 0, 0, 0};
-    FormVirtualOperator* form = openPanel();
+    FormVirtualOperator* form = openActivePanel();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     const QStringList reviewed = {QStringLiteral("CommandJog"), QStringLiteral("CommandSetup"),

@@ -4,8 +4,9 @@
 // and back without taking the main window with it. What the window manager sees is read from the
 // X server itself: WM_TRANSIENT_FOR, the allowed actions and the stacking order on the root.
 // While the drive runs or jogs from the panel, the window manager's close box and Alt+F4 leave
-// it open. With VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought
-// forward, and the panel with the keyboard on Jog, are saved there as PNGs.
+// it open; made active, it shows at once which control has the keyboard. With
+// VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought forward, and with
+// Jog held by Space, are saved there as PNGs.
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -348,6 +350,27 @@ TEST_F(OperatorWindowManagerTest, ThePanelRefusesTheCloseBoxAndAltF4WhileRunning
         r.request();
         EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
     }
+}
+
+// Opened and made active by the window manager, the panel already shows which control has the
+// keyboard, before any Tab: Space there would run the drive. The control and a few pixels around
+// it, grabbed then and once Tab has taken the focus on, differ.
+TEST_F(OperatorWindowManagerTest, TheOpenedPanelShowsWhereTheKeyboardIs)
+{
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    FormVirtualOperator* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+    ASSERT_TRUE(activate(*panel));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->window(), panel);
+    const QRect around = QRect(focused->mapTo(panel, QPoint(0, 0)), focused->size()).adjusted(-3, -3, 3, 3);
+    const QImage marked = panel->grab(around).toImage();
+    wm::keys({XK_Tab});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != focused; }));
+    EXPECT_TRUE(panel->grab(around).toImage() != marked);
 }
 
 }  // namespace

@@ -332,8 +332,8 @@ bool FormVirtualOperator::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         case QEvent::FocusOut:
-            // The key's release goes where the focus went. A popup taking the focus leaves the
-            // button drawn pressed: it comes up with the jog it drew.
+            // The key's release goes where the focus went, so the jog ends here. The button
+            // itself stays down when a popup takes the focus; it comes up with the jog.
             logic_.jogReleased();
             jog_->setDown(false);
             return false;
