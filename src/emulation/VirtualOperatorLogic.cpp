@@ -44,6 +44,8 @@ void VirtualOperatorLogic::load()
     }
     for (int k = 0; k < kChannels; ++k)
         AssignCaption(k);
+    running_ = model_.hasTag(kRunTag) && model_.record(kRunTag).Value != 0;
+    notify();
 }
 
 void VirtualOperatorLogic::run()

@@ -63,7 +63,9 @@ public:
     void setOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
     // The panel's load: every link parameter to 0 in ascending order, Logic Select to 1, then
-    // each signal's position to its destination and every caption.
+    // each signal's position to its destination and every caption. A drive that an earlier panel
+    // left running (Window > Close All closes a running panel without stopping it) still runs:
+    // Run set in the table opens the panel running, with Close and Jog disabled until Stop.
     void load();
 
     // Run disables Close and Jog until Stop; a held Jog disables Close until released.

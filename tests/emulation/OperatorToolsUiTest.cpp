@@ -18,10 +18,13 @@
 #include "support/presets_fixture.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace vantrel::test {
 namespace {
@@ -89,6 +94,22 @@ struct OperatorToolsUiTest : ::testing::Test, ModelFixture {
         fakes.messages.answer(MessageResult::Yes);
         window->action("mnuToolsVirtualOperator")->trigger();
         return panel();
+    }
+    // Open and the active window, so that it has the keyboard.
+    FormVirtualOperator* openActivePanel()
+    {
+        FormVirtualOperator* form = openPanel();
+        return form && QTest::qWaitForWindowActive(form) ? form : nullptr;
+    }
+    // Tab pressed as the user does, from the control with the focus, until the target has it;
+    // false when Tab never reaches it.
+    static bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
+            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : target->window();
+            QTest::keyClick(from, Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
     }
     // Loads a parameter file that assigns Signal B to tag 100 and Digital B to tag 101, finding
     // the panel as the program does.
@@ -359,20 +380,191 @@ TEST_F(OperatorToolsUiTest, RunStopAndJogGateCloseAndJog)
     EXPECT_EQ(at(241).Value, 0);
 }
 
-TEST_F(OperatorToolsUiTest, TheTitleBarCloseClosesARunningPanelAndWritesNothing)
+// Space on Jog jogs as a held mouse button does, and the button draws pressed exactly while the
+// drive jogs: the key's repeats keep it going, its release or the focus leaving end it.
+TEST_F(OperatorToolsUiTest, SpaceOnJogJogsWhileHeld)
 {
-    FormVirtualOperator* form = openPanel();
+    FormVirtualOperator* form = openActivePanel();
     ASSERT_NE(form, nullptr);
-    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandRun")), Qt::LeftButton);
-    const auto before = state.Params;
-    QPointer<FormVirtualOperator> watch(form);
-    EXPECT_TRUE(form->close());
-    QTRY_VERIFY(watch.isNull());
-    for (std::size_t tag = 0; tag < before.size(); ++tag) {
-        EXPECT_EQ(state.Params[tag].Value, before[tag].Value) << tag;
-        EXPECT_EQ(state.Params[tag].WriteFlag, before[tag].WriteFlag) << tag;
+    auto* close = child<QPushButton>(form, QStringLiteral("CommandClose"));
+    auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
+    ASSERT_TRUE(tabTo(jog));
+
+    QTest::keyPress(jog, Qt::Key_Space);
+    EXPECT_EQ(at(241).Value, 1);
+    EXPECT_EQ(at(241).WriteFlag, 2);
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_TRUE(jog->isDown());
+    // Held, the keyboard repeats the key: a release and a press, both marked as repeats.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(jog, &release);
+        QApplication::sendEvent(jog, &press);
+        EXPECT_EQ(at(241).Value, 1);
+        EXPECT_FALSE(close->isEnabled());
     }
-    EXPECT_EQ(at(239).Value, 1);
+    QTest::keyRelease(jog, Qt::Key_Space);
+    EXPECT_EQ(at(241).Value, 0);
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_FALSE(jog->isDown());
+
+    // Tab while Space is held: the focus leaves (passing Close, disabled while Jog is held) and
+    // the jog ends with it.
+    QTest::keyPress(jog, Qt::Key_Space);
+    EXPECT_EQ(at(241).Value, 1);
+    QTest::keyClick(jog, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), jog);
+    EXPECT_EQ(at(241).Value, 0);
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_FALSE(jog->isDown());
+}
+
+// The close box and Alt+F4 reach the panel as the window system's close request to its window.
+// While Close is disabled (the drive runs, or Jog is held by the mouse or by Space) the panel
+// refuses it and nothing is written; stopped, the same request closes it.
+TEST_F(OperatorToolsUiTest, ThePanelRefusesTheWindowSystemsCloseWhileRunningOrJogging)
+{
+    FormVirtualOperator* form = openActivePanel();
+    ASSERT_NE(form, nullptr);
+    auto* run = child<QPushButton>(form, QStringLiteral("CommandRun"));
+    auto* stop = child<QPushButton>(form, QStringLiteral("CommandStop"));
+    auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
+    auto* close = child<QPushButton>(form, QStringLiteral("CommandClose"));
+    QPointer<FormVirtualOperator> watch(form);
+    const auto closeRequest = [&] {
+        QCloseEvent event;
+        QApplication::sendEvent(form->windowHandle(), &event);
+        return event.isAccepted();
+    };
+
+    const struct {
+        const char* state;
+        std::function<void()> begin, end;
+    } states[] = {
+        {"RUN", [&] { QTest::mouseClick(run, Qt::LeftButton); }, [&] { QTest::mouseClick(stop, Qt::LeftButton); }},
+        {"JOG held by the mouse", [&] { QTest::mousePress(jog, Qt::LeftButton); },
+         [&] { QTest::mouseRelease(jog, Qt::LeftButton); }},
+        {"JOG held by Space",
+         [&] {
+             ASSERT_TRUE(tabTo(jog));
+             QTest::keyPress(jog, Qt::Key_Space);
+         },
+         [&] { QTest::keyRelease(jog, Qt::Key_Space); }},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        s.begin();
+        ASSERT_FALSE(close->isEnabled());
+        const auto before = state.Params;
+        EXPECT_FALSE(closeRequest());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(watch.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(close->isEnabled());
+        for (std::size_t tag = 0; tag < before.size(); ++tag) {
+            EXPECT_EQ(state.Params[tag].Value, before[tag].Value) << tag;
+            EXPECT_EQ(state.Params[tag].WriteFlag, before[tag].WriteFlag) << tag;
+        }
+        s.end();
+        EXPECT_TRUE(close->isEnabled());
+        EXPECT_EQ(at(239).Value, 0);
+        EXPECT_EQ(at(241).Value, 0);
+    }
+    EXPECT_TRUE(closeRequest());
+    QTRY_VERIFY(watch.isNull());
+}
+
+// Window > Close All and leaving the program close a running panel as they always did: closing
+// writes nothing, so the drive runs on. Opened again, the panel shows it running.
+TEST_F(OperatorToolsUiTest, CloseAllAndLeavingTheProgramCloseARunningPanelThatReopensRunning)
+{
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } closings[] = {
+        {"Window > Close All", [&] { window->action("mnuWindowCloseAll")->trigger(); }},
+        {"leaving the program", [&] { window->close(); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        window->show();
+        FormVirtualOperator* form = openPanel();
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandRun")), Qt::LeftButton);
+        const auto before = state.Params;
+        QPointer<FormVirtualOperator> watch(form);
+        closing.close();
+        QTRY_VERIFY(watch.isNull());
+        for (std::size_t tag = 0; tag < before.size(); ++tag) {
+            EXPECT_EQ(state.Params[tag].Value, before[tag].Value) << tag;
+            EXPECT_EQ(state.Params[tag].WriteFlag, before[tag].WriteFlag) << tag;
+        }
+        EXPECT_EQ(at(239).Value, 1);
+
+        window->show();
+        form = openPanel();
+        ASSERT_NE(form, nullptr);
+        auto* close = child<QPushButton>(form, QStringLiteral("CommandClose"));
+        auto* jog = child<QPushButton>(form, QStringLiteral("CommandJog"));
+        EXPECT_FALSE(close->isEnabled());
+        EXPECT_FALSE(jog->isEnabled());
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("CommandStop")), Qt::LeftButton);
+        EXPECT_EQ(at(239).Value, 0);
+        EXPECT_TRUE(close->isEnabled());
+        EXPECT_TRUE(jog->isEnabled());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(panel() == nullptr);
+    }
+}
+
+// Every Tab stop of the panel shows that it has the keyboard: the control and a few pixels around
+// it, grabbed with the focus Tabbed onto it and again once Tab has taken the focus on, differ.
+// The panel with the focus on a few of them goes into the build tree for review.
+TEST_F(OperatorToolsUiTest, EveryTabStopDrawsItsFocus)
+{
+    state.VirtualSettings[1] = VirtualSetting{100, 0, 1000, 0};
+    state.VirtualSettings[7] = VirtualSetting{88, 0, 0, 0};
+    FormVirtualOperator* form = openActivePanel();
+    ASSERT_NE(form, nullptr);
+    const QDir folder(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QStringList reviewed = {QStringLiteral("CommandJog"), QStringLiteral("CommandSetup"),
+                                  QStringLiteral("VScrollSignal(1)"), QStringLiteral("CommandDigital(7)")};
+
+    const char* const stops[] = {
+        "CommandRun",       "CommandStop",       "CommandJog",        "CommandClose",      "CommandSetup",
+        "CommandHelp",      "VScrollSignal(0)",  "VScrollSignal(1)",  "VScrollSignal(2)",  "VScrollSignal(3)",
+        "VScrollSignal(4)", "VScrollSignal(5)",  "CommandDigital(6)", "CommandDigital(7)", "CommandDigital(8)",
+        "CommandDigital(9)", "CommandDigital(10)", "CommandDigital(11)",
+    };
+    for (const char* name : stops) {
+        SCOPED_TRACE(name);
+        auto* control = child<QWidget>(form, QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(tabTo(control));
+        const QRect around = QRect(control->mapTo(form, QPoint(0, 0)), control->size()).adjusted(-3, -3, 3, 3);
+        const QImage focused = form->grab(around).toImage();
+        if (reviewed.contains(QString::fromLatin1(name))) {
+            const QString file = QStringLiteral("FormVirtualOperator-focus-%1.png")
+                                     .arg(QString::fromLatin1(name).remove(QLatin1Char('(')).remove(QLatin1Char(')')));
+            EXPECT_TRUE(form->grab().save(folder.filePath(file)));
+        }
+        QTest::keyClick(control, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), control);
+        const QImage unfocused = form->grab(around).toImage();
+        ASSERT_EQ(focused.size(), unfocused.size());
+        int marked = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x) {
+                const QColor a = focused.pixelColor(x, y);
+                const QColor b = unfocused.pixelColor(x, y);
+                marked += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())}) > 24;
+            }
+        // A mark a user sees: more than a few stray pixels.
+        EXPECT_GE(marked, 40);
+    }
 }
 
 TEST_F(OperatorToolsUiTest, TheChannelMenuOpensForTheColumnUnderThePointer)

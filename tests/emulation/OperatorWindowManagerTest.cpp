@@ -3,8 +3,10 @@
 // brings the main window forward, and Window > Minimize All and Restore All take the panel away
 // and back without taking the main window with it. What the window manager sees is read from the
 // X server itself: WM_TRANSIENT_FOR, the allowed actions and the stacking order on the root.
-// With VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought forward is
-// saved there as a PNG.
+// While the drive runs or jogs from the panel, the window manager's close box and Alt+F4 leave
+// it open; made active, it shows at once which control has the keyboard. With
+// VANTREL_WINDOW_GRABS set to a folder, the screen with the main window brought forward, and with
+// Jog held by Space, are saved there as PNGs.
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
@@ -19,14 +21,18 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -63,6 +69,15 @@ struct OperatorWindowManagerTest : ::testing::Test, ModelFixture {
             if (auto* form = qobject_cast<FormVirtualOperator*>(w))
                 return form;
         return nullptr;
+    }
+
+    // Makes the window the active one, as the user's click on it does.
+    bool activate(QWidget& w)
+    {
+        return waitUntil([&] {
+            wm::activate(w.winId());
+            return waitUntil([&] { return x.activeWindow() == w.winId() && QApplication::activeWindow() == &w; }, 1000);
+        });
     }
 
     // Shown by the window manager: managed, mapped and drawn.
@@ -209,6 +224,153 @@ TEST_F(OperatorWindowManagerTest, ClosingTheSetupDialogMakesThePanelActiveAgain)
         // And it stays there.
         EXPECT_FALSE(waitUntil([&] { return x.activeWindow() != panel->winId(); }, 300));
     }
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// Counts the close requests that reach a window, refused or not.
+class CloseRequests : public QObject {
+public:
+    explicit CloseRequests(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Close;
+        return false;
+    }
+};
+
+QPoint centreOf(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
+
+// The close box (asked of the window manager as a task bar asks it) and Alt+F4 (openbox's own
+// key binding) reach the panel while the drive runs and while Jog is held, by the mouse or by
+// Space; the panel stays on the screen and the drive keeps its command. Stopped, either closes it.
+TEST_F(OperatorWindowManagerTest, ThePanelRefusesTheCloseBoxAndAltF4WhileRunningOrJogging)
+{
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    QPointer<FormVirtualOperator> panel;
+    QPushButton* run = nullptr;
+    QPushButton* stop = nullptr;
+    QPushButton* jog = nullptr;
+    QPushButton* close = nullptr;
+    std::unique_ptr<CloseRequests> closes;
+    // The panel on the screen and active; opened again when a request closed it.
+    const auto open = [&] {
+        if (!panel) {
+            panel = openPanel();
+            ASSERT_FALSE(panel.isNull());
+            closes = std::make_unique<CloseRequests>(*panel);
+            run = panel->findChild<QPushButton*>(QStringLiteral("CommandRun"));
+            stop = panel->findChild<QPushButton*>(QStringLiteral("CommandStop"));
+            jog = panel->findChild<QPushButton*>(QStringLiteral("CommandJog"));
+            close = panel->findChild<QPushButton*>(QStringLiteral("CommandClose"));
+            ASSERT_TRUE(run && stop && jog && close);
+        }
+        ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+        ASSERT_TRUE(activate(*panel));
+    };
+
+    const struct {
+        const char* how;
+        std::function<void()> request;
+    } requests[] = {
+        {"close box", [&] { wm::close(panel->winId()); }},
+        {"Alt+F4", [] { wm::keys({XK_Alt_L, XK_F4}); }},
+    };
+    const struct {
+        const char* state;
+        int tag;
+        std::function<void()> begin, end;
+        const char* grab;
+    } states[] = {
+        {"RUN", 239, [&] { wm::click(centreOf(*run)); }, [&] { wm::click(centreOf(*stop)); }, nullptr},
+        {"JOG held by the mouse", 241, [&] { wm::pressButton(centreOf(*jog)); }, [] { wm::releaseButton(); },
+         nullptr},
+        {"JOG held by Space", 241,
+         [&] {
+             for (int i = 0; i < 20 && !jog->hasFocus(); ++i) {
+                 const QWidget* was = QApplication::focusWidget();
+                 wm::keys({XK_Tab});
+                 waitUntil([&] { return QApplication::focusWidget() != was; });
+             }
+             ASSERT_TRUE(jog->hasFocus());
+             wm::pressKey(XK_space);
+         },
+         [] { wm::releaseKey(XK_space); }, "VirtualOperatorJogHeldBySpace.png"},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        open();
+        if (HasFatalFailure())
+            return;
+        s.begin();
+        const bool begun = waitUntil([&] { return at(s.tag).Value == 1 && !close->isEnabled(); });
+        EXPECT_TRUE(begun);
+        const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS");
+        if (begun && s.grab && !folder.isEmpty() && QDir().mkpath(folder))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(s.grab));
+        for (const auto& r : requests) {
+            if (!begun || panel.isNull())
+                break;
+            SCOPED_TRACE(r.how);
+            const int before = closes->count;
+            r.request();
+            EXPECT_TRUE(waitUntil([&] { return closes->count > before; }));
+            if (panel.isNull() || !panel->isVisible()) {
+                ADD_FAILURE() << "the panel closed";
+                EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
+                break;
+            }
+            EXPECT_TRUE(isOnScreen(*panel));
+            EXPECT_EQ(at(s.tag).Value, 1);
+            EXPECT_FALSE(close->isEnabled());
+            EXPECT_TRUE(activate(*panel));
+        }
+        // Ended whatever happened, so that no button or key stays held.
+        s.end();
+        if (panel)
+            EXPECT_TRUE(waitUntil([&] { return at(s.tag).Value == 0 && close->isEnabled(); }));
+        else if (s.tag == 239)
+            at(239).Value = 0;  // the stop the closed panel could not give
+    }
+
+    // Stopped, each closes it.
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.how);
+        open();
+        if (HasFatalFailure())
+            return;
+        r.request();
+        EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
+    }
+}
+
+// Opened and made active by the window manager, the panel already shows which control has the
+// keyboard, before any Tab: Space there would run the drive. The control and a few pixels around
+// it, grabbed then and once Tab has taken the focus on, differ.
+TEST_F(OperatorWindowManagerTest, TheOpenedPanelShowsWhereTheKeyboardIs)
+{
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*window); }));
+    FormVirtualOperator* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(*panel); }));
+    ASSERT_TRUE(activate(*panel));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->window(), panel);
+    const QRect around = QRect(focused->mapTo(panel, QPoint(0, 0)), focused->size()).adjusted(-3, -3, 3, 3);
+    const QImage marked = panel->grab(around).toImage();
+    wm::keys({XK_Tab});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != focused; }));
+    EXPECT_TRUE(panel->grab(around).toImage() != marked);
 }
 
 }  // namespace

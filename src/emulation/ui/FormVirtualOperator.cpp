@@ -7,6 +7,7 @@
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
 #include "shell/FixedFrame.h"
+#include "shell/FocusMark.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -196,8 +198,9 @@ void FormVirtualOperator::buildControls()
     jog_->setToolTip(QStringLiteral("Jog"));
     connect(run_, &QPushButton::clicked, this, [this] { logic_.run(); });
     connect(stop_, &QPushButton::clicked, this, [this] { logic_.stop(); });
-    // Any mouse button jogs: the button's own signals answer the left one only, and its release
-    // signal also fires when the pointer leaves it.
+    // Any mouse button jogs, and so does the key that presses a button (Space) while it is held:
+    // the button's own signals answer the left mouse button only, and its release signal also
+    // fires when the pointer leaves it.
     jog_->installEventFilter(this);
 
     close_ = button(this, "CommandClose", QStringLiteral("Close"), 7200, 600, 1335, 375);
@@ -224,7 +227,7 @@ void FormVirtualOperator::buildControls()
         names_[i] = centredLabel(signalFrame_, QStringLiteral("LabelInputName(%1)").arg(k), left, 300, 600);
         names_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         values_[i] = centredLabel(signalFrame_, QStringLiteral("LabelSignalValue(%1)").arg(k), left, 900, 240);
-        auto* bar = new QScrollBar(Qt::Vertical, signalFrame_);
+        auto* bar = new FocusMarkedScrollBar(Qt::Vertical, signalFrame_);
         bar->setObjectName(QStringLiteral("VScrollSignal(%1)").arg(k));
         bar->setGeometry(twips(600 + kColumnWidth * k, 1170, 255, 2325));
         bar->setSingleStep(1);
@@ -315,6 +318,25 @@ bool FormVirtualOperator::eventFilter(QObject* watched, QEvent* event)
         case QEvent::UngrabMouse:
             logic_.jogReleased();
             return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // The keys a push button draws pressed while they are held; the key's own repeats
+            // while held neither start nor end a jog.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->isAutoRepeat())
+                return false;
+            if (event->type() == QEvent::KeyRelease)
+                logic_.jogReleased();
+            else if (!logic_.jogHeld())
+                logic_.jogPressed();
+            return false;
+        }
+        case QEvent::FocusOut:
+            // The key's release goes where the focus went, so the jog ends here. The button
+            // itself stays down when a popup takes the focus; it comes up with the jog.
+            logic_.jogReleased();
+            jog_->setDown(false);
+            return false;
         default: return false;
         }
     }
@@ -347,6 +369,10 @@ void FormVirtualOperator::showEvent(QShowEvent* event)
             move(frame.topLeft());
         }
     }
+    // The style marks the control with the keyboard only once the keyboard has moved it; here
+    // Space on the control that has it runs or jogs the drive, and the arrows move a signal, so
+    // the mark shows from the start, also where a click put the focus.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QWidget::showEvent(event);
 }
 
@@ -358,6 +384,13 @@ void FormVirtualOperator::hideEvent(QHideEvent* event)
 
 void FormVirtualOperator::closeEvent(QCloseEvent* event)
 {
+    // The close box, Alt+F4 and the window menu (the window system's close requests) are refused
+    // while the Close button is disabled: the panel holds the only Stop of a drive it runs or
+    // jogs. The program's own closes (Window > Close All, leaving the program) go ahead.
+    if (event->spontaneous() && !logic_.closeEnabled()) {
+        event->ignore();
+        return;
+    }
     // Closing writes nothing of its own: a drive started here keeps running. Only a held Jog is
     // released, since its release can no longer arrive.
     logic_.jogReleased();

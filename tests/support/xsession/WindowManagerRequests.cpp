@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace vantrel::test::wm {
 namespace {
@@ -118,17 +120,67 @@ void close(WId window)
     send(window, "_NET_CLOSE_WINDOW", {0, kSourcePager, 0, 0, 0});
 }
 
-void click(QPoint onScreen)
+namespace {
+
+constexpr std::uint8_t kLeftButton = 1;
+
+// XTEST input: the pointer moved to a point when one is given, then each input in turn (a key or
+// button press or release, with its key code or button number); returns once the server and the
+// window manager have handled them.
+void fake(std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> inputs, const QPoint* pointer = nullptr)
 {
-    constexpr std::uint8_t kLeftButton = 1;
     Connection conn;
     xcb_connection_t* c = conn.c;
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootOf(c), static_cast<std::int16_t>(onScreen.x()),
-                        static_cast<std::int16_t>(onScreen.y()), 0);
-    xcb_test_fake_input(c, XCB_BUTTON_PRESS, kLeftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, kLeftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (pointer)
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootOf(c), static_cast<std::int16_t>(pointer->x()),
+                            static_cast<std::int16_t>(pointer->y()), 0);
+    for (const auto& [type, detail] : inputs)
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     handled(c);
     waitForWindowManager(c);
+}
+
+// The key that gives the keysym without a modifier, from the server's keyboard mapping.
+std::uint8_t keycode(std::uint32_t keysym)
+{
+    Connection conn;
+    xcb_connection_t* c = conn.c;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+        xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr),
+        &std::free);
+    if (!reply)
+        std::abort();
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    for (int k = 0; k < count; ++k)
+        if (syms[k * reply->keysyms_per_keycode] == keysym)
+            return static_cast<std::uint8_t>(setup->min_keycode + k);
+    std::abort();
+}
+
+}  // namespace
+
+void click(QPoint onScreen)
+{
+    fake({{XCB_BUTTON_PRESS, kLeftButton}, {XCB_BUTTON_RELEASE, kLeftButton}}, &onScreen);
+}
+
+void pressButton(QPoint onScreen) { fake({{XCB_BUTTON_PRESS, kLeftButton}}, &onScreen); }
+
+void releaseButton() { fake({{XCB_BUTTON_RELEASE, kLeftButton}}); }
+
+void pressKey(std::uint32_t keysym) { fake({{XCB_KEY_PRESS, keycode(keysym)}}); }
+
+void releaseKey(std::uint32_t keysym) { fake({{XCB_KEY_RELEASE, keycode(keysym)}}); }
+
+void keys(std::initializer_list<std::uint32_t> keysyms)
+{
+    for (const std::uint32_t keysym : keysyms)
+        pressKey(keysym);
+    for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
+        releaseKey(*it);
 }
 
 }  // namespace vantrel::test::wm

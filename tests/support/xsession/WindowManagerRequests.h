@@ -6,6 +6,9 @@
 #include <QPoint>
 #include <QWindow>
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace vantrel::test::wm {
 
 void iconify(WId window);
@@ -19,5 +22,17 @@ void close(WId window);
 // (XTEST): the window manager sees it first and brings the window clicked forward, as it does
 // for the user, then the window gets it. Returns once the window manager has handled it.
 void click(QPoint onScreen);
+// The left mouse button pressed there and held, and released later, as click() does.
+void pressButton(QPoint onScreen);
+void releaseButton();
+
+// Keys as the user's keyboard gives them (XTEST), named by their X keysyms (X11/keysymdef.h): the
+// window manager sees them first and acts on its own key bindings (openbox closes the active
+// window on Alt+F4); other keys go to the window with the keyboard. keys() presses them in order
+// and releases them in reverse, as the user types a combination. Each returns once the window
+// manager has handled them.
+void keys(std::initializer_list<std::uint32_t> keysyms);
+void pressKey(std::uint32_t keysym);
+void releaseKey(std::uint32_t keysym);
 
 }  // namespace vantrel::test::wm
