@@ -7,7 +7,7 @@
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
 #include "shell/FixedFrame.h"
-#include "shell/FocusMark.h"
+#include "shell/KeyboardScrollBar.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -227,7 +227,7 @@ void FormVirtualOperator::buildControls()
         names_[i] = centredLabel(signalFrame_, QStringLiteral("LabelInputName(%1)").arg(k), left, 300, 600);
         names_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         values_[i] = centredLabel(signalFrame_, QStringLiteral("LabelSignalValue(%1)").arg(k), left, 900, 240);
-        auto* bar = new FocusMarkedScrollBar(Qt::Vertical, signalFrame_);
+        auto* bar = new KeyboardScrollBar(Qt::Vertical, signalFrame_);
         bar->setObjectName(QStringLiteral("VScrollSignal(%1)").arg(k));
         bar->setGeometry(twips(600 + kColumnWidth * k, 1170, 255, 2325));
         bar->setSingleStep(1);
