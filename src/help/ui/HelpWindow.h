@@ -62,8 +62,6 @@ public:
     void runSearch();
 
 private:
-    // Brings the window back above its owner where the window manager has put the owner above it.
-    void keepAboveOwner();
     void fillContents();
     void fillIndex();
     void filterIndex(const QString& text);
