@@ -838,6 +838,13 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             break;
         case Step::CloseAll: window.action("mnuWindowCloseAll")->trigger(); break;
         }
+        if (row.step == Step::CloseBlockWindow || row.step == Step::CloseAll) {
+            // Gone, as the program's loop deletes them.
+            EXPECT_TRUE(waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return window.mdiArea()->subWindowList().isEmpty();
+            }));
+        }
         switch (row.step) {
         case Step::MessageBox:
         case Step::MessageBoxClicked:
