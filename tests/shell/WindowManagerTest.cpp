@@ -3,7 +3,9 @@
 // the main window's normal place whatever state it ends in, so it does not move from session to
 // session; the help window opens over its caller or beside it, clear of its title bar and
 // buttons, and keeps its frame when another window asks; fixed dialogs are offered only to be
-// moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
+// moved and closed; and, as a table, how help, its caller and what the caller opens next stand
+// to each other (stacking, minimising, the keyboard). The window manager is asked as a task bar
+// asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
