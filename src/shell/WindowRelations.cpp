@@ -144,10 +144,11 @@ void keepAboveOwner(QWidget& owned)
         if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned))
             return;
         // Openbox stacks a window only to the top: above a window the owner opened after this one,
-        // this one would cover it. It waits for that window to close, which restacks again.
+        // this one would cover it. It waits for that window to close, which restacks again. Such
+        // a window is above the owner, or about to be placed there: shown, not managed yet.
         for (const QWidget* other : QApplication::topLevelWidgets()) {
             if (other != &owned && other->isVisible() && ownedBy(*other, *owner) && !ownedBy(*other, owned) &&
-                x11::stackedAbove(*other, *owner))
+                !x11::stackedAbove(*owner, *other))
                 return;
         }
         owned.raise();
