@@ -72,12 +72,12 @@ public:
 private:
     // A click in a tool bar: Qt asks for the keyboard only where it believes the window has not
     // got it, which it learns late, and as the program, which openbox may refuse while it
-    // believes another window is in use. The window asks for the user whenever the X server says
-    // it has not got the keyboard.
+    // believes another window is in use. Once Qt has asked, the window asks for the user where it
+    // has not got the keyboard yet (each request raises it with the windows it owns).
     static void clicked(QWidget& window)
     {
-        if (toolbarTyped(&window) && !x11::holdsKeyboard(window))
-            x11::activateForTheUser(window);
+        if (toolbarTyped(&window))
+            takeKeyboardLater(&window);
     }
 
     static void hidden(QWidget& window)
