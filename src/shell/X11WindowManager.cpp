@@ -190,6 +190,33 @@ bool stackedAbove(const QWidget& upper, const QWidget& lower)
     return u != order.end() && l != order.end() && u > l;  // from the bottom up
 }
 
+bool holdsKeyboard(const QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return focus && focus->focus == static_cast<xcb_window_t>(window.winId());
+}
+
+void activateForTheUser(const QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    constexpr std::uint32_t kFromTheUser = 2;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(window.winId());
+    request.type = atom(c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = kFromTheUser;
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+}
+
 void onStackingChanged(QObject* context, std::function<void()> changed)
 {
     xcb_connection_t* c = connection();
@@ -204,6 +231,8 @@ bool managedByOpenbox() { return false; }
 void putWindowTypeFirst(QWidget&, const char*) {}
 std::optional<QMargins> frameBeforeOpening(QWidget&) { return std::nullopt; }
 bool stackedAbove(const QWidget&, const QWidget&) { return false; }
+bool holdsKeyboard(const QWidget&) { return false; }
+void activateForTheUser(const QWidget&) {}
 void onStackingChanged(QObject*, std::function<void()>) {}
 #endif
 

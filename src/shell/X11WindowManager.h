@@ -29,6 +29,15 @@ std::optional<QMargins> frameBeforeOpening(QWidget& window);
 // _NET_CLIENT_LIST_STACKING); false also when it does not say, or manages neither.
 bool stackedAbove(const QWidget& upper, const QWidget& lower);
 
+// True when the X server gives the window's keyboard input to the window: what the window manager
+// last decided, which Qt hears of only a little later.
+bool holdsKeyboard(const QWidget& window);
+
+// Asks the window manager to give the window the keyboard for something the user did in it (a
+// click, a pick from a list), as a task bar asks (_NET_ACTIVE_WINDOW from the user): a request of
+// the program alone may be refused while the window manager believes another window is in use.
+void activateForTheUser(const QWidget& window);
+
 // Calls changed, from the event loop, whenever the window manager restacks its windows, for as
 // long as context lives.
 void onStackingChanged(QObject* context, std::function<void()> changed);

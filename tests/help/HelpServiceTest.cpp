@@ -144,6 +144,25 @@ TEST_F(HelpServiceTest, RequestAfterOwnerDiedOpensANewWindow)
     EXPECT_TRUE(help.window()->isVisible());
 }
 
+// A widget inside a window cannot own a window; its window does. Help asked for by a block window
+// (a widget inside the main window) belongs to the main window and stays open when the block
+// window closes.
+TEST_F(HelpServiceTest, HelpFromAWidgetInsideAWindowBelongsToTheWindowAndOutlivesTheWidget)
+{
+    help.CHMFile = kBuilt;
+    help.HHShowOnTop = true;
+    caller.show();
+    auto* block = new QWidget(&caller);
+    help.showTopic(block, QStringLiteral("Timer.htm"));
+    QPointer<HelpWindow> window = help.window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(help.lastRequest().owner, &caller);
+    EXPECT_EQ(window->parentWidget(), &caller);
+    delete block;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+}
+
 // The help window opens over the window that asked, not in a corner of the screen over the main
 // window's menus: centred on the caller (a window, or a block window inside the main window),
 // on the caller's screen; where centred it would cover the caller's title bar, beside the caller.

@@ -3,7 +3,9 @@
 // the main window's normal place whatever state it ends in, so it does not move from session to
 // session; the help window opens over its caller or beside it, clear of its title bar and
 // buttons, and keeps its frame when another window asks only where that leaves it free; fixed
-// dialogs are offered only to be moved and closed. The window manager is asked as a task bar asks it, so the program sees only the result.
+// dialogs are offered only to be moved and closed; and, as a table, how help, its caller and
+// what the caller opens next stand to each other (stacking, minimising, the keyboard). The
+// window manager is asked as a task bar asks it, so the program sees only the result.
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
@@ -14,6 +16,8 @@
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/ui/FormSelectCommMode.h"
+#include "shell/FixedMdiFrame.h"
+#include "shell/FormColorSettings.h"
 #include "shell/QtMessagePrompt.h"
 #include "shell/Settings.h"
 #include "shell/WindowPlacement.h"
@@ -25,7 +29,9 @@
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/RegisterWizards.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QDialog>
@@ -35,6 +41,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -493,10 +500,12 @@ TEST_F(WindowManagerHelp, HelpStaysAboveTheWindowThatAskedWhereverTheUserClicksI
     ASSERT_NE(helpWindow, nullptr);
     EXPECT_TRUE(waitUntil([&] { return helpWindow->browser()->source().fileName() == u"AccelDecel.htm"; }));
     EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpWindow->winId(), window.winId()); }));
-    // Owned, it is still a window of its own to the user.
+    // Owned, it is still a window of its own to the user, moved, resized and closed. Openbox would
+    // minimise the main window with it: it is not offered minimising there.
     const QStringList actions = wm::allowedActions(helpWindow->winId());
-    for (const char* offered : {"MOVE", "RESIZE", "MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "CLOSE"})
+    for (const char* offered : {"MOVE", "RESIZE", "CLOSE"})
         EXPECT_TRUE(actions.contains(QLatin1String(offered))) << offered << " not in " << actions.join(u' ').toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.join(u' ').toStdString();
 
     expectAboveAfterAClick(*window.mdiArea()->viewport(), {onScreen(block)}, "work area");
     expectAboveAfterAClick(*block->widget(), {}, "block window's drawing");
@@ -758,6 +767,385 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
                });
     EXPECT_TRUE(checked);
 }
+
+// How the windows stand to each other once help is open, as a table: the window that asked for
+// help (the caller), what opens next or what the user does, and what must then hold. An owned
+// window stays above its owner, and of one owner's windows the one opened or clicked last is on
+// top: help stays above its caller and below what the caller opens after it. Minimising help
+// leaves every other window shown. The keyboard follows the user: a click or a pick from a list
+// gives the window the keyboard, and a window that closes hands it to the window that opened it,
+// even where its help had it. Help from a block window is the main window's.
+enum class Caller { BlockWindow, Wizard, ColorSettings, OperatorSetup };
+enum class Step {
+    MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
+    MessageBoxClicked,  // and then the user clicks on it
+    SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
+    SubDialogClicked,
+    MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
+    ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
+    PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
+    CloseByOk,     // with help holding the keyboard, the caller is closed by a click on its button
+    CloseByCancel,
+    CloseByEsc,  // a click into the caller, then Esc
+    CloseByCloseBox,
+    CloseBlockWindow,  // the block window's close box
+    CloseAll,          // Window > Close All
+};
+// The windows by the part they play.
+enum class Role { Main, Caller, Help, Opened, Panel };
+
+struct RelationRow {
+    const char* name;
+    Caller caller;
+    Step step;
+    std::vector<std::pair<Role, Role>> above;  // the first stacked above the second
+    std::optional<Role> active;                // the window with the keyboard at the end
+    std::vector<Role> shown;                   // windows that stay on the screen
+};
+
+void PrintTo(const RelationRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const RelationRow kRelationRows[] = {
+    {"BlockWindowMessageBox", Caller::BlockWindow, Step::MessageBox,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+    {"BlockWindowColorSettings", Caller::BlockWindow, Step::SubDialogClicked,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+    {"WizardMessageBox", Caller::Wizard, Step::MessageBox,
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+    {"WizardMessageBoxClicked", Caller::Wizard, Step::MessageBoxClicked,
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+    {"WizardSelectDriveModel", Caller::Wizard, Step::SubDialog,
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+    {"ColorSettingsSelectColor", Caller::ColorSettings, Step::SubDialog,
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+    {"ColorSettingsSelectColorClicked", Caller::ColorSettings, Step::SubDialogClicked,
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+    {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
+    {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
+    {"WizardClickedWhileHelpHasTheKeyboard", Caller::Wizard, Step::ClickCaller,
+     {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}},
+    {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}},
+    {"OperatorSetupOk", Caller::OperatorSetup, Step::CloseByOk, {}, Role::Panel, {}},
+    {"OperatorSetupCancel", Caller::OperatorSetup, Step::CloseByCancel, {}, Role::Panel, {}},
+    {"OperatorSetupEsc", Caller::OperatorSetup, Step::CloseByEsc, {}, Role::Panel, {}},
+    {"OperatorSetupCloseBox", Caller::OperatorSetup, Step::CloseByCloseBox, {}, Role::Panel, {}},
+    {"WizardCancel", Caller::Wizard, Step::CloseByCancel, {}, Role::Main, {}},
+    {"BlockWindowClosed", Caller::BlockWindow, Step::CloseBlockWindow,
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+    {"BlockWindowsClosedAll", Caller::BlockWindow, Step::CloseAll,
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+};
+
+struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface<RelationRow> {
+    wm::XServer x;
+    WindowContext context;
+    MainWindow window;
+    QtMessagePrompt overMain{&window};  // the program's messages, over the main window
+    QPointer<QWidget> caller;  // the caller's window
+    QPointer<QWidget> opened;
+    QPointer<QWidget> panel;
+    bool modalRan = false;  // whileModal's window has opened
+
+    QWidget* role(Role r) const
+    {
+        switch (r) {
+        case Role::Main: return const_cast<MainWindow*>(&window);
+        case Role::Caller: return caller;
+        case Role::Help: return help.window();
+        case Role::Opened: return opened;
+        case Role::Panel: return panel;
+        }
+        return nullptr;
+    }
+
+    bool active(const QWidget* w) const
+    {
+        return w && x.activeWindow() == w->winId() && QApplication::activeWindow() == w;
+    }
+
+    // A click as the user's mouse gives it, at a point of the widget that help leaves in view; a
+    // widget under help gets it from Qt alone.
+    void userClick(QWidget* w, std::optional<QPoint> at = std::nullopt)
+    {
+        const QPoint point = w->mapToGlobal(at.value_or(w->rect().center()));
+        const HelpWindow* helpWindow = help.window();
+        if (helpWindow && helpWindow->isVisible() && frameOf(*helpWindow).contains(point) && w->window() != helpWindow)
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->mapFromGlobal(point));
+        else
+            wm::click(point);
+    }
+
+    // A click on a free spot of the window: none of its controls, nothing over it.
+    void clickIntoPage(QWidget& clicked)
+    {
+        std::vector<QRect> covering{frameOf(*help.window())};
+        for (const QWidget* control : clicked.findChildren<QWidget*>())
+            if (control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+                covering.push_back(onScreen(control));
+        const std::optional<QPoint> point = clearPoint(onScreen(&clicked), covering);
+        ASSERT_TRUE(point.has_value());
+        wm::click(*point);
+    }
+
+    // Runs body from inside the loop of the modal window that trigger opens, once the window
+    // manager shows it; body closes it. False when none opened.
+    bool whileModal(const std::function<void()>& trigger, const std::function<void(QWidget&)>& body)
+    {
+        const QWidget* before = QApplication::activeModalWidget();
+        bool ran = false;
+        modalRan = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (ran || !modal || modal == before || !framed(modal))
+                return;
+            ran = modalRan = true;
+            poll.stop();
+            body(*modal);
+        });
+        poll.start();
+        trigger();
+        waitUntil([&] { return ran; });
+        return ran;
+    }
+
+    // Help comes forward and takes the keyboard, as when the user last worked in it.
+    void helpTakesTheKeyboard()
+    {
+        const HelpWindow* helpWindow = help.window();
+        ASSERT_NE(helpWindow, nullptr);
+        ASSERT_TRUE(askWindowManager([&] { wm::activate(helpWindow->winId()); },
+                                     [&] { return active(helpWindow); }));
+    }
+
+    // What the row says must hold, once the window manager is done, and for a while after.
+    void expectTheRowHolds()
+    {
+        const RelationRow& row = GetParam();
+        for (const auto& [upper, lower] : row.above) {
+            const QWidget* u = role(upper);
+            const QWidget* l = role(lower);
+            ASSERT_TRUE(u && l) << "a window of the row is missing";
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(u->winId(), l->winId()); }))
+                << u->windowTitle().toStdString() << " not above " << l->windowTitle().toStdString();
+            EXPECT_FALSE(waitUntil([&] { return !x.isAbove(u->winId(), l->winId()); }, 500))
+                << u->windowTitle().toStdString() << " went below " << l->windowTitle().toStdString();
+        }
+        if (row.active) {
+            const QWidget* a = role(*row.active);
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(waitUntil([&] { return active(a); }))
+                << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                                               : std::string("none"));
+            EXPECT_FALSE(waitUntil([&] { return !active(a); }, 300));
+        }
+        for (const Role r : row.shown) {
+            const QWidget* w = role(r);
+            ASSERT_NE(w, nullptr) << "a window of the row closed";
+            EXPECT_TRUE(waitUntil([&] { return x.isViewable(w->winId()); }));
+            EXPECT_FALSE(waitUntil([&] { return !x.isViewable(w->winId()) || w->isMinimized(); }, 1000))
+                << w->windowTitle().toStdString() << " went off the screen";
+        }
+    }
+
+    // What the user does, with the caller open and its help shown.
+    void act(QWidget& callerWindow, QWidget* helpAnchor)
+    {
+        const RelationRow& row = GetParam();
+        switch (row.step) {
+        case Step::MessageBox:
+        case Step::MessageBoxClicked:
+        case Step::SubDialog:
+        case Step::SubDialogClicked: {
+            const bool messageBox = row.step == Step::MessageBox || row.step == Step::MessageBoxClicked;
+            const auto check = [&](QWidget& modal) {
+                opened = &modal;
+                saveScreen(QStringLiteral("Relations-") + QLatin1String(row.name));
+                if (row.step == Step::MessageBoxClicked || row.step == Step::SubDialogClicked) {
+                    expectTheRowHolds();
+                    clickIntoPage(modal);
+                }
+                expectTheRowHolds();
+                QTest::keyClick(&modal, Qt::Key_Escape);
+            };
+            ASSERT_TRUE(whileModal([&] { openNext(callerWindow, messageBox); }, check));
+            // Once it closes, help is above its caller again.
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), callerWindow.winId()); }));
+            break;
+        }
+        case Step::MinimiseHelp:
+            wm::iconify(help.window()->winId());
+            expectTheRowHolds();
+            break;
+        case Step::ClickCaller:
+            for (int i = 0; i < 10; ++i) {
+                SCOPED_TRACE(i);
+                helpTakesTheKeyboard();
+                clickIntoPage(callerWindow);
+                EXPECT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+                EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), callerWindow.winId()); }));
+            }
+            expectTheRowHolds();
+            break;
+        case Step::PickFromList: {
+            auto* destination = callerWindow.findChild<QComboBox*>(QStringLiteral("ComboDestination"));
+            ASSERT_NE(destination, nullptr);
+            helpTakesTheKeyboard();
+            const int picked = destination->currentIndex() == 1 ? 2 : 1;
+            userClick(destination);
+            ASSERT_TRUE(waitUntil([&] { return destination->view()->isVisible(); }));
+            QAbstractItemView* list = destination->view();
+            const QRect item = list->visualRect(list->model()->index(picked, 0));
+            wm::click(list->viewport()->mapToGlobal(item.center()));
+            ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+            EXPECT_EQ(destination->currentIndex(), picked);
+            // The keyboard stays in the dialog: Esc cancels it.
+            EXPECT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+            QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+            break;
+        }
+        case Step::CloseByOk:
+            helpTakesTheKeyboard();
+            userClick(callerWindow.findChild<QPushButton*>(QStringLiteral("CommandOK")));
+            break;
+        case Step::CloseByCancel: {
+            helpTakesTheKeyboard();
+            auto* cancel = callerWindow.findChild<QPushButton*>(QStringLiteral("CommandCancel"));
+            if (auto* wizard = qobject_cast<wizards::WizardDialog*>(&callerWindow))
+                cancel = wizard->navButton(wizards::WizardDialog::Cancel);
+            userClick(cancel);
+            break;
+        }
+        case Step::CloseByEsc:
+            helpTakesTheKeyboard();
+            clickIntoPage(callerWindow);
+            ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+            QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+            break;
+        case Step::CloseByCloseBox:
+            helpTakesTheKeyboard();
+            wm::close(callerWindow.winId());
+            break;
+        case Step::CloseBlockWindow:
+            ASSERT_NE(helpAnchor, nullptr);
+            closeMdiFrameOf(helpAnchor);
+            break;
+        case Step::CloseAll: window.action("mnuWindowCloseAll")->trigger(); break;
+        }
+        if (row.step == Step::CloseBlockWindow || row.step == Step::CloseAll) {
+            // Gone, as the program's loop deletes them.
+            EXPECT_TRUE(waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return window.mdiArea()->subWindowList().isEmpty();
+            }));
+        }
+        switch (row.step) {
+        case Step::MessageBox:
+        case Step::MessageBoxClicked:
+        case Step::SubDialog:
+        case Step::SubDialogClicked:
+        case Step::MinimiseHelp:
+        case Step::ClickCaller: break;  // checked on the way
+        default: expectTheRowHolds(); break;
+        }
+    }
+
+    // The caller's next window: a message box, else its dialog.
+    void openNext(QWidget& callerWindow, bool messageBox)
+    {
+        if (auto* wizard = qobject_cast<wizards::WizardDialog*>(&callerWindow)) {
+            // The basic wizard checks each page as Next leaves it; its second page has Change....
+            QPushButton* next = wizard->navButton(wizards::WizardDialog::Next);
+            if (messageBox) {
+                for (int i = 0; i < 6 && !modalRan; ++i) {
+                    userClick(next);
+                    waitUntil([&] { return modalRan; }, 1000);
+                }
+            } else {
+                userClick(next);
+                ASSERT_TRUE(waitUntil([&] { return wizard->shownPage() == 1; }));
+                userClick(wizard->findChild<QPushButton*>(QStringLiteral("CommandChangeModel")));
+            }
+        } else if (callerWindow.inherits("vantrel::FormColorSettings")) {
+            userClick(callerWindow.findChild<QPushButton*>(QStringLiteral("Shape1(0)")));
+        } else if (messageBox) {
+            QTimer::singleShot(0, [this] {
+                overMain.message(QStringLiteral("Vantrel"), QStringLiteral("A question over the main window."),
+                                 MessageIcon::Question, MessageButtons::YesNo);
+            });
+        } else {
+            window.action("mnuOptionsColorSettings")->trigger();
+        }
+    }
+};
+
+TEST_P(WindowManagerRelations, Holds)
+{
+    ASSERT_TRUE(x.ok());
+    context.fakes.seam.messages = &overMain;
+    registerOperatorTools(window, context.model, help);
+    ASSERT_TRUE(openWithBlocks(window, context));
+    const ShowHelp showHelp = [this](QWidget* owner, const QString& topic) { help.showTopic(owner, topic); };
+
+    switch (GetParam().caller) {
+    case Caller::BlockWindow: {
+        window.action("mnuBlockAccelDecel")->trigger();
+        QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(block, nullptr);
+        caller = &window;
+        pressF1(*block->widget());
+        ASSERT_NE(shown(), nullptr);
+        act(window, block->widget());
+        break;
+    }
+    case Caller::Wizard: {
+        wizards::FormWizardBasic wizard(context.model, help, &window);
+        wizard.setWindowModality(Qt::ApplicationModal);
+        wizard.show();
+        ASSERT_TRUE(waitUntil([&] { return framed(&wizard); }));
+        caller = &wizard;
+        pressF1(wizard);
+        ASSERT_NE(shown(), nullptr);
+        act(wizard, nullptr);
+        break;
+    }
+    case Caller::ColorSettings: {
+        FormColorSettings dialog(context.state, &window, showHelp);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(waitUntil([&] { return framed(&dialog); }));
+        caller = &dialog;
+        pressF1(dialog);
+        ASSERT_NE(shown(), nullptr);
+        act(dialog, nullptr);
+        break;
+    }
+    case Caller::OperatorSetup: {
+        context.fakes.messages.answer(MessageResult::Yes);
+        context.fakes.seam.messages = &context.fakes.messages;
+        window.action("mnuToolsVirtualOperator")->trigger();
+        panel = window.findChild<FormVirtualOperator*>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return framed(panel); }));
+        ASSERT_TRUE(askWindowManager([&] { wm::activate(panel->winId()); }, [&] { return active(panel); }));
+        ASSERT_TRUE(whileModal([&] { userClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup"))); },
+                               [&](QWidget& setup) {
+                                   caller = &setup;
+                                   pressF1(setup);
+                                   ASSERT_NE(shown(), nullptr);
+                                   act(setup, nullptr);
+                               }));
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowManagerRelations, ::testing::ValuesIn(kRelationRows),
+                         [](const ::testing::TestParamInfo<RelationRow>& info) { return std::string(info.param.name); });
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never
 // minimised, maximised or resized, so the title bar holds the close box alone and the frame no

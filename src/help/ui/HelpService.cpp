@@ -68,7 +68,9 @@ void HelpService::display(QWidget* callingForm, Command command)
     const QString windowType = HHWindow.trimmed();
     // Our viewer has one window, so a named window type opens in it too.
     lastRequest_.target = windowType.isEmpty() ? CHMFile : CHMFile + u'>' + windowType;
-    lastRequest_.owner = HHShowOnTop ? callingForm : nullptr;
+    // Owned by the window that asked: a widget inside a window cannot own one, its window does.
+    // Help from a block window stays open when the block window closes.
+    lastRequest_.owner = HHShowOnTop && callingForm ? callingForm->window() : nullptr;
 
     // An open help window keeps its frame, even when it changes owner, where that leaves the
     // window that asked free (see HelpWindow::placeOver); one that opens comes up over that window.

@@ -2,6 +2,7 @@
 
 #include "help/HelpPlacement.h"
 #include "help/ui/ChmBrowser.h"
+#include "shell/WindowRelations.h"
 #include "shell/X11WindowManager.h"
 
 #include <QAction>
@@ -63,9 +64,10 @@ QRect titleAndMenuBars(const QWidget& window)
 }
 
 // Owned, the help window is its owner's dialog to the window manager, which keeps it above that
-// window whatever the user clicks in it; for a widget inside the main window that is the main
-// window. It keeps the title bar buttons of a window of its own. Without an owner it is a free
-// window.
+// window whatever the user clicks in it (the owner is a window: the main window for a widget
+// inside it). It asks for the title bar buttons of a window of its own; where the window manager
+// would minimise its owners with it, it is offered no minimising (windows::offerNoMinimise).
+// Without an owner it is a free window.
 Qt::WindowFlags flagsFor(const QWidget* owner)
 {
     if (!owner)
@@ -225,7 +227,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, flagsFor(parent))
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
 
-    x11::onStackingChanged(this, [this] { keepAboveOwner(); });
+    windows::offerNoMinimise(*this);
+    windows::keepAboveOwner(*this);
 
     connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
     connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
@@ -371,16 +374,6 @@ void HelpWindow::setOwner(QWidget* owner)
     // native window placed by its frame, as at the first opening, comes back where it was.
     destroy();
     move(frameAt);
-}
-
-void HelpWindow::keepAboveOwner()
-{
-    // Openbox keeps the window above its owner by itself, except where the owner is a modal
-    // dialog: as the dialog comes forward (a click in it, the keyboard) it goes above the windows
-    // it owns. Help then comes back above it.
-    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (owner && isVisible() && !isMinimized() && x11::stackedAbove(*owner, *this))
-        raise();
 }
 
 void HelpWindow::setContent(std::shared_ptr<const HelpContent> content, const QString& error)

@@ -80,8 +80,6 @@ private:
     void place(const std::optional<QRect>& open);
     // Follows the window that asked for help, to keep clear of it as it grows.
     void follow(QWidget* callerWindow);
-    // Brings the window back above its owner where the window manager has put the owner above it.
-    void keepAboveOwner();
     void fillContents();
     void fillIndex();
     void filterIndex(const QString& text);

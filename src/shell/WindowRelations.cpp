@@ -1,0 +1,158 @@
+#include "shell/WindowRelations.h"
+
+#include "shell/X11WindowManager.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace vantrel::windows {
+namespace {
+
+// Set on a window that the window manager has been told is a tool bar.
+constexpr char kToolbarTyped[] = "vantrelToolbarTyped";
+
+QWidget* ownerOf(const QWidget& window)
+{
+    return window.parentWidget() ? window.parentWidget()->window() : nullptr;
+}
+
+// True when the window is owned by owner, directly or through windows owned in turn.
+bool ownedBy(const QWidget& window, const QWidget& owner)
+{
+    for (const QWidget* w = ownerOf(window); w; w = ownerOf(*w))
+        if (w == &owner)
+            return true;
+    return false;
+}
+
+bool toolbarTyped(const QWidget* window)
+{
+    return window && window->property(kToolbarTyped).toBool();
+}
+
+// Gives the window the keyboard unless it has it already, once the window manager has done its
+// part of what happened.
+void takeKeyboardLater(QWidget* window)
+{
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible() && !window->isMinimized() &&
+            (QApplication::activeWindow() != window || !x11::holdsKeyboard(*window)))
+            x11::activateForTheUser(*window);
+    });
+}
+
+// The keyboard follows the user where openbox leaves it to the program (see the header).
+class KeyboardFollowsTheUser : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            clicked(*widget->window());
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous() && widget->isWindow())
+                hidden(*widget);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A click in a tool bar: Qt asks for the keyboard only where it believes the window has not
+    // got it, which it learns late, and as the program, which openbox may refuse while it
+    // believes another window is in use. Once Qt has asked, the window asks for the user where it
+    // has not got the keyboard yet (each request raises it with the windows it owns).
+    static void clicked(QWidget& window)
+    {
+        if (toolbarTyped(&window))
+            takeKeyboardLater(&window);
+    }
+
+    static void hidden(QWidget& window)
+    {
+        QWidget* owner = ownerOf(window);
+        if (!owner)
+            return;
+        // A drop-down list closes: its window keeps the keyboard, also where it was clicked open
+        // while another window had the keyboard. The list holds the keyboard while it is open,
+        // and neither Qt nor openbox hear then that the window was given it.
+        if (window.windowType() == Qt::Popup) {
+            if (toolbarTyped(owner))
+                takeKeyboardLater(owner);
+            return;
+        }
+        // Qt forgets the active widget as the window hides, but the window (or a window it owns)
+        // still has the focus until the window manager gives it away: to the window used before,
+        // or to none where that is a tool bar. The window that opened the one closing takes it.
+        const QWidget* active = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow())
+                active = w;
+        if (active && (active == &window || ownedBy(*active, window)))
+            takeKeyboardLater(owner);
+    }
+};
+
+// Puts the tool-bar type first on each native window the widget gets, before it is mapped: the
+// window manager reads the type list when it frames the window, and takes the first type it
+// knows. The widget keeps its own types behind it for other readers.
+class ToolbarTyping : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto& window = static_cast<QWidget&>(*watched);
+            x11::putWindowTypeFirst(window, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+            window.setProperty(kToolbarTyped, true);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void offerNoMinimise(QWidget& window)
+{
+    if (!x11::managedByOpenbox())
+        return;
+    window.installEventFilter(new ToolbarTyping(&window));
+    static bool watching = false;
+    if (!watching) {
+        qApp->installEventFilter(new KeyboardFollowsTheUser(qApp));
+        watching = true;
+    }
+}
+
+void keepAboveOwner(QWidget& owned)
+{
+    x11::onStackingChanged(&owned, [&owned] {
+        const QWidget* owner = ownerOf(owned);
+        if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned))
+            return;
+        // Openbox stacks a window only to the top: above a window the owner opened after this one,
+        // this one would cover it. It waits for that window to close, which restacks again. Such
+        // a window is above the owner, or about to be placed there: shown, not managed yet.
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != &owned && other->isVisible() && ownedBy(*other, *owner) && !ownedBy(*other, owned) &&
+                !x11::stackedAbove(*owner, *other))
+                return;
+        }
+        owned.raise();
+    });
+}
+
+}  // namespace vantrel::windows
