@@ -45,6 +45,37 @@ void takeKeyboardLater(QWidget* window)
     });
 }
 
+// After a click in a tool bar that Qt believes inactive, Qt asks for the keyboard itself. Each
+// request that openbox grants raises the window with its family again, and a window owned by a
+// modal one (help on a wizard) dips below it until it is brought back: the window asks for the
+// user only where Qt's request has not been granted within a moment.
+class AskWhereQtWasRefused : public QObject {
+public:
+    static constexpr int kGrantMs = 400;
+
+    explicit AskWhereQtWasRefused(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(kGrantMs, this, [this] {
+            if (window_.isVisible() && !window_.isMinimized() && !x11::holdsKeyboard(window_))
+                x11::activateForTheUser(window_);
+            deleteLater();
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::WindowActivate) {
+            window_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
 // The keyboard follows the user where openbox leaves it to the program (see the header).
 class KeyboardFollowsTheUser : public QObject {
 public:
@@ -72,12 +103,17 @@ public:
 private:
     // A click in a tool bar: Qt asks for the keyboard only where it believes the window has not
     // got it, which it learns late, and as the program, which openbox may refuse while it
-    // believes another window is in use. Once Qt has asked, the window asks for the user where it
-    // has not got the keyboard yet (each request raises it with the windows it owns).
+    // believes another window is in use. Where Qt did not ask, the window asks for the user at
+    // once; where Qt asked, only if that was not granted (each request raises the window).
     static void clicked(QWidget& window)
     {
-        if (toolbarTyped(&window))
-            takeKeyboardLater(&window);
+        if (!toolbarTyped(&window))
+            return;
+        if (QApplication::activeWindow() == &window) {
+            takeKeyboardLater(&window);  // Qt does not ask where it believes the window active
+        } else if (!window.findChild<AskWhereQtWasRefused*>(QString(), Qt::FindDirectChildrenOnly)) {
+            new AskWhereQtWasRefused(window);
+        }
     }
 
     static void hidden(QWidget& window)
