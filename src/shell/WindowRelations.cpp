@@ -53,8 +53,11 @@ class AskWhereQtWasRefused : public QObject {
 public:
     static constexpr int kGrantMs = 400;
 
+    static constexpr char kName[] = "vantrelAskWhereQtWasRefused";
+
     explicit AskWhereQtWasRefused(QWidget& window) : QObject(&window), window_(window)
     {
+        setObjectName(QLatin1String(kName));
         window.installEventFilter(this);
         QTimer::singleShot(kGrantMs, this, [this] {
             if (window_.isVisible() && !window_.isMinimized() && !x11::holdsKeyboard(window_))
@@ -111,7 +114,7 @@ private:
             return;
         if (QApplication::activeWindow() == &window) {
             takeKeyboardLater(&window);  // Qt does not ask where it believes the window active
-        } else if (!window.findChild<AskWhereQtWasRefused*>(QString(), Qt::FindDirectChildrenOnly)) {
+        } else if (!window.findChild<QObject*>(QLatin1String(AskWhereQtWasRefused::kName), Qt::FindDirectChildrenOnly)) {
             new AskWhereQtWasRefused(window);
         }
     }
