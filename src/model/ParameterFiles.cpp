@@ -18,10 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void showReadFailure(ParameterModel& model, const QString& path, const QString& reason)
 {
-    model.seam().messages->message(kAppTitle,
-                                   QStringLiteral("Could not read '") + path + QStringLiteral("': ") + reason +
-                                       QLatin1Char('.'),
-                                   MessageIcon::None, MessageButtons::Ok);
+    model.seam().messages->message(kAppTitle, readFailureText(path, reason), MessageIcon::None, MessageButtons::Ok);
 }
 
 // The canonical form of a path that need not exist: its folder resolved, plus its name. A
@@ -60,6 +57,11 @@ bool isWritableFolder(const QString& dir)
 }
 
 }  // namespace
+
+QString readFailureText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Could not read '") + path + QStringLiteral("': ") + reason + QLatin1Char('.');
+}
 
 QString GetDirectoryFromPath(const QString& path)
 {

@@ -15,6 +15,9 @@
 
 namespace vantrel {
 
+// The message of a parameter file that cannot be used: "Could not read 'PATH': REASON."
+QString readFailureText(const QString& path, const QString& reason);
+
 // Everything up to and including the last "/"; "" when there is none.
 QString GetDirectoryFromPath(const QString& path);
 

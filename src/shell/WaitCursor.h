@@ -2,18 +2,18 @@
 // cursor that something else set or cleared meanwhile is not taken away.
 #pragma once
 
-#include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 namespace vantrel {
 
 class WaitCursor {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor()
     {
-        if (const QCursor* c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
-            QApplication::restoreOverrideCursor();
+        if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
+            QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

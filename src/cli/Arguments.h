@@ -1,0 +1,52 @@
+// The parsers the commands share: the tag LIST, the --format option, and a command's options
+// and positional arguments.
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vantrel::cli {
+
+struct Command;
+struct CliContext;
+
+// The highest tag a parameter file (and so a drive) can have.
+inline constexpr int kHighestTag = 32767;
+
+struct TagListParse {
+    std::vector<int> tags;  // in the order given, each tag once
+    QString error;          // empty when the list is good
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// "101,230-233,305": tags and inclusive ranges, separated by commas; blanks around items are
+// allowed. Every tag lies within 0 to kHighestTag and a range runs upwards.
+TagListParse parseTagList(const QString& text);
+
+enum class OutputFormat { Text, Csv, Json };
+
+// "text", "csv" or "json"; nothing for any other text.
+std::optional<OutputFormat> parseFormat(const QString& text);
+
+// The --format option every listing command takes.
+QCommandLineOption formatOption();
+
+// Parses a command's arguments (without the command's name) against its options and checks the
+// count of positional arguments. On a bad command line it prints the reason and the command's
+// usage on standard error and returns false: the command then ends with ExitCode::UsageOrFile.
+bool parseCommandLine(QCommandLineParser& parser, const QStringList& args, const Command& command,
+                      int minPositional, int maxPositional, CliContext& cx);
+
+// The value of --format, or nullopt after the usage error (the command then ends with
+// ExitCode::UsageOrFile). Text when the option is not given.
+std::optional<OutputFormat> formatFrom(const QCommandLineParser& parser, const Command& command, CliContext& cx);
+
+// Prints the reason and "Usage: ..." of the command on standard error.
+void usageError(CliContext& cx, const Command& command, const QString& reason);
+
+}  // namespace vantrel::cli

@@ -1,0 +1,133 @@
+#include "cli/CommandTable.h"
+
+#include "cli/Commands.h"
+
+#include "Version.h"
+
+#include <algorithm>
+
+namespace vantrel::cli {
+namespace {
+
+const QString kQuiet = QStringLiteral("--quiet");
+
+const Command kCommands[] = {
+    {"compare", "compare A B [--all] [--format text|csv|json]",
+     "compare two parameter sets tag by tag", kCompareHelp, runCompare},
+    {"show", "show SOURCE [--format text|csv|json]",
+     "list every tag of a parameter set", kShowHelp, runShow},
+    {"print", "print FILE --pdf OUT.pdf [--paper A4|Letter]",
+     "write the printed listing of a parameter file to a PDF file", kPrintHelp, runPrint, true},
+};
+
+const char* const kSourcesHelp =
+    "Sources (A, B, SOURCE):\n"
+    "  FILE        a parameter file (.Qel); write ./presets for a file named presets\n"
+    "  presets     the presets the program ships (Presets.fil beside the program)\n"
+    "  port:PATH   the drive on the serial device PATH, read first\n";
+
+const char* const kExitCodesHelp =
+    "Exit codes:\n"
+    "  0  success (compare: no differences)\n"
+    "  1  compare found differences\n"
+    "  2  usage error, or a file that cannot be read or written\n"
+    "  3  link error: the port cannot open, the drive does not answer or refuses a value\n";
+
+QString programHelp()
+{
+    QString text = QStringLiteral("Usage: vantrel-cli [--quiet] COMMAND [ARGUMENTS]\n"
+                                  "       vantrel-cli --help | --version | COMMAND --help\n\n"
+                                  "Reads, writes, compares, shows, records and prints the parameters of Zolte Qel\n"
+                                  "drives without a window.\n\nCommands:\n");
+    int width = 0;
+    for (const Command& c : commands())
+        width = std::max(width, static_cast<int>(qstrlen(c.name)));
+    for (const Command& c : commands())
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromUtf8(c.name).leftJustified(width), QString::fromUtf8(c.summary));
+    text += QStringLiteral("\nOptions:\n"
+                           "  --quiet     no progress on standard error\n"
+                           "  --help      this text; COMMAND --help for a command's\n"
+                           "  --version   the program's version\n\n");
+    text += QString::fromUtf8(kSourcesHelp) + QLatin1Char('\n') + QString::fromUtf8(kExitCodesHelp);
+    return text;
+}
+
+QString commandHelp(const Command& c)
+{
+    return QStringLiteral("Usage: vantrel-cli %1\n\n%2\n")
+        .arg(QString::fromUtf8(c.synopsis), QString::fromUtf8(c.help));
+}
+
+void programUsageError(CliContext& cx, const QString& reason)
+{
+    printError(cx, reason);
+    cx.io.err(QStringLiteral("Usage: vantrel-cli [--quiet] COMMAND [ARGUMENTS]\nTry 'vantrel-cli --help'.\n"));
+}
+
+bool isHelp(const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& c : commands()) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+const Command* commandOfArguments(const QStringList& args)
+{
+    for (const QString& arg : args) {
+        if (arg == kQuiet)
+            continue;
+        return findCommand(arg);
+    }
+    return nullptr;
+}
+
+int runCli(const QStringList& allArgs, CliContext& cx)
+{
+    // --quiet may stand anywhere before a "--" that ends the options.
+    QStringList args;
+    bool options = true;
+    for (const QString& arg : allArgs) {
+        if (options && arg == QLatin1String("--"))
+            options = false;
+        if (options && arg == kQuiet)
+            cx.quiet = true;
+        else
+            args << arg;
+    }
+    if (args.isEmpty()) {
+        programUsageError(cx, QStringLiteral("no command given"));
+        return ExitCode::UsageOrFile;
+    }
+    const QString& first = args.front();
+    if (isHelp(first)) {
+        cx.io.out(programHelp());
+        return ExitCode::Success;
+    }
+    if (first == QLatin1String("--version")) {
+        cx.io.out(QStringLiteral("vantrel-cli %1.%2.%3\n").arg(version::kMajor).arg(version::kMinor).arg(version::kRevision));
+        return ExitCode::Success;
+    }
+    const Command* command = findCommand(first);
+    if (!command) {
+        programUsageError(cx, first.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'").arg(first)
+                                                                  : QStringLiteral("unknown command '%1'").arg(first));
+        return ExitCode::UsageOrFile;
+    }
+    const QStringList rest = args.mid(1);
+    const qsizetype end = rest.indexOf(QStringLiteral("--"));
+    if (std::any_of(rest.begin(), end < 0 ? rest.end() : rest.begin() + end, isHelp)) {
+        cx.io.out(commandHelp(*command));
+        return ExitCode::Success;
+    }
+    return command->run(rest, cx);
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,104 @@
+#include "cli/Sources.h"
+
+#include "model/ParameterFileFormat.h"
+#include "model/ParameterFiles.h"
+
+namespace vantrel::cli {
+namespace {
+
+const QString kPresetsWord = QStringLiteral("presets");
+const QString kPortPrefix = QStringLiteral("port:");
+
+SourceLoad loadFile(const QString& path, CliContext& cx)
+{
+    // The reader behind File > Open, with its checks and its message.
+    const ParameterFileRead read = readParameterFile(path);
+    if (!read.ok()) {
+        printError(cx, readFailureText(path, read.Error));
+        return {nullptr, ExitCode::UsageOrFile};
+    }
+    auto table = std::make_unique<SourceTable>(path, cx);
+    table->setRecords(read.Content->Settings);
+    if (read.Content->Notes)
+        table->state().Notes = *read.Content->Notes;
+    return {std::move(table), ExitCode::Success};
+}
+
+SourceLoad loadPresets(CliContext& cx)
+{
+    // As the program starts: Presets.fil from its own folder, then the table reset to it.
+    auto table = std::make_unique<SourceTable>(kPresetsWord, cx);
+    FilePresetSource presets(cx.programDir);
+    if (!table->model().InitGlobals(presets))
+        return {nullptr, ExitCode::UsageOrFile};
+    return {std::move(table), ExitCode::Success};
+}
+
+}  // namespace
+
+SourceParse parseSource(const QString& text)
+{
+    if (text == kPresetsWord)
+        return {SourceSpec{SourceSpec::Kind::Presets, {}}, {}};
+    if (text.startsWith(kPortPrefix)) {
+        const QString port = text.mid(kPortPrefix.size());
+        if (port.isEmpty())
+            return {std::nullopt, QStringLiteral("'%1' names no port: write port:PATH, e.g. port:/dev/ttyUSB0").arg(text)};
+        return {SourceSpec{SourceSpec::Kind::Port, port}, {}};
+    }
+    if (text.isEmpty())
+        return {std::nullopt, QStringLiteral("an empty text names no file")};
+    return {SourceSpec{SourceSpec::Kind::File, text}, {}};
+}
+
+MessageResult CliMessages::message(const QString&, const QString& text, MessageIcon, MessageButtons buttons)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    printError(cx_, line);
+    switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel: return MessageResult::Ok;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel: return MessageResult::Yes;
+    case MessageButtons::RetryCancel: return MessageResult::Retry;
+    case MessageButtons::AbortRetryIgnore: return MessageResult::Abort;
+    }
+    return MessageResult::Ok;
+}
+
+SourceTable::SourceTable(QString label, CliContext& cx)
+    : label_(std::move(label)), messages_(cx), seam_{&messages_, nullptr, nullptr, nullptr}, model_(state_, seam_)
+{
+}
+
+void SourceTable::setRecords(std::vector<ParamRecord> records)
+{
+    state_.Presets = records;
+    state_.Params = std::move(records);
+    state_.PresetsUB = static_cast<std::int16_t>(static_cast<int>(state_.Params.size()) - 1);
+    state_.ParamsUB = state_.PresetsUB;
+}
+
+SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
+{
+    switch (spec.kind) {
+    case SourceSpec::Kind::File: return loadFile(spec.path, cx);
+    case SourceSpec::Kind::Presets: return loadPresets(cx);
+    case SourceSpec::Kind::Port: {
+        const DriveReader reader = cx.readDrive ? cx.readDrive : defaultDriveReader();
+        return reader(spec.path, cx);
+    }
+    }
+    return {nullptr, ExitCode::UsageOrFile};
+}
+
+DriveReader defaultDriveReader()
+{
+    return [](const QString& portPath, CliContext& cx) {
+        printError(cx, QStringLiteral("cannot read the drive on %1: this build of vantrel-cli does not read drives").arg(portPath));
+        return SourceLoad{nullptr, ExitCode::Link};
+    };
+}
+
+}  // namespace vantrel::cli
