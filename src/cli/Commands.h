@@ -3,16 +3,25 @@
 #pragma once
 
 #include "cli/CliContext.h"
+#include "cli/TableOutput.h"
+#include "compare/ParameterCompare.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace vantrel::cli {
 
 extern const char* const kCompareHelp;
 int runCompare(const QStringList& args, CliContext& cx);
+// The rows compare prints; labelA and labelB head the value columns of the text form.
+OutputTable compareOutput(const std::vector<compare::CompareRow>& rows, const QString& labelA, const QString& labelB,
+                          bool all, OutputFormat format);
 
 extern const char* const kShowHelp;
 int runShow(const QStringList& args, CliContext& cx);
+// Every tag of the table as show prints it.
+OutputTable showOutput(const ParameterModel& model);
 
 extern const char* const kPrintHelp;
 int runPrint(const QStringList& args, CliContext& cx);

@@ -6,7 +6,42 @@
 
 namespace vantrel::cli {
 
-const char* const kShowHelp = "Lists every tag of a parameter set.\n";
+const char* const kShowHelp =
+    "Lists every tag of a parameter set: the tag, its name, the preset and the value as the\n"
+    "program shows them (units, enumerations, parameter numbers with the target's name), the\n"
+    "raw value (the integer the drive holds) and the access kind (Read/Write, ICR-Read/Write,\n"
+    "ICR-Read Only, Read Only, Destination-Read Only from the link that sets it).\n"
+    "\n"
+    "SOURCE is a parameter file, the word presets (the presets the program ships) or\n"
+    "port:PATH (the drive on that serial device, read first).\n"
+    "\n"
+    "Options:\n"
+    "  --format FORMAT   text (aligned columns, the default), csv or json; csv and json have\n"
+    "                    the fields tag, name, preset_text, value_text, raw_value and access\n"
+    "                    (json: an array of objects)\n"
+    "  --quiet           no progress on standard error\n"
+    "\n"
+    "Exit codes: 0 success, 2 usage error or a file that cannot be read, 3 link error.\n";
+
+OutputTable showOutput(const ParameterModel& model)
+{
+    OutputTable table;
+    table.columns = {{QStringLiteral("tag"), QStringLiteral("Tag"), true},
+                     {QStringLiteral("name"), QStringLiteral("Name"), false},
+                     {QStringLiteral("preset_text"), QStringLiteral("Preset"), false},
+                     {QStringLiteral("value_text"), QStringLiteral("Value"), false},
+                     {QStringLiteral("raw_value"), QStringLiteral("Raw"), true},
+                     {QStringLiteral("access"), QStringLiteral("Access"), false}};
+    const int last = model.state().ParamsUB;
+    table.rows.reserve(static_cast<std::size_t>(std::max(last + 1, 0)));
+    for (int tag = 0; tag <= last; ++tag) {
+        const ParamRecord& r = model.record(tag);
+        table.rows.push_back({tag, r.Name, compare::ShownValueText(model, tag, r.Preset),
+                              compare::ShownValueText(model, tag, r.Value), r.Value,
+                              model.GetAccessText(tag, model.GetAccessKind(tag))});
+    }
+    return table;
+}
 
 int runShow(const QStringList& args, CliContext& cx)
 {
@@ -15,7 +50,8 @@ int runShow(const QStringList& args, CliContext& cx)
     parser.addOption(formatOption());
     if (!parseCommandLine(parser, args, self, 1, 1, cx))
         return ExitCode::UsageOrFile;
-    if (!formatFrom(parser, self, cx))
+    const auto format = formatFrom(parser, self, cx);
+    if (!format)
         return ExitCode::UsageOrFile;
     const SourceParse source = parseSource(parser.positionalArguments().at(0));
     if (!source.spec) {
@@ -25,8 +61,8 @@ int runShow(const QStringList& args, CliContext& cx)
     const SourceLoad loaded = loadSource(*source.spec, cx);
     if (!loaded.table)
         return loaded.exitCode;
-    printError(cx, QStringLiteral("show: not built yet"));
-    return ExitCode::UsageOrFile;
+    cx.io.out(formatTable(showOutput(loaded.table->model()), *format));
+    return ExitCode::Success;
 }
 
 }  // namespace vantrel::cli

@@ -68,7 +68,7 @@ MessageResult CliMessages::message(const QString&, const QString& text, MessageI
 }
 
 SourceTable::SourceTable(QString label, CliContext& cx)
-    : label_(std::move(label)), messages_(cx), seam_{&messages_, nullptr, nullptr, nullptr}, model_(state_, seam_)
+    : label_(std::move(label)), messages_(cx), seam_{&messages_, &title_, nullptr, nullptr}, model_(state_, seam_)
 {
 }
 

@@ -63,9 +63,16 @@ public:
     void setRecords(std::vector<ParamRecord> records);
 
 private:
+    // A command has no window whose title the table could name.
+    class NoTitle : public TitleSink {
+    public:
+        void setTitle(const QString&) override {}
+    };
+
     QString label_;
     ModelState state_;
     CliMessages messages_;
+    NoTitle title_;
     UiSeam seam_;
     ParameterModel model_;
 };

@@ -440,12 +440,17 @@ LinkChoices ParameterModel::FillLinkCombo(int tag) const
         const ParamRecord& r = record(i);
         if (isLink && (r.Attributes & AttrReadOnly))
             continue;
-        choices.items.append(QString::number(i) + QLatin1Char(' ') + r.Name);
+        choices.items.append(LinkChoiceText(i));
         choices.tags.push_back(static_cast<std::int16_t>(i));
         if (i == self.Value)
             choices.selected = static_cast<int>(choices.items.size()) - 1;
     }
     return choices;
+}
+
+QString ParameterModel::LinkChoiceText(int tag) const
+{
+    return QString::number(tag) + QLatin1Char(' ') + record(tag).Name;
 }
 
 QString GetFileNameFromPath(const QString& path)

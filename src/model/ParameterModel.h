@@ -107,6 +107,8 @@ public:
     std::int16_t FindOtherLinkTo(int tag, int dest) const;
     bool ConfirmLinkDestination(int tag, int dest);
     LinkChoices FillLinkCombo(int tag) const;
+    // A parameter as a link target is chosen and shown: its number, a blank and its name.
+    QString LinkChoiceText(int tag) const;
 
 private:
     void applySourceRule(int selector, int a, int b);

@@ -1,0 +1,33 @@
+// The three output forms of the listing commands: aligned columns for a person, CSV and JSON for
+// scripts. A command describes its rows once as a table of typed cells; each form writes them.
+#pragma once
+
+#include "cli/Arguments.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <vector>
+
+namespace vantrel::cli {
+
+struct OutputColumn {
+    QString key;    // CSV header and JSON field name: "tag", "value_text"
+    QString title;  // the text form's header: "Tag", "Value"
+    bool rightAligned = false;  // numbers, in the text form
+};
+
+// Cells are JSON values: strings, numbers (integers), booleans. The text form writes a true
+// boolean as "*" and a false one as nothing; CSV as true and false.
+struct OutputTable {
+    std::vector<OutputColumn> columns;
+    std::vector<std::vector<QJsonValue>> rows;
+};
+
+QString formatTable(const OutputTable& table, OutputFormat format);
+
+// One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at either
+// end, with inner double quotes doubled.
+QString csvField(const QString& text);
+
+}  // namespace vantrel::cli
