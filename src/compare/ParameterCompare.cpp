@@ -34,10 +34,10 @@ std::vector<CompareRow> compareTables(const ParameterModel& a, const ParameterMo
             row.textB = ShownValueText(b, tag, row.rawB);
         }
         row.name = row.missingOnA ? b.record(tag).Name : a.record(tag).Name;
-        // The same raw value shown differently (other decimal places, another unit) differs too.
-        row.differs = row.missingOnA || row.missingOnB || row.rawA != row.rawB ||
-                      FormatParameterValue(row.rawA, a.record(tag).Attributes) !=
-                          FormatParameterValue(row.rawB, b.record(tag).Attributes);
+        // The drive holds the raw value: that is what a write would change. Texts of the same
+        // value may still differ where the tables give the tag other attributes (a dependent
+        // that took its link destination's display, another firmware's decimal places).
+        row.differs = row.missingOnA || row.missingOnB || row.rawA != row.rawB;
         if (which == CompareRows::All || row.differs)
             rows.push_back(std::move(row));
     }

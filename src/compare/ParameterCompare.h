@@ -23,7 +23,7 @@ struct CompareRow {
     std::int32_t rawB = 0;
     bool missingOnA = false;
     bool missingOnB = false;
-    bool differs = false;  // the values differ, or one side lacks the tag
+    bool differs = false;  // the raw values differ, or one side lacks the tag
 };
 
 enum class CompareRows { Differing, All };
