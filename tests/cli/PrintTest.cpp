@@ -1,0 +1,158 @@
+// print: the PDF holds the pages File > Print prints for the same file; and vantrel-cli run as
+// a script runs it, in a process of its own with no display.
+#include "cli/CliFiles.h"
+#include "cli/CliFixture.h"
+
+#include "model/ui/PrintCommand.h"
+#include "support/PdfDocuments.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test {
+namespace {
+
+using cli::ExitCode::Differences;
+using cli::ExitCode::Success;
+using cli::ExitCode::UsageOrFile;
+
+// The pages without the date and time of the title block, which tell when each was printed.
+QStringList withoutPrintTime(QStringList pages)
+{
+    static const QRegularExpression dateOrTime(QStringLiteral(R"(^\d[\d ./:\-]*\d( ?[AaPp][Mm])?$)"));
+    if (!pages.isEmpty()) {
+        QStringList lines = pages[0].split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return dateOrTime.match(line).hasMatch(); });
+        pages[0] = lines.join(QLatin1Char('\n'));
+    }
+    return pages;
+}
+
+// What File > Print prints on Letter paper for the file, opened in the program as it starts.
+QStringList programListing(const QString& file)
+{
+    FileFixture program;
+    FilePresetSource presets(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(program.model.InitGlobals(presets));
+    EXPECT_TRUE(program.commands.LoadSettingsFromFile(file));
+    PrintCommand print(program.model, nullptr);
+    PdfDocuments docs;
+    EXPECT_TRUE(print.PrintData(docs, std::nullopt));
+    return docs.pages(0);
+}
+
+// The page size of each page in points, from pdftotext's word boxes.
+QStringList pageSizes(const QString& pdf)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    QStringList sizes;
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        sizes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+class CliPrintTest : public ::testing::Test {
+protected:
+    CliFiles files;
+    QString pdf = files.path(QStringLiteral("listing.pdf"));
+};
+
+TEST_F(CliPrintTest, ThePdfHoldsThePagesFileOpenAndFilePrintGive)
+{
+    const CliRun run = runCliInProcess({QStringLiteral("print"), files.different, QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.isEmpty());
+    const QStringList pages = pdfPages(pdf);
+    const QStringList expected = programListing(files.different);
+    ASSERT_GT(expected.size(), 1);
+    EXPECT_EQ(withoutPrintTime(pages), withoutPrintTime(expected));
+    // The file's own notes and values, and the presets' tags the file does not reach.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 4, drive 2")));
+    EXPECT_TRUE(pages.join(QString()).contains(QStringLiteral("-100.00 %")));
+    EXPECT_TRUE(pages.back().contains(QStringLiteral("Winder Speed")));
+    EXPECT_EQ(pageSizes(pdf), QStringList(pages.size(), QStringLiteral("612x792")));  // Letter
+}
+
+TEST_F(CliPrintTest, A4PagesAndAnOldPdfReplacedWhole)
+{
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(200000, 'x'));  // longer than the new listing
+    old.close();
+    const CliRun run = runCliInProcess(
+        {QStringLiteral("print"), files.reference, QStringLiteral("--pdf"), pdf, QStringLiteral("--paper"), QStringLiteral("A4")});
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    const QByteArray bytes = fileBytes(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Reference set")));
+    EXPECT_EQ(pageSizes(pdf), QStringList(pages.size(), QStringLiteral("595x842")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The executable, as a script starts it on a machine without a display
+
+struct ProcessRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessRun runExecutable(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"), args);
+    EXPECT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST_F(CliPrintTest, TheExecutableRunsWithoutADisplay)
+{
+    const ProcessRun print = runExecutable({QStringLiteral("print"), files.different, QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(print.exitCode, Success) << print.err.toStdString();
+    EXPECT_TRUE(print.err.isEmpty()) << print.err.toStdString();  // not even Qt's own notes
+    EXPECT_EQ(withoutPrintTime(pdfPages(pdf)), withoutPrintTime(programListing(files.different)));
+
+    const ProcessRun compare = runExecutable(
+        {QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--format"), QStringLiteral("json")});
+    EXPECT_EQ(compare.exitCode, Differences) << compare.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(compare.out.toUtf8()).array().size(), 9);
+
+    const ProcessRun same = runExecutable({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("presets"), files.reference});
+    EXPECT_EQ(same.exitCode, Success) << same.err.toStdString();
+
+    const ProcessRun show = runExecutable({QStringLiteral("show"), files.damaged});
+    EXPECT_EQ(show.exitCode, UsageOrFile);
+    EXPECT_TRUE(show.out.isEmpty());
+    EXPECT_TRUE(show.err.startsWith(QStringLiteral("vantrel-cli: Could not read '") + files.damaged + QStringLiteral("': ")))
+        << show.err.toStdString();
+
+    const ProcessRun version = runExecutable({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, Success);
+    EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0\n"));
+
+    const ProcessRun unknown = runExecutable({QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--colour")});
+    EXPECT_EQ(unknown.exitCode, UsageOrFile);
+    EXPECT_TRUE(unknown.out.isEmpty());
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("vantrel-cli: Unknown option 'colour'.\n"))) << unknown.err.toStdString();
+}
+
+}  // namespace
+}  // namespace vantrel::test
