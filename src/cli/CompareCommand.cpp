@@ -73,19 +73,18 @@ int runCompare(const QStringList& args, CliContext& cx)
     if (!format)
         return ExitCode::UsageOrFile;
     const QStringList texts = parser.positionalArguments();
-    std::vector<SourceSpec> specs;
+    // Both texts are checked before either source is read: a typo in B should not cost a read
+    // of the drive in A.
     for (const QString& text : texts) {
-        const SourceParse source = parseSource(text);
-        if (!source.spec) {
+        if (const SourceParse source = parseSource(text); !source.spec) {
             usageError(cx, self, source.error);
             return ExitCode::UsageOrFile;
         }
-        specs.push_back(*source.spec);
     }
-    const SourceLoad a = loadSource(specs[0], cx);
+    const SourceLoad a = loadSourceArgument(texts[0], self, cx);
     if (!a.table)
         return a.exitCode;
-    const SourceLoad b = loadSource(specs[1], cx);
+    const SourceLoad b = loadSourceArgument(texts[1], self, cx);
     if (!b.table)
         return b.exitCode;
 

@@ -53,12 +53,7 @@ int runShow(const QStringList& args, CliContext& cx)
     const auto format = formatFrom(parser, self, cx);
     if (!format)
         return ExitCode::UsageOrFile;
-    const SourceParse source = parseSource(parser.positionalArguments().at(0));
-    if (!source.spec) {
-        usageError(cx, self, source.error);
-        return ExitCode::UsageOrFile;
-    }
-    const SourceLoad loaded = loadSource(*source.spec, cx);
+    const SourceLoad loaded = loadSourceArgument(parser.positionalArguments().at(0), self, cx);
     if (!loaded.table)
         return loaded.exitCode;
     cx.io.out(formatTable(showOutput(loaded.table->model()), *format));

@@ -1,5 +1,7 @@
 #include "cli/Sources.h"
 
+#include "cli/Arguments.h"
+
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 
@@ -57,14 +59,14 @@ MessageResult CliMessages::message(const QString&, const QString& text, MessageI
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     printError(cx_, line);
     switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageResult::Ok;
-    case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel: return MessageResult::Yes;
-    case MessageButtons::RetryCancel: return MessageResult::Retry;
+    case MessageButtons::Ok: return MessageResult::Ok;
+    case MessageButtons::YesNo: return MessageResult::No;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel: return MessageResult::Cancel;
     case MessageButtons::AbortRetryIgnore: return MessageResult::Abort;
     }
-    return MessageResult::Ok;
+    return MessageResult::Cancel;
 }
 
 SourceTable::SourceTable(QString label, CliContext& cx)
@@ -91,6 +93,16 @@ SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
     }
     }
     return {nullptr, ExitCode::UsageOrFile};
+}
+
+SourceLoad loadSourceArgument(const QString& text, const Command& command, CliContext& cx)
+{
+    const SourceParse source = parseSource(text);
+    if (!source.spec) {
+        usageError(cx, command, source.error);
+        return {nullptr, ExitCode::UsageOrFile};
+    }
+    return loadSource(*source.spec, cx);
 }
 
 DriveReader defaultDriveReader()

@@ -15,6 +15,8 @@
 
 namespace vantrel::cli {
 
+struct Command;
+
 struct SourceSpec {
     enum class Kind { File, Presets, Port };
     Kind kind = Kind::File;
@@ -32,8 +34,8 @@ struct SourceParse {
 // "./presets".
 SourceParse parseSource(const QString& text);
 
-// Writes the program's messages to standard error, answering every question with its first
-// button: nothing a command does asks the user.
+// Writes the program's messages to standard error. Nobody is there to answer a question, so a
+// question gets the answer that does nothing: No, Cancel or Abort.
 class CliMessages : public MessagePrompt {
 public:
     explicit CliMessages(CliContext& cx) : cx_(cx) {}
@@ -84,6 +86,10 @@ struct SourceLoad {
 
 // Reads the source; on failure the reason is already on standard error, naming the file or port.
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx);
+
+// The SOURCE argument of a command parsed and read: a text that names no source is a usage
+// error of the command; a source that cannot be read has told why.
+SourceLoad loadSourceArgument(const QString& text, const Command& command, CliContext& cx);
 
 // The reader "port:PATH" has until the link commands provide one: it says that this build
 // cannot read a drive.

@@ -107,6 +107,9 @@ TEST(CliCommandTableTest, UsageErrorsGoToStderrWithExitTwo)
         {{QStringLiteral("show"), QStringLiteral("presets"), QStringLiteral("--format"), QStringLiteral("xml")},
          "vantrel-cli: unknown format 'xml': use text, csv or json\n"},
         {{QStringLiteral("compare"), QStringLiteral("presets")}, "vantrel-cli: compare: too few arguments\n"},
+        // B's text is checked before A's drive is read.
+        {{QStringLiteral("compare"), QStringLiteral("port:/dev/ttyUSB7"), QStringLiteral("port:")},
+         "vantrel-cli: 'port:' names no port: write port:PATH, e.g. port:/dev/ttyUSB0\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = runCliInProcess(c.args);
@@ -115,6 +118,22 @@ TEST(CliCommandTableTest, UsageErrorsGoToStderrWithExitTwo)
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: vantrel-cli "))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
+}
+
+TEST(CliSourceTest, TheProgramsQuestionsGetTheAnswerThatDoesNothing)
+{
+    CapturedIo io;
+    cli::CliContext cx{io, {}, false, {}};
+    cli::CliMessages messages(cx);
+    EXPECT_EQ(messages.message(kAppTitle, QStringLiteral("Save?\r\n\r\nReally?"), MessageIcon::Question, MessageButtons::YesNo),
+              MessageResult::No);
+    EXPECT_EQ(messages.message(kAppTitle, QStringLiteral("a"), MessageIcon::Question, MessageButtons::YesNoCancel),
+              MessageResult::Cancel);
+    EXPECT_EQ(messages.message(kAppTitle, QStringLiteral("b"), MessageIcon::None, MessageButtons::RetryCancel),
+              MessageResult::Cancel);
+    EXPECT_EQ(messages.message(kAppTitle, QStringLiteral("c"), MessageIcon::None, MessageButtons::Ok), MessageResult::Ok);
+    EXPECT_EQ(io.errText, QStringLiteral("vantrel-cli: Save?\n\nReally?\nvantrel-cli: a\nvantrel-cli: b\nvantrel-cli: c\n"));
+    EXPECT_TRUE(io.outText.isEmpty());
 }
 
 TEST(CliCommandTableTest, HelpAndVersionGoToStdout)
