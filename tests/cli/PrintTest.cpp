@@ -6,6 +6,7 @@
 #include "model/ui/PrintCommand.h"
 #include "support/PdfDocuments.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -109,9 +110,10 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun runExecutable(const QStringList& args)
+ProcessRun runExecutable(const QStringList& args, const QString& workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
@@ -125,7 +127,10 @@ ProcessRun runExecutable(const QStringList& args)
 
 TEST_F(CliPrintTest, TheExecutableRunsWithoutADisplay)
 {
-    const ProcessRun print = runExecutable({QStringLiteral("print"), files.different, QStringLiteral("--pdf"), pdf});
+    // Both paths as a script in the files' folder names them.
+    const ProcessRun print = runExecutable({QStringLiteral("print"), QFileInfo(files.different).fileName(),
+                                            QStringLiteral("--pdf"), QFileInfo(pdf).fileName()},
+                                           files.dir.path());
     EXPECT_EQ(print.exitCode, Success) << print.err.toStdString();
     EXPECT_TRUE(print.err.isEmpty()) << print.err.toStdString();  // not even Qt's own notes
     EXPECT_EQ(withoutPrintTime(pdfPages(pdf)), withoutPrintTime(programListing(files.different)));
