@@ -1,5 +1,6 @@
 // The Fault Log window's own logic: the names of a fault mask, one history entry as a line, the
-// five-line history text, and the drive's clear-fault command.
+// five-line history text, and the drive's clear-fault command; and the layout its table and its
+// own controls share.
 #pragma once
 
 #include "blocks/DriveClock.h"
