@@ -32,6 +32,7 @@
 #include "shell/Shutdown.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
+#include "shell/WaitCursor.h"
 #include "shell/WebPage.h"
 #include "wizards/ui/RegisterWizards.h"
 
@@ -41,6 +42,7 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <optional>
 
 namespace vantrel {
 namespace {
@@ -168,6 +170,7 @@ private:
     EventLoopWaiter waiter_;
     QtProgressWindow progress_{window_.get()};
     OnlineController online_{model_, serial_, DriveLinkTimers{scanTimer_, replyTimer_, pauseTimer_}, waiter_};
+    std::optional<WaitCursor> saveWait_;  // while a save to EE is awaited
 
     QtFileChooser chooser_{window_.get()};
     QtWindowFinder finder_;
@@ -199,6 +202,13 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     hooks.promptSaveChanges = [this] { return files_.PromptSaveChanges(); };
     // The link reports every change of the port state; the menus and panel 1 follow it.
     hooks.comStatusChanged = [this](bool) { window_->applyComStatus(); };
+    hooks.waitCursor = [this](bool waiting) {
+        if (waiting)
+            saveWait_.emplace();
+        else
+            saveWait_.reset();
+    };
+    hooks.statusNote = [this](const QString& text) { window_->showStatusNote(text); };
     online_.setHooks(std::move(hooks));
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });

@@ -98,6 +98,8 @@ public:
     RequestKind requestInFlight() const { return inFlight_.kind; }
     bool isPausing() const { return pausing_; }
     bool isSettling() const { return settling_; }
+    // Some tag up to ParamsUB waits to be sent.
+    bool anyWriteQueued() const;
 
     // A read-all: the caller has raised the poll count of every tag up to lastTag. Each tag's count
     // is lowered as soon as its value has been stored from a reply with a good check in an aligned
@@ -129,7 +131,6 @@ private:
     void ReadNext();
     void WriteNext();
     void ReadProps(std::int16_t tag);
-    bool anyWriteQueued() const;
     void ParsePacket(const QByteArray& packet);
     void ParseAckNak(const QByteArray& packet, std::int32_t sentValue);
     void ParseReadPacket(const QByteArray& packet);

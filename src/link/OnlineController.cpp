@@ -12,6 +12,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCommunicationsError = QStringLiteral("Communications Error");
+const QString kNotSavedText = QStringLiteral("Changes in Drive not saved!");
 
 }  // namespace
 
@@ -139,8 +140,9 @@ void OnlineController::ToggleComStatus()
 
 void OnlineController::PromptSaveChangesInDrive(std::uint8_t errorCode)
 {
-    ModelState& s = model_.state();
-    if (!s.DriveChanged)
+    // Going offline during a save to EE: that save reports its own outcome and keeps the changes
+    // unsaved when it cannot finish.
+    if (!model_.state().DriveChanged || awaitingSave_)
         return;
     if (errorCode == OffLineLinkFailed) {
         message(kAppTitle,
@@ -156,27 +158,41 @@ void OnlineController::PromptSaveChangesInDrive(std::uint8_t errorCode)
             MessageIcon::Question, MessageButtons::YesNo);
     if (answer != MessageResult::Yes)
         return;
+    if (!SaveToEe())
+        message(kAppTitle, kNotSavedText, MessageIcon::Exclamation);
+}
+
+bool OnlineController::SaveToEe()
+{
+    if (hooks_.waitCursor)
+        hooks_.waitCursor(true);
 
     // Saved means: the drive took the 406 write during this wait, and a read since shows it done.
     // A refused write leaves 406 polled at the drive's idle 0, which proves nothing.
     saveAccepted_ = false;
+    saveRefused_ = false;
+    writtenAfterSave_ = false;
     awaitingSave_ = true;
     model_.SetParameterValue(TagSaveParameters, 1, true, false);
     model_.raiseReadFlag(TagSaveParameters);
-    const bool saved = waiter_.waitUntil(
-        [this] { return saveAccepted_ && model_.record(TagSaveParameters).Value != 1; }, SaveToEeLimitMs);
+    auto done = [this] { return saveAccepted_ && model_.record(TagSaveParameters).Value != 1; };
+    waiter_.waitUntil([&] { return done() || saveRefused_ || !isOnline(); }, SaveToEeLimitMs);
+    const bool saved = done() && !saveRefused_;
     awaitingSave_ = false;
     if (saved) {
-        s.DriveChanged = false;
-    } else {
-        message(kAppTitle, QStringLiteral("Changes in Drive not saved!"), MessageIcon::Exclamation);
+        // Writes go out in tag order, so a change queued with the command (or made during the
+        // wait) can reach the drive after its save.
+        if (!writtenAfterSave_ && !link_->anyWriteQueued())
+            model_.state().DriveChanged = false;
+    } else if (ParamRecord* r = model_.writableRecord(TagSaveParameters)) {
         // The command must not go out the next time the link is online.
-        if (ParamRecord* r = model_.writableRecord(TagSaveParameters)) {
-            r->Value = 0;
-            r->WriteFlag = WriteFlagNone;
-        }
+        r->Value = 0;
+        r->WriteFlag = WriteFlagNone;
     }
     model_.lowerReadFlag(TagSaveParameters);
+    if (hooks_.waitCursor)
+        hooks_.waitCursor(false);
+    return saved;
 }
 
 void OnlineController::SetAllWriteFlags(std::uint8_t newState) { MarkForWriteAll(model_.state(), newState); }
@@ -237,10 +253,14 @@ void OnlineController::mnuFileWrite()
 
 void OnlineController::mnuToolsSaveDrive()
 {
-    if (!isOnline())
+    if (!isOnline() || awaitingSave_)
         return;
-    model_.SetParameterValue(TagSaveParameters, 1, true, false);
-    model_.state().DriveChanged = false;
+    if (SaveToEe()) {
+        if (hooks_.statusNote)
+            hooks_.statusNote(QStringLiteral("Drive parameters saved to EE."));
+    } else {
+        message(kAppTitle, kNotSavedText, MessageIcon::Exclamation);
+    }
 }
 
 void OnlineController::mnuToolsLoadDrive()
@@ -274,8 +294,12 @@ void OnlineController::onPropertiesReceived()
 
 void OnlineController::onWriteSettled(int tag, bool accepted)
 {
-    if (awaitingSave_ && accepted && tag == TagSaveParameters)
-        saveAccepted_ = true;
+    if (!awaitingSave_)
+        return;
+    if (tag == TagSaveParameters)
+        (accepted ? saveAccepted_ : saveRefused_) = true;
+    else if (accepted && saveAccepted_)
+        writtenAfterSave_ = true;
 }
 
 void OnlineController::message(const QString& title, const QString& text, MessageIcon icon)

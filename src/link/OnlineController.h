@@ -28,6 +28,8 @@ inline constexpr std::uint8_t OffLineAfterTransfer = 1; // a File-menu read or w
 inline constexpr std::uint8_t OffLineLinkFailed = 2;   // errors, or a drive command was sent
 
 
+// How long a save to EE may take before it counts as failed: from the command until the drive
+// reads back 0 at tag 406.
 inline constexpr int SaveToEeLimitMs = 5000;
 
 // What the controller needs from the rest of the program besides the model's seam.
@@ -37,6 +39,10 @@ struct OnlineHooks {
     std::function<bool()> promptSaveChanges;
     // The port has just opened (true) or closed (false).
     std::function<void(bool online)> comStatusChanged;
+    // The wait pointer on (true) and off (false) around the wait for a save to EE.
+    std::function<void(bool waiting)> waitCursor;
+    // A short note for the status bar.
+    std::function<void(const QString& text)> statusNote;
 };
 
 class OnlineController : public OnlineState, public BulkTransfer {
@@ -94,6 +100,10 @@ public:
     bool isGoingOffline() const { return goingOffline_; }
 
 private:
+    // Sends the save to EE and waits until the drive has done it (406 taken and read back as 0),
+    // has refused it, or the time limit has passed; true when saved. DriveChanged is cleared only
+    // when nothing reached the drive after its save and nothing waits to be sent.
+    bool SaveToEe();
     void onPropertiesReceived();
     void onWriteSettled(int tag, bool accepted);
     void message(const QString& title, const QString& text, MessageIcon icon);
@@ -111,6 +121,8 @@ private:
     bool propertiesReceived_ = false;
     bool awaitingSave_ = false;
     bool saveAccepted_ = false;
+    bool saveRefused_ = false;
+    bool writtenAfterSave_ = false;
     bool goingOffline_ = false;
 };
 

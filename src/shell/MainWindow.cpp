@@ -366,6 +366,12 @@ void MainWindow::applyComStatus()
     refreshMenuStates();
 }
 
+void MainWindow::showStatusNote(const QString& text)
+{
+    constexpr int kStatusNoteMs = 5000;
+    statusBar()->showMessage(text, kStatusNoteMs);
+}
+
 void MainWindow::refreshMenuStates()
 {
     const bool online = isOnline();

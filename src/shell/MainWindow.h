@@ -56,6 +56,9 @@ public:
     // "&Online", and the entries that are only for one of the two states.
     void applyComStatus() override;
     void hideDeveloperMenus() override;
+    // A short note over the panels for a few seconds: the outcome of a command that shows no
+    // window of its own.
+    void showStatusNote(const QString& text);
 
     void startEmulationTick() override;
     void emulationTick();

@@ -154,7 +154,7 @@ TEST_F(ParameterListUiTest, APrintedListHoldsExactlyTheListedRowsInDisplayOrder)
     EXPECT_EQ(column(w, 0), (QStringList{"100", " 99", " 20"}));
 
     ScriptedPrinterDialog dialog;
-    dialog.answer = PrinterChoice{1, false};
+    dialog.answer = PrinterChoice{1, false, {}};
     PdfDocuments docs;
     PrintCommand(model, w).mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 1u);

@@ -8,18 +8,25 @@
 #include "model/ParamRecord.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
+#include "support/ScrollBarParts.h"
 #include "support/presets_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTest>
+#include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace vantrel::test {
 namespace {
@@ -75,7 +82,7 @@ TEST_F(SpecialWindowsUiTest, FaultLogShowsTheHistoryAndClearFaultFollowsTheLatch
     const Qt::WindowFlags flags = w->parentWidget()->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(w->size(), QSize(qRound(4515 / 15.0), qRound(3240 / 15.0)));
+    EXPECT_EQ(w->size(), QSize(qRound(blocks::kFaultLogWidth / 15.0), qRound(blocks::kFaultLogHeight / 15.0)));
 
     auto* clear = child<QPushButton>(w, "CommandClearFault");
     auto* history = child<QPlainTextEdit>(w, "TextFaultLog");
@@ -102,6 +109,98 @@ TEST_F(SpecialWindowsUiTest, FaultLogShowsTheHistoryAndClearFaultFollowsTheLatch
     at(304).Value = 0;
     w->refresh();
     EXPECT_FALSE(clear->isEnabled());
+}
+
+// Sets the history entry starting at `first` (fault mask, then second to year).
+void setEntry(ModelFixture& f, int first, std::int32_t mask, std::array<std::int32_t, 7> fields)
+{
+    f.at(first).Value = mask;
+    for (int i = 0; i < 7; ++i)
+        f.at(first + 1 + i).Value = fields[static_cast<std::size_t>(i)];
+}
+
+// The history box is for reading and copying: the refresh tick leaves the user's place and
+// selection alone while nothing changes, and keeps them when an entry does change.
+TEST_F(SpecialWindowsUiTest, FaultLogKeepsTheUsersPlaceAndSelectionAcrossRefreshes)
+{
+    // Every fault on the first line: wider than the box, so it scrolls sideways.
+    setEntry(*this, 263, 1023, {58, 58, 22, 4, 28, 12, 26});
+    for (const int entry : {271, 279, 287, 295})
+        setEntry(*this, entry, 16, {1, 2, 3, 5, 6, 7, 26});
+    BlockWindow* w = open("mnuBlockFaultLog");
+    ASSERT_NE(w, nullptr);
+    auto* history = child<QPlainTextEdit>(w, "TextFaultLog");
+    ASSERT_NE(history, nullptr);
+    w->refresh();
+    QScrollBar* across = history->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+
+    // End: the end of the first line, its date and time, in view.
+    history->setFocus();
+    QTest::keyClick(history, Qt::Key_End);
+    const int endPosition = history->textCursor().position();
+    const int endScroll = across->value();
+    EXPECT_GT(endPosition, 0);
+    EXPECT_EQ(endScroll, across->maximum());
+    for (int tick = 0; tick < 3; ++tick)
+        w->refresh();
+    EXPECT_EQ(history->textCursor().position(), endPosition);
+    EXPECT_EQ(across->value(), endScroll);
+
+    // The scroll bar, clicked left of its thumb: a page back, and it stays there.
+    QTest::mouseClick(across, Qt::LeftButton, {}, scrollBarPartRect(across, QStyle::SC_ScrollBarSubPage).center());
+    const int paged = across->value();
+    EXPECT_LT(paged, endScroll);
+    w->refresh();
+    EXPECT_EQ(across->value(), paged);
+
+    // A selection by keys survives the ticks and is what Ctrl+C copies.
+    QTest::keyClick(history, Qt::Key_Home);
+    QTest::keyClick(history, Qt::Key_Down);
+    QTest::keyClick(history, Qt::Key_End, Qt::ShiftModifier);
+    const QString selected = history->textCursor().selectedText();
+    EXPECT_TRUE(selected.startsWith(QStringLiteral("OverCurrent, ")));
+    const int scroll = across->value();
+    w->refresh();
+    EXPECT_EQ(history->textCursor().selectedText(), selected);
+    EXPECT_EQ(across->value(), scroll);
+
+    // A new entry arrives further down: the text changes, the user's selection and place do not.
+    setEntry(*this, 295, 8, {1, 2, 3, 5, 6, 7, 26});
+    w->refresh();
+    EXPECT_TRUE(history->toPlainText().contains(QStringLiteral("OverSpeed, ")));
+    EXPECT_EQ(history->textCursor().selectedText(), selected);
+    EXPECT_EQ(across->value(), scroll);
+    QTest::keyClick(history, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), selected);
+}
+
+// One fault, its weekday, date and time stand whole in the box, whichever fault and day.
+TEST_F(SpecialWindowsUiTest, FaultLogShowsAWholeEntryWithItsDateAndTime)
+{
+    BlockWindow* w = open("mnuBlockFaultLog");
+    ASSERT_NE(w, nullptr);
+    auto* history = child<QPlainTextEdit>(w, "TextFaultLog");
+    ASSERT_NE(history, nullptr);
+    const DateTimeText texts(QLocale(QLocale::English, QLocale::UnitedStates));
+    int longest = 0;
+    QString longestText;
+    for (const std::int32_t mask : {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512}) {
+        for (int day = 1; day <= 7; ++day) {
+            setEntry(*this, 263, mask, {58, 58, 22, day, 28, 12, 26});
+            const QString entry = blocks::GetFaultData(model, 263, texts);
+            const int width = history->fontMetrics().horizontalAdvance(entry);
+            if (width > longest) {
+                longest = width;
+                longestText = entry;
+            }
+        }
+    }
+    const int margins = 2 * qCeil(history->document()->documentMargin());
+    EXPECT_GE(history->viewport()->width(), longest + margins) << longestText.toStdString();
+    // The rows, buttons and the panel's line stay inside the wider window.
+    for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w->rect().contains(child->geometry())) << child->objectName().toStdString();
 }
 
 TEST_F(SpecialWindowsUiTest, DateTimeShowsDriveAndPcClocksAndSetsTheDriveClock)

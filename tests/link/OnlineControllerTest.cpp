@@ -204,11 +204,10 @@ TEST_F(GoingOffline, ARefusedSaveIsNotReportedAsSaved)
     fakes.messages.answer(MessageResult::Yes);
 
     online->GoOffLine(OffLineByUser);
-    EXPECT_EQ(messageTexts(), (std::vector<QString>{kSaveQuestion,
-                                                    QStringLiteral("Could not write value of 1 to (406) Save Parameters"),
-                                                    kNotSavedMessage}));
+    EXPECT_EQ(messageTexts(), (std::vector<QString>{kSaveQuestion, kSaveRefused, kNotSavedMessage}));
     EXPECT_TRUE(state.DriveChanged);
-    EXPECT_EQ(waiter.waits.back().lastedMs, SaveToEeLimitMs);
+    EXPECT_LT(waiter.waits.back().lastedMs, SaveToEeLimitMs) << "the refusal is the answer: no need to wait on";
+    EXPECT_EQ(waitCursor, (std::vector<bool>{true, false}));
 }
 
 TEST_F(GoingOffline, ASecondRequestDuringTheSaveWaitIsIgnored)
@@ -369,27 +368,127 @@ TEST_F(FileMenuTransfers, StopWhenThePortDoesNotOpenOrTheDriveRuns)
 
 using ToolsCommands = OnlineFixture;
 
-TEST_F(ToolsCommands, SaveAndLoadQueueTheirCommandAndClearDriveChangedAtOnce)
+TEST_F(ToolsCommands, LoadQueuesItsCommandAndClearsDriveChangedAtOnce)
+{
+    goOnline();
+    state.DriveChanged = true;
+    state.FileChanged = false;
+    online->mnuToolsLoadDrive();
+    EXPECT_FALSE(state.DriveChanged);
+    EXPECT_FALSE(state.FileChanged);
+    EXPECT_EQ(rec(TagLoadParameters).Value, 1);
+    EXPECT_EQ(rec(TagLoadParameters).WriteFlag, WriteFlagQueued);
+    clock.advance(ScanIntervalMs + 50);
+    EXPECT_EQ(driveWrites().back(), (std::pair<int, std::int32_t>{TagLoadParameters, 1}));
+    online->GoOffLine(OffLineByUser);
+}
+
+// Save to EE waits for the drive as going offline does: the changes count as saved only once the
+// drive has taken 406 = 1 and reads 0 there again. Going offline afterwards asks again exactly
+// when the save failed.
+TEST_F(ToolsCommands, SaveToEeCountsTheChangesSavedOnlyWhenTheDriveHasSavedThem)
 {
     struct Case {
-        void (OnlineController::*handler)();
-        int tag;
+        const char* name;
+        std::int64_t saveMs;
+        bool refused;
+        bool saved;
+        std::vector<QString> messages;
     };
-    for (const Case c : {Case{&OnlineController::mnuToolsSaveDrive, TagSaveParameters},
-                         Case{&OnlineController::mnuToolsLoadDrive, TagLoadParameters}}) {
-        SCOPED_TRACE(c.tag);
+    const Case cases[] = {
+        {"prompt", 500, false, true, {}},
+        {"late but in time", 4000, false, true, {}},
+        {"too late", 60'000, false, false, {kNotSavedMessage}},
+        {"refused", 500, true, false, {kSaveRefused, kNotSavedMessage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive->model().setSaveDurationMs(c.saveMs);
+        drive->model().faults().refusedTags = c.refused ? std::set<int>{TagSaveParameters} : std::set<int>{};
         goOnline();
+        waitCursor.clear();
+        statusNotes.clear();
         state.DriveChanged = true;
         state.FileChanged = false;
-        (online.get()->*c.handler)();
-        EXPECT_FALSE(state.DriveChanged);
+        const std::size_t waitsBefore = waiter.waits.size();
+
+        online->mnuToolsSaveDrive();
+        EXPECT_EQ(messageTexts(), c.messages);
+        EXPECT_EQ(state.DriveChanged, !c.saved);
         EXPECT_FALSE(state.FileChanged);
-        EXPECT_EQ(rec(c.tag).Value, 1);
-        EXPECT_EQ(rec(c.tag).WriteFlag, WriteFlagQueued);
-        clock.advance(ScanIntervalMs + 50);
-        EXPECT_EQ(driveWrites().back(), (std::pair<int, std::int32_t>{c.tag, 1}));
+        EXPECT_EQ(statusNotes, c.saved ? std::vector<QString>{kSavedNote} : std::vector<QString>{});
+        EXPECT_EQ(waitCursor, (std::vector<bool>{true, false}));
+        ASSERT_EQ(waiter.waits.size(), waitsBefore + 1);
+        const ClockWaiter::Wait& wait = waiter.waits.back();
+        if (c.saved) {
+            EXPECT_GE(wait.lastedMs, c.saveMs);
+            EXPECT_LT(wait.lastedMs, c.saveMs + 1000);
+        } else if (c.refused) {
+            EXPECT_LT(wait.lastedMs, SaveToEeLimitMs) << "a refusal ends the wait";
+        } else {
+            EXPECT_EQ(wait.lastedMs, SaveToEeLimitMs);
+        }
+        EXPECT_EQ(driveWrites().back(), (std::pair<int, std::int32_t>{TagSaveParameters, 1}));
+        // Nothing of the command is left behind to be sent later.
+        EXPECT_EQ(rec(TagSaveParameters).Value, 0);
+        EXPECT_EQ(rec(TagSaveParameters).WriteFlag, WriteFlagNone);
+        EXPECT_EQ(rec(TagSaveParameters).ReadFlag, 0);
+        EXPECT_TRUE(port.isOpen());
+
+        fakes.messages.clear();
+        if (!c.saved)
+            fakes.messages.answer(MessageResult::No);
         online->GoOffLine(OffLineByUser);
+        EXPECT_EQ(messageTexts(), c.saved ? std::vector<QString>{} : std::vector<QString>{kSaveQuestion});
+        EXPECT_FALSE(port.isOpen());
     }
+}
+
+// A value edited while the drive saves reaches it after the save: it is still unsaved.
+TEST_F(ToolsCommands, AnEditDuringTheSaveWaitStaysUnsaved)
+{
+    drive->model().setSaveDurationMs(2000);
+    goOnline();
+    state.DriveChanged = true;
+    clock.schedule(clock.now() + 1000, [this] { model.SetParameterValue(100, -120'00, true, false); });
+
+    online->mnuToolsSaveDrive();
+    EXPECT_EQ(driveWrites().back(), (std::pair<int, std::int32_t>{100, -120'00}));
+    EXPECT_EQ(statusNotes, std::vector<QString>{kSavedNote});
+    EXPECT_TRUE(state.DriveChanged);
+    fakes.messages.answer(MessageResult::No);
+    online->GoOffLine(OffLineByUser);
+    EXPECT_EQ(messageTexts(), std::vector<QString>{kSaveQuestion});
+}
+
+// Going offline (or the link failing) while the save is awaited: no second save is offered over
+// the first, and the first reports that it could not finish.
+TEST_F(ToolsCommands, GoingOfflineDuringTheSaveWaitEndsItUnsaved)
+{
+    drive->model().setSaveDurationMs(2000);
+    goOnline();
+    state.DriveChanged = true;
+    clock.schedule(clock.now() + 1000, [this] { online->ToggleComStatus(); });
+
+    online->mnuToolsSaveDrive();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{kNotSavedMessage});
+    EXPECT_TRUE(state.DriveChanged);
+    EXPECT_TRUE(statusNotes.empty());
+    EXPECT_LT(waiter.waits.back().lastedMs, 2000);
+    EXPECT_EQ(rec(TagSaveParameters).ReadFlag, 0);
+}
+
+TEST_F(ToolsCommands, SaveIsIgnoredWhileASaveIsAwaited)
+{
+    goOnline();
+    state.DriveChanged = true;
+    clock.schedule(clock.now() + 100, [this] { online->mnuToolsSaveDrive(); });
+    online->mnuToolsSaveDrive();
+    EXPECT_EQ(waiter.waits.size(), 2u);  // going online's, and one save's
+    EXPECT_EQ(statusNotes, std::vector<QString>{kSavedNote});
+    EXPECT_FALSE(state.DriveChanged);
+    online->GoOffLine(OffLineByUser);
 }
 
 TEST_F(ToolsCommands, ReInitializeAndResetSendOne408WriteAndGoOffline)

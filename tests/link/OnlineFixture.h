@@ -36,6 +36,8 @@ protected:
     std::unique_ptr<OnlineController> online;
 
     std::vector<bool> comStatus;          // every state report, in order
+    std::vector<bool> waitCursor;         // the wait pointer switched on (true) and off, in order
+    std::vector<QString> statusNotes;     // the status bar's notes, in order
     std::deque<bool> fileQuestionAnswers; // scripted PromptSaveChanges results (true = cancel)
     int fileQuestions = 0;
 
@@ -61,6 +63,8 @@ protected:
             return cancel;
         };
         hooks.comStatusChanged = [this](bool isOnline) { comStatus.push_back(isOnline); };
+        hooks.waitCursor = [this](bool waiting) { waitCursor.push_back(waiting); };
+        hooks.statusNote = [this](const QString& text) { statusNotes.push_back(text); };
         online = std::make_unique<OnlineController>(
             model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, waiter, std::move(hooks));
         fakes.seam.online = online.get();
@@ -115,6 +119,8 @@ inline const QString kNotSavedWarning = QStringLiteral(
     "Drive parameters have not been saved!\r\n\r\nChanges not saved will be lost on next power loss or processor "
     "reset.");
 inline const QString kNotSavedMessage = QStringLiteral("Changes in Drive not saved!");
+inline const QString kSaveRefused = QStringLiteral("Could not write value of 1 to (406) Save Parameters");
+inline const QString kSavedNote = QStringLiteral("Drive parameters saved to EE.");
 inline const QString kWriteQuestion = QStringLiteral("Write current parameter settings to drive?");
 inline const QString kStopModeMessage = QStringLiteral("Drive must be in Stop mode to perform this command.");
 

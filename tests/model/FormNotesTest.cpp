@@ -113,22 +113,57 @@ TEST(FormNotes, StoredLengthStopsAt255WhenTypingAndWhenPasting)
     EXPECT_EQ(f.state.Notes.size(), 255);
 }
 
-TEST(FormNotes, CharactersTheFileCannotStoreAreLeftOutAtEntryAndNamed)
+// Types as a keyboard does: keyClicks for what it can send, one key event carrying the text for
+// a character no key code names (as an input method or a compose key delivers it).
+void type(QWidget* box, const QString& text)
 {
-    const QString leftOut = QStringLiteral("These characters cannot be stored in a parameter file and were left out: ");
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(box, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+const QString kLeftOut = QStringLiteral("These characters cannot be stored in a parameter file and were left out: ");
+
+// The check waits for the window to close: a message in the middle of typing took the keyboard,
+// and every key typed after it was lost.
+TEST(FormNotes, TypingPastACharacterTheFileCannotHoldLosesNothing)
+{
+    NotesFixture f;
+    f.state.Notes.clear();
+    auto form = f.open();
+    const QString typed = QStringLiteral("Commissioned line 2 \u2192 motor A");
+    type(form->textBox(), typed);
+    EXPECT_EQ(form->textBox()->toPlainText().toStdString(), typed.toStdString());
+    EXPECT_TRUE(f.fakes.messages.shown().empty()) << "no message while typing";
+    EXPECT_TRUE(f.state.FileChanged);
+
+    QTest::mouseClick(form->findChild<QPushButton*>("CommandClose"), Qt::LeftButton);
+    ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(f.fakes.messages.shown()[0].text.toStdString(),
+              (kLeftOut + QStringLiteral("\"\u2192\" (U+2192).")).toStdString());
+    EXPECT_EQ(f.fakes.messages.shown()[0].title, "Vantrel");
+    EXPECT_EQ(f.fakes.messages.shown()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(f.state.Notes.toStdString(), "Commissioned line 2  motor A");
+}
+
+TEST(FormNotes, CharactersTheFileCannotStoreAreLeftOutWhenTheWindowClosesAndNamed)
+{
     const struct {
         const char* what;
         QString inserted;
-        QString kept;     // what the box holds after "ab"
+        QString kept;     // what the notes hold after "ab", the insertion and "z"
         QString message;  // empty: none
     } cases[] = {
         {"code page specials", QStringLiteral("\u20AC \u201Cq\u201D \u2026 \u2122 \u0152 \u00E9 \u00FF"),
-         QStringLiteral("ab\u20AC \u201Cq\u201D \u2026 \u2122 \u0152 \u00E9 \u00FF"), {}},
-        {"outside the code page", QStringLiteral("\u03A9 \u2264 \U0001F600 \u4E2D"), QStringLiteral("ab   "),
-         leftOut + QStringLiteral("\"\u03A9\" (U+03A9), \"\u2264\" (U+2264), \"\U0001F600\" (U+1F600), "
-                                  "\"\u4E2D\" (U+4E2D).")},
-        {"emoji as surrogate pairs", QStringLiteral("x\U0001F600\U0001F600y"), QStringLiteral("abxy"),
-         leftOut + QStringLiteral("\"\U0001F600\" (U+1F600).")},
+         QStringLiteral("ab\u20AC \u201Cq\u201D \u2026 \u2122 \u0152 \u00E9 \u00FFz"), {}},
+        {"outside the code page", QStringLiteral("\u03A9 \u2264 \U0001F600 \u4E2D"), QStringLiteral("ab   z"),
+         kLeftOut + QStringLiteral("\"\u03A9\" (U+03A9), \"\u2264\" (U+2264), \"\U0001F600\" (U+1F600), "
+                                   "\"\u4E2D\" (U+4E2D).")},
+        {"emoji as surrogate pairs", QStringLiteral("x\U0001F600\U0001F600y"), QStringLiteral("abxyz"),
+         kLeftOut + QStringLiteral("\"\U0001F600\" (U+1F600).")},
     };
     for (const auto& c : cases) {
         for (bool paste : {false, true}) {
@@ -144,20 +179,20 @@ TEST(FormNotes, CharactersTheFileCannotStoreAreLeftOutAtEntryAndNamed)
             } else {
                 box->insertPlainText(c.inserted);
             }
-            EXPECT_EQ(box->toPlainText().toStdString(), c.kept.toStdString());
+            // Typing goes on after all of it.
+            QTest::keyClick(box, Qt::Key_Z);
+            EXPECT_EQ(box->toPlainText().toStdString(), ("ab" + c.inserted + "z").toStdString());
             EXPECT_TRUE(f.state.FileChanged);
+            EXPECT_TRUE(f.fakes.messages.shown().empty());
+
+            form->accept();
             if (c.message.isEmpty()) {
                 EXPECT_TRUE(f.fakes.messages.shown().empty());
             } else {
                 ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
                 EXPECT_EQ(f.fakes.messages.shown()[0].text.toStdString(), c.message.toStdString());
-                EXPECT_EQ(f.fakes.messages.shown()[0].title, "Vantrel");
-                EXPECT_EQ(f.fakes.messages.shown()[0].icon, MessageIcon::Exclamation);
             }
-            // Typing goes on after what was kept.
-            QTest::keyClick(box, Qt::Key_Z);
-            form->accept();
-            EXPECT_EQ(f.state.Notes.toStdString(), (c.kept + "z").toStdString());
+            EXPECT_EQ(f.state.Notes.toStdString(), c.kept.toStdString());
         }
     }
 }

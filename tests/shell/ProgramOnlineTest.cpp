@@ -1,11 +1,13 @@
 // The whole program in this process going online against the drive simulator on a
 // pseudo-terminal, with the real serial port, timers, dialogs and progress window: Online chosen
-// at start-up, the Online toggle answered No, and Read Settings from Drive. A timer answers the
-// modal dialogs as a user would. What the drive saw (the read replies it sent) and what the table
-// holds are compared with the drive's image.
+// at start-up, the Online toggle answered No, and Read Settings from Drive; and Save Drive
+// Parameters to EE against a drive that saves late, too late or refuses. A timer answers the
+// modal dialogs as a user would. What the drive saw and what the table holds are compared with
+// the drive's image.
 #include "app/Program.h"
 
 #include "link/EventLoopWaiter.h"
+#include "link/OnlineController.h"
 #include "model/DriveModelList.h"
 #include "model/StringTables.h"
 #include "shell/MainWindow.h"
@@ -20,8 +22,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,6 +65,22 @@ std::vector<ParamRecord> driveImage()
     return image;
 }
 
+// The settings name the simulator's device as the port and turn the start-up tips off.
+void storePortOf(const TemporaryHome& home, const PtyDriveSimulator& sim)
+{
+    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
+    std::filesystem::create_directories(store.parent_path());
+    std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString() << "\nShow Tips at Startup=False\n";
+}
+
+int runThisProgram(const ProgramHooks& hooks)
+{
+    const std::string program = (executableDir() / "program_tests").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    int argc = 1;
+    return runProgram(argc, argv.data(), hooks);
+}
+
 enum class Path { StartUp, ToggleNo, ReadSettings };
 
 // How long a read-all may take before the test gives up on it (it presses Cancel).
@@ -92,13 +112,7 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
     // Without a pseudo-terminal the path is untested: a failure, not a skip.
     EXPECT_TRUE(sim.start(&error)) << error.toStdString();
 
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString() << "\nShow Tips at Startup=False\n";
-
-    const std::string program = (executableDir() / "program_tests").string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-    int argc = 1;
+    storePortOf(home, sim);
 
     Outcome outcome;
     auto tagsRead = [&sim] {
@@ -165,7 +179,7 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
             window.close();
         });
     };
-    EXPECT_EQ(runProgram(argc, argv.data(), hooks), 0);
+    EXPECT_EQ(runThisProgram(hooks), 0);
     sim.stop();
     return outcome;
 }
@@ -243,6 +257,156 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                                            OnlineCase{"ToggleNoByteByByteSurplusEvery50", Path::ToggleNo, false,
                                                       every(50, ReplySpoil::ExtraByte, 0x02), 300}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Save Drive Parameters to EE, from the menu, after an edit reached the drive.
+struct SaveOutcome {
+    std::vector<QString> messages;      // during the command
+    std::vector<QString> exitMessages;  // while the program went offline and closed
+    bool waitCursorSeen = false;        // the wait pointer while the command waited
+    bool changedAfterOneSecond = false; // DriveChanged one second into the command
+    bool changedAfter = false;          // DriveChanged when the command was over
+    QString note;                       // the status bar's note then
+    qint64 commandMs = 0;
+    std::vector<DriveWrite> writes;     // what the drive received
+    std::int32_t driveValueOfEdit = 0;
+};
+
+constexpr int kEditedTag = 100;
+constexpr std::int32_t kEditedValue = -12000;
+
+SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
+{
+    TemporaryHome home;
+    PtyDriveSimulator sim(driveImage(), true);
+    sim.withModel(drive);
+    QString error;
+    EXPECT_TRUE(sim.start(&error)) << error.toStdString();
+
+    storePortOf(home, sim);
+
+    SaveOutcome outcome;
+    std::vector<QString>* log = &outcome.messages;
+    ProgramHooks hooks;
+    hooks.started = [&] {
+        auto* answer = new QTimer(qApp);
+        QObject::connect(answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
+                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
+                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                log->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+                if (QAbstractButton* no = box->button(QMessageBox::No))
+                    no->click();
+                else
+                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
+            }
+        });
+        answer->start(20);
+    };
+    hooks.ready = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            ParameterModel& model = *window.parameterModel();
+            model.SetParameterValue(kEditedTag, kEditedValue, true, false);
+            EventLoopWaiter().waitUntil([&] { return !model.state().WritesPending; }, 5000);
+
+            QElapsedTimer elapsed;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const QCursor* cursor = QApplication::overrideCursor();
+                outcome.waitCursorSeen |= cursor && cursor->shape() == Qt::WaitCursor;
+                if (elapsed.elapsed() < 1000)
+                    outcome.changedAfterOneSecond = model.state().DriveChanged;
+            });
+            elapsed.start();
+            watch.start(50);
+            window.action(QStringLiteral("mnuToolsSaveDrive"))->trigger();
+            watch.stop();
+            outcome.commandMs = elapsed.elapsed();
+            outcome.changedAfter = model.state().DriveChanged;
+            outcome.note = window.statusBar()->currentMessage();
+            log = &outcome.exitMessages;
+            window.close();
+        });
+    };
+    EXPECT_EQ(runThisProgram(hooks), 0);
+    sim.stop();
+    sim.withModel([&](DriveModel& m) {
+        outcome.writes = m.writes();
+        outcome.driveValueOfEdit = m.record(kEditedTag).Value;
+    });
+    return outcome;
+}
+
+const QString kSaveQuestion = QStringLiteral(
+    "Vantrel: Save Changes in Drive?\n\nParameter changes not saved will be lost on next power loss or processor "
+    "reset.");
+const QString kFileQuestion = QStringLiteral("Save changes?");
+
+struct SaveCase {
+    const char* name;
+    std::int64_t saveMs;
+    bool refused;
+    bool saved;
+    std::vector<QString> messages;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramSaveToEe : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(ProgramSaveToEe, TheChangesCountAsSavedOnlyOnceTheDriveHasSavedThem)
+{
+    const SaveCase& c = GetParam();
+    const SaveOutcome outcome = runSaveToEe([&c](DriveModel& m) {
+        m.setSaveDurationMs(c.saveMs);
+        if (c.refused)
+            m.faults().refusedTags = {TagSaveParameters};
+    });
+
+    // The drive took the edit and then was asked to save (three times when it refuses).
+    EXPECT_EQ(outcome.driveValueOfEdit, kEditedValue);
+    int saveRequests = 0;
+    for (const DriveWrite& w : outcome.writes) {
+        if (w.tag == TagSaveParameters) {
+            EXPECT_EQ(w.value, 1);
+            EXPECT_EQ(w.accepted, !c.refused);
+            ++saveRequests;
+        }
+    }
+    EXPECT_EQ(saveRequests, c.refused ? 3 : 1);
+
+    EXPECT_EQ(outcome.messages, c.messages);
+    EXPECT_TRUE(outcome.waitCursorSeen);
+    EXPECT_TRUE(outcome.changedAfterOneSecond) << "counted as saved before the drive had saved";
+    EXPECT_EQ(outcome.changedAfter, !c.saved);
+    EXPECT_EQ(outcome.note, c.saved ? QStringLiteral("Drive parameters saved to EE.") : QString());
+    if (c.saved) {
+        EXPECT_GE(outcome.commandMs, c.saveMs);
+    } else if (!c.refused) {
+        EXPECT_GE(outcome.commandMs, SaveToEeLimitMs);
+    }
+
+    // Going offline at the exit asks to save in the drive exactly when the save failed.
+    ASSERT_FALSE(outcome.exitMessages.empty());
+    const std::vector<QString> driveQuestions(outcome.exitMessages.begin(), outcome.exitMessages.end() - 1);
+    EXPECT_EQ(driveQuestions, c.saved ? std::vector<QString>{} : std::vector<QString>{kSaveQuestion});
+    EXPECT_TRUE(outcome.exitMessages.back().contains(kFileQuestion)) << outcome.exitMessages.back().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, ProgramSaveToEe,
+    ::testing::Values(SaveCase{"SavesLate", 2000, false, true, {}},
+                      SaveCase{"SavesTooLate", 8000, false, false, {QStringLiteral("Vantrel: Changes in Drive not saved!")}},
+                      SaveCase{"Refuses",
+                               500,
+                               true,
+                               false,
+                               {QStringLiteral("Write Error: Could not write value of 1 to (406) Save Parameters"),
+                                QStringLiteral("Vantrel: Changes in Drive not saved!")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::test

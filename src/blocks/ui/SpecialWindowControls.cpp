@@ -9,13 +9,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 namespace vantrel::blocks {
 namespace {
-
-constexpr int kFaultPanelTop = 3240 - 1575;
 
 QLabel* addLabel(BlockWindow& window, const char* name, const QString& text, const QRect& area, Qt::Alignment align)
 {
@@ -48,6 +50,25 @@ void setCentredText(QLabel* label, const QRect& design, const QString& text)
     label->setGeometry(left, design.top(), width, design.height());
 }
 
+// Puts a new text into a read-only box, keeping what the user has selected and where the box is
+// scrolled: the box is for reading and copying while the drive's values come in.
+void replaceKeepingPlace(QPlainTextEdit* box, const QString& text)
+{
+    // Positions, not the cursor: a cursor follows the document's own edits.
+    const int anchor = box->textCursor().anchor();
+    const int position = box->textCursor().position();
+    const int across = box->horizontalScrollBar()->value();
+    const int down = box->verticalScrollBar()->value();
+    box->setPlainText(text);
+    const int end = box->document()->characterCount() - 1;
+    QTextCursor after(box->document());
+    after.setPosition(std::min(anchor, end));
+    after.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    box->setTextCursor(after);
+    box->horizontalScrollBar()->setValue(across);
+    box->verticalScrollBar()->setValue(down);
+}
+
 }  // namespace
 
 void addFaultLogControls(BlockWindow& window, const DateTimeText& texts)
@@ -57,7 +78,7 @@ void addFaultLogControls(BlockWindow& window, const DateTimeText& texts)
 
     auto* history = new QPlainTextEdit(&window);
     history->setObjectName(QStringLiteral("TextFaultLog"));
-    history->setGeometry(twips(1320, 120, 2895, 1455));
+    history->setGeometry(twips(1320, 120, kFaultLogWidth - 1320 - 300, 1455));
     history->setReadOnly(true);
     // A caret shows that the history has the keyboard, and the arrows move through it.
     history->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -65,16 +86,21 @@ void addFaultLogControls(BlockWindow& window, const DateTimeText& texts)
     history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QPushButton* clear = addButton(window, "CommandClearFault", QStringLiteral("&Clear Fault"),
-                                   twips(3000, kFaultPanelTop + 600, 1335, 375));
+                                   twips(kFaultButtonLeft, kFaultPanelTop + 600, 1335, 375));
     clear->setEnabled(false);  // until the first refresh has seen the latched fault
     if (QPushButton* close = window.button(ButtonKind::Close))
         QWidget::setTabOrder(close, clear);
 
     ParameterModel& model = window.model().model();
     QObject::connect(clear, &QPushButton::clicked, &window, [&model] { ClearFault(model); });
-    QObject::connect(&window, &BlockWindow::refreshed, history, [history, clear, &model, texts] {
-        // The whole text at every tick: it always shows the table's current history.
-        history->setPlainText(FaultHistoryText(model, texts));
+    auto shown = std::make_shared<QString>();
+    QObject::connect(&window, &BlockWindow::refreshed, history, [history, clear, &model, texts, shown] {
+        // Only a change of the history touches the box: rewriting it would undo the user's
+        // scrolling and selection at every tick.
+        if (QString text = FaultHistoryText(model, texts); text != *shown) {
+            replaceKeepingPlace(history, text);
+            *shown = std::move(text);
+        }
         clear->setEnabled(ClearFaultEnabled(model));
     });
 }

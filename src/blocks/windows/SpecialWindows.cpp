@@ -9,9 +9,6 @@
 namespace vantrel::blocks {
 namespace {
 
-// The rows and buttons of the fault log sit on a panel along the window's bottom edge.
-constexpr int kFaultPanelTop = 3240 - 1575;
-
 std::vector<TagRule> faultHistoryTags()
 {
     std::vector<TagRule> tags;
@@ -36,8 +33,8 @@ const WindowSpec& faultLogWindow()
         .form = "FormFaultLog",
         .caption = "Fault Log",
         .topic = topic::FaultLog,
-        .clientWidth = 4515,
-        .clientHeight = 3240,
+        .clientWidth = kFaultLogWidth,
+        .clientHeight = kFaultLogHeight,
         .minimizeButton = false,
         .rows = {
             faultRow("Fault Reset", 254, 120),
@@ -47,11 +44,11 @@ const WindowSpec& faultLogWindow()
         },
         .extraTags = faultHistoryTags(),
         .buttons = {
-            {ButtonKind::Close, {3000, kFaultPanelTop + 120, 1335, 375}},
-            {ButtonKind::Help, {3000, kFaultPanelTop + 1080, 1335, 375}},
+            {ButtonKind::Close, {kFaultButtonLeft, kFaultPanelTop + 120, 1335, 375}},
+            {ButtonKind::Help, {kFaultButtonLeft, kFaultPanelTop + 1080, 1335, 375}},
         },
         .diagram = {
-            line(0, kFaultPanelTop, 4515, kFaultPanelTop),  // the panel's top edge
+            line(0, kFaultPanelTop, kFaultLogWidth, kFaultPanelTop),  // the panel's top edge
         },
     };
     return spec;

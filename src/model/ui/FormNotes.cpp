@@ -19,7 +19,22 @@ constexpr QRect kTextBox{8, 8, 353, 105};
 constexpr QRect kCloseButton{176, 120, 89, 25};
 constexpr QRect kHelpButton{272, 120, 89, 25};
 
-int storedLength(const QString& shown) { return static_cast<int>(shown.size() + shown.count(QLatin1Char('\n'))); }
+// What a character of the box takes in the file: a line break is stored as CR LF, and a character
+// the file cannot hold is left out when the window closes.
+int storedSize(QChar c)
+{
+    if (c == QLatin1Char('\n'))
+        return 2;
+    return c.isSurrogate() || !fileHolds(c.unicode()) ? 0 : 1;
+}
+
+int storedLength(const QString& shown)
+{
+    int length = 0;
+    for (const QChar c : shown)
+        length += storedSize(c);
+    return length;
+}
 
 }  // namespace
 
@@ -91,24 +106,7 @@ void FormNotes::onTextChanged()
         ++suffix;
     if (suffix > 0 && now[now.size() - suffix].isLowSurrogate())
         --suffix;
-    qsizetype insertedEnd = now.size() - suffix;
-
-    auto replaceInserted = [&](qsizetype from, const QString& with) {
-        QTextCursor cursor(text_->document());
-        cursor.setPosition(static_cast<int>(from));
-        cursor.setPosition(static_cast<int>(insertedEnd), QTextCursor::KeepAnchor);
-        filling_ = true;
-        cursor.insertText(with);
-        filling_ = false;
-        now = text_->toPlainText();
-        insertedEnd = from + with.size();
-    };
-
-    // The file stores code page 1252 only: what it cannot hold is left out at once, and named.
-    const QString inserted = now.mid(prefix, insertedEnd - prefix);
-    const std::vector<char32_t> refused = charactersOutsideFile(inserted);
-    if (!refused.empty())
-        replaceInserted(prefix, withoutUnstorable(inserted));
+    const qsizetype insertedEnd = now.size() - suffix;
 
     int excess = storedLength(now) - NotesMaxStoredLength;
     if (excess > 0) {
@@ -116,25 +114,34 @@ void FormNotes::onTextChanged()
         qsizetype cutFrom = insertedEnd;
         while (cutFrom > prefix && excess > 0) {
             --cutFrom;
-            excess -= now[cutFrom] == QLatin1Char('\n') ? 2 : 1;
+            excess -= storedSize(now[cutFrom]);
         }
-        replaceInserted(cutFrom, QString());
+        QTextCursor cursor(text_->document());
+        cursor.setPosition(static_cast<int>(cutFrom));
+        cursor.setPosition(static_cast<int>(insertedEnd), QTextCursor::KeepAnchor);
+        filling_ = true;
+        cursor.removeSelectedText();
+        filling_ = false;
+        now = text_->toPlainText();
     }
     shown_ = now;
     model_.state().FileChanged = true;
     model_.UpdateTitle();
-    if (!refused.empty())
+}
+
+void FormNotes::done(int result)
+{
+    // Every way out keeps the text: there is nothing to discard an edit. What the file cannot hold
+    // is left out here, not while the user types: a message then would take the keyboard, and the
+    // keys typed after it would be lost.
+    const QString text = text_->toPlainText();
+    model_.state().Notes = notesForStorage(withoutUnstorable(text));
+    if (const std::vector<char32_t> refused = charactersOutsideFile(text); !refused.empty())
         model_.seam().messages->message(
             kAppTitle,
             QStringLiteral("These characters cannot be stored in a parameter file and were left out: %1.")
                 .arg(describeCharacters(refused)),
             MessageIcon::Exclamation, MessageButtons::Ok);
-}
-
-void FormNotes::done(int result)
-{
-    // Every way out keeps the text: there is nothing to discard an edit.
-    model_.state().Notes = notesForStorage(text_->toPlainText());
     QDialog::done(result);
 }
 

@@ -1,8 +1,8 @@
 // The Notes window: edits the notes kept with a parameter file. Every edit marks the file as
 // changed at once; the text reaches the model when the window closes, whichever way it closes.
-// What the file cannot store (characters outside code page 1252, text past its 255 characters)
-// never enters the box: it is left out as it is typed or pasted, and unstorable characters are
-// named to the user.
+// Text past the column's 255 characters never enters the box. Characters outside code page 1252
+// stay in the box while the user types (nothing typed is lost) and are left out, and named, when
+// the window closes.
 #pragma once
 
 #include <QDialog>

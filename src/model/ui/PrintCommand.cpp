@@ -7,6 +7,8 @@
 #include "shell/WaitCursor.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -29,8 +31,9 @@ void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& tar
     if (!choice)
         return;
     if (choice->toFile) {
-        model_.seam().messages->message(kAppTitle, QStringLiteral("Print to file not currently supported!"),
-                                        MessageIcon::Exclamation, MessageButtons::Ok);
+        const WaitCursor wait;
+        if (!PrintData(target, listRows, choice->copies))
+            reportFileNotWritten(choice->fileName);
         return;
     }
     for (int copy = 1; copy <= choice->copies; ++copy) {
@@ -40,7 +43,7 @@ void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& tar
     }
 }
 
-bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows)
+bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows, int copies)
 {
     QPagedPaintDevice* device = target.device();
     QPainter painter;
@@ -48,15 +51,32 @@ bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<Listing
         target.discardDocument();
         return false;
     }
-    ListingInput input = listingInput(listRows);
-    input.paper = listingPaper(*device);
-    const std::vector<DrawOp> ops = layoutListing(input, DeviceListingMetrics(*device));
-    if (!renderListing(painter, *device, ops)) {
-        target.discardDocument();
-        painter.end();
-        return false;
+    for (int copy = 1; copy <= copies; ++copy) {
+        ListingInput input = listingInput(listRows);
+        input.paper = listingPaper(*device);
+        const std::vector<DrawOp> ops = layoutListing(input, DeviceListingMetrics(*device));
+        if ((copy > 1 && !device->newPage()) || !renderListing(painter, *device, ops)) {
+            target.discardDocument();
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
+}
+
+void PrintCommand::reportFileNotWritten(const QString& fileName)
+{
+    // The PDF writer gives no reason; opening the file, without emptying it, finds the system's.
+    QFile probe(fileName);
+    const bool existed = probe.exists();
+    QString reason = QStringLiteral("the PDF could not be written");
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        reason = probe.errorString();
+    else if (!existed)
+        probe.remove();
+    model_.seam().messages->message(
+        kAppTitle, QStringLiteral("The listing could not be written to %1: %2.").arg(QDir::toNativeSeparators(fileName), reason),
+        MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 QString PrintCommand::versionText()

@@ -19,6 +19,7 @@ namespace vantrel {
 struct PrinterChoice {
     int copies = 1;
     bool toFile = false;  // the user asked to print into a file
+    QString fileName;     // that file
 };
 
 class PrinterDialog {
@@ -45,18 +46,23 @@ public:
     // The clock the title block's date and time come from.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
-    // The whole command: choose the rows, ask for the printer, refuse print to file, then one
-    // document per copy under the wait cursor. Errors end it without a message.
+    // The whole command: choose the rows, ask for the printer, then one document per copy under
+    // the wait cursor; a printer's errors end it without a message. Print to file writes one PDF
+    // that holds what the printer would get, every copy from its page 1, and names the file and
+    // the reason when it cannot be written.
     void mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& target);
 
-    // Prints one complete copy as one document; false when the document was discarded.
-    bool PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows);
+    // Prints complete copies, one after the other, as one document; false when the document was
+    // discarded.
+    bool PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows, int copies = 1);
 
     // The texts of the title block, the date and time in the desktop's formats.
     static QString versionText();
     ListingInput listingInput(const std::optional<ListingRowList>& listRows) const;
 
 private:
+    void reportFileNotWritten(const QString& fileName);
+
     ParameterModel& model_;
     const ShownParameterRows* listWindow_;
     std::function<QDateTime()> clock_;

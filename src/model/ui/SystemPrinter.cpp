@@ -44,6 +44,7 @@ std::optional<PrinterChoice> SystemPrinter::choosePrinter()
     choice.copies = printer_.copyCount();
     printer_.setCopyCount(1);
     choice.toFile = printer_.outputFormat() == QPrinter::PdfFormat || !printer_.outputFileName().isEmpty();
+    choice.fileName = printer_.outputFileName();
     return choice;
 }
 

@@ -2,8 +2,14 @@
 // the dialog offers no page range, no selection and no current page; the copies stay.
 #include "model/ui/SystemPrinter.h"
 
+#include "model/ModelFixture.h"
+#include "support/PdfDocuments.h"
+#include "support/presets_fixture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QSpinBox>
@@ -12,6 +18,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vantrel::test {
 namespace {
@@ -44,8 +52,9 @@ QAbstractButton* buttonCaptioned(QWidget& dialog, const QString& text)
     return nullptr;
 }
 
-// Opens the options as a user does, looks for page choices, asks for two copies and prints.
-void useDialog(QPrintDialog& dialog, const QString& pdfPath)
+// Opens the options as a user does, looks for page choices, asks for the copies and prints; a
+// PDF file when there is no print queue or when pdfPath is named.
+void useDialog(QPrintDialog& dialog, const QString& pdfPath, int copyCount = 2, bool toFile = false)
 {
     QAbstractButton* options = buttonCaptioned(dialog, QStringLiteral("Options >>"));
     ASSERT_NE(options, nullptr);
@@ -60,7 +69,16 @@ void useDialog(QPrintDialog& dialog, const QString& pdfPath)
     }
 
     QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(copies, QStringLiteral("2"));
+    QTest::keyClicks(copies, QString::number(copyCount));
+    if (toFile) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(pdf, 0);
+        printers->setFocus();
+        while (printers->currentIndex() != pdf)
+            QTest::keyClick(printers, printers->currentIndex() < pdf ? Qt::Key_Down : Qt::Key_Up);
+    }
     // Without a printer queue the dialog offers only a PDF file, which needs a name.
     auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (fileName && fileName->isEnabled()) {
@@ -72,12 +90,10 @@ void useDialog(QPrintDialog& dialog, const QString& pdfPath)
     QTest::mouseClick(print, Qt::LeftButton);
 }
 
-TEST(PrintDialogTest, OffersNoPageRangeNoSelectionAndKeepsTheCopies)
+// Uses the printer dialog once it is up: exec() has shown it before its event loop runs this.
+void whenTheDialogIsUp(const std::function<void(QPrintDialog&)>& use)
 {
-    SystemPrinter printer(nullptr);
-    QTemporaryDir dir;
-    QTimer::singleShot(0, [&] {
-        // The dialog is up: exec() has shown it before its event loop runs this.
+    QTimer::singleShot(0, [use] {
         QPrintDialog* dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible())
@@ -89,10 +105,17 @@ TEST(PrintDialogTest, OffersNoPageRangeNoSelectionAndKeepsTheCopies)
                 modal->close();
             return;
         }
-        useDialog(*dialog, dir.filePath(QStringLiteral("listing.pdf")));
+        use(*dialog);
         if (dialog->isVisible())
             dialog->reject();
     });
+}
+
+TEST(PrintDialogTest, OffersNoPageRangeNoSelectionAndKeepsTheCopies)
+{
+    SystemPrinter printer(nullptr);
+    QTemporaryDir dir;
+    whenTheDialogIsUp([&](QPrintDialog& dialog) { useDialog(dialog, dir.filePath(QStringLiteral("listing.pdf"))); });
     const std::optional<PrinterChoice> choice = printer.choosePrinter();
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->copies, 2);
@@ -100,6 +123,48 @@ TEST(PrintDialogTest, OffersNoPageRangeNoSelectionAndKeepsTheCopies)
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->printRange(), QPrinter::AllPages);
     EXPECT_TRUE(device->pageRanges().isEmpty());
+}
+
+// The whole command with Qt's dialog and printer: Print to File (PDF) writes the listing, page for
+// page as the printer it set up paints it.
+TEST(PrintDialogTest, PrintToFileWritesTheListingAsThePrinterPrintsIt)
+{
+    ModelFixture f;
+    f.start(shippedPresets());
+    f.state.Notes = QStringLiteral("Line 4 drive");
+    PrintCommand command(f.model, nullptr);
+    const QDateTime printTime(QDate(2024, 2, 3), QTime(16, 5, 6));
+    command.setClock([printTime] { return printTime; });
+    SystemPrinter printer(nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("listing.pdf"));
+    whenTheDialogIsUp([&](QPrintDialog& dialog) { useDialog(dialog, path, 1, true); });
+
+    command.mnuFilePrint_Click(printer, printer);
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QStringList pages = pdfPages(path);
+    ASSERT_GT(pages.size(), 1);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1").arg(i + 1))) << i;
+
+    // The same listing painted on a PDF device with the printer's sheet, margins and resolution.
+    const auto* device = dynamic_cast<QPrinter*>(printer.device());
+    ASSERT_NE(device, nullptr);
+    const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
+    {
+        QPdfWriter writer(reference);
+        writer.setPageLayout(device->pageLayout());
+        writer.setResolution(device->resolution());
+        struct Target : DocumentTarget {
+            QPagedPaintDevice* d = nullptr;
+            QPagedPaintDevice* device() override { return d; }
+            void discardDocument() override { ADD_FAILURE() << "document discarded"; }
+        } target;
+        target.d = &writer;
+        ASSERT_TRUE(command.PrintData(target, std::nullopt));
+    }
+    EXPECT_EQ(pages, pdfPages(reference));
 }
 
 }  // namespace

@@ -95,22 +95,46 @@ TEST_F(PrintCommandTest, CancelledDialogPrintsAndShowsNothing)
     EXPECT_TRUE(f.fakes.messages.shown().empty());
 }
 
-TEST_F(PrintCommandTest, PrintToFileIsRefusedWithAMessage)
+// A file holds what the printer gets: every copy from its page 1, page for page.
+TEST_F(PrintCommandTest, PrintToFileHoldsWhatThePrinterGetsPageForPage)
 {
-    dialog.answer = PrinterChoice{2, true};
+    f.start(shippedPresets());
+    dialog.answer = PrinterChoice{2, false, {}};
     command.mnuFilePrint_Click(dialog, docs);
-    EXPECT_TRUE(docs.documents.empty());
+    ASSERT_EQ(docs.documents.size(), 2u);
+    const QStringList printed = docs.pages(0) + docs.pages(1);
+    ASSERT_GT(docs.pages(0).size(), 1);
+
+    PdfDocuments file;
+    dialog.answer = PrinterChoice{2, true, QStringLiteral("listing.pdf")};
+    command.mnuFilePrint_Click(dialog, file);
+    ASSERT_EQ(file.documents.size(), 1u);
+    EXPECT_FALSE(file.documents[0].discarded);
+    EXPECT_TRUE(file.documents[0].waitCursor);
+    EXPECT_EQ(file.pages(0), printed);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.fakes.messages.shown().empty());
+}
+
+TEST_F(PrintCommandTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    docs.failBegin = true;  // the writer's file lies in a folder that does not exist
+    dialog.answer = PrinterChoice{1, true, QStringLiteral("/nonexistent-folder/listing.pdf")};
+    command.mnuFilePrint_Click(dialog, docs);
+    ASSERT_EQ(docs.documents.size(), 1u);
+    EXPECT_TRUE(docs.documents[0].discarded);
     ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
     const RecordedMessage& m = f.fakes.messages.shown()[0];
-    EXPECT_EQ(m.text, QStringLiteral("Print to file not currently supported!"));
+    EXPECT_EQ(m.text, QStringLiteral("The listing could not be written to /nonexistent-folder/listing.pdf: No such file "
+                                     "or directory."));
     EXPECT_EQ(m.title, QStringLiteral("Vantrel"));
     EXPECT_EQ(m.icon, MessageIcon::Exclamation);
-    EXPECT_EQ(m.buttons, MessageButtons::Ok);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PrintCommandTest, EveryCopyIsADocumentFromPageOneUnderTheWaitCursor)
 {
-    dialog.answer = PrinterChoice{2, false};
+    dialog.answer = PrinterChoice{2, false, {}};
     command.mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 2u);
     const QString date = DateTimeText::system().shortDate(kPrintTime.date());
@@ -131,7 +155,7 @@ TEST_F(PrintCommandTest, EveryCopyIsADocumentFromPageOneUnderTheWaitCursor)
 
 TEST_F(PrintCommandTest, FailedBeginDiscardsEndsTheCommandSilentlyAndRestoresTheCursor)
 {
-    dialog.answer = PrinterChoice{3, false};
+    dialog.answer = PrinterChoice{3, false, {}};
     docs.failBegin = true;
     command.mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 1u);  // no further copies
@@ -147,7 +171,7 @@ TEST_F(PrintCommandTest, ListWindowRowsAreTakenBeforeTheDialogOpens)
                                       QStringLiteral("Coast")}};
     // While the printer dialog has the focus, the list window is no longer the active one.
     dialog.duringDialog = [this] { listWindow.rows.reset(); };
-    dialog.answer = PrinterChoice{1, false};
+    dialog.answer = PrinterChoice{1, false, {}};
     command.mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 1u);
     const QString page = docs.pages(0).value(0);
@@ -158,7 +182,7 @@ TEST_F(PrintCommandTest, ListWindowRowsAreTakenBeforeTheDialogOpens)
 TEST_F(PrintCommandTest, WithoutAListWindowTheTablePrints)
 {
     PrintCommand tableOnly(f.model, nullptr);
-    dialog.answer = PrinterChoice{1, false};
+    dialog.answer = PrinterChoice{1, false, {}};
     tableOnly.mnuFilePrint_Click(dialog, docs);
     ASSERT_EQ(docs.documents.size(), 1u);
     const QString page = docs.pages(0).value(0);
