@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -402,6 +403,61 @@ TEST_F(WorkAreaKeyboardTest, AWindowsOwnAltLettersActBeforeTheMenuBarsAndTheMenu
         press(Qt::Key_W, Qt::AltModifier);
         EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuWindow"));
         press(Qt::Key_Escape);
+        closeAll();
+    }
+}
+
+// Tab goes through a block window's value boxes in the order of the rows of its table (a table
+// whose row numbers run against the window gives its Tab positions), not by height across its
+// columns: in Accel/Decel from (308) down its column to (309), not across to the Ramp Output.
+TEST_F(WorkAreaKeyboardTest, TabVisitsTheValueBoxesInTheOrderOfTheWindowsRows)
+{
+    struct Next {
+        const char* entry;
+        int from;
+        int to;
+    };
+    const Next named[] = {{"mnuBlockAccelDecel", 308, 309}, {"mnuBlockStartStopLogic", 246, 232}};
+    for (const WindowRow& row : workAreaWindows(*this)) {
+        auto* block = qobject_cast<BlockWindow*>(open(row));
+        if (!block) {
+            closeAll();
+            continue;
+        }
+        SCOPED_TRACE(row.entry);
+        waitForValues(block);
+        const std::vector<blocks::RowSpec>& rows = block->spec().rows;
+        const auto position = [&rows](int k) {
+            const auto at = static_cast<std::size_t>(k);
+            return at < rows.size() && rows[at].tabIndex >= 0 ? rows[at].tabIndex : k;
+        };
+        std::vector<int> expected;
+        for (int k = 0; k < block->rowCount(); ++k)
+            if (block->valueBox(k)->isEnabled())
+                expected.push_back(k);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return position(a) < position(b); });
+        ASSERT_FALSE(expected.empty());
+        block->valueBox(expected.front())->setFocus(Qt::TabFocusReason);
+        std::vector<int> visited{expected.front()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            press(Qt::Key_Tab);
+            int k = 0;
+            while (k < block->rowCount() && block->valueBox(k) != focus())
+                ++k;
+            visited.push_back(k < block->rowCount() ? k : -1);
+        }
+        EXPECT_EQ(visited, expected);
+        for (const Next& next : named) {
+            if (row.entry != std::string(next.entry))
+                continue;
+            const auto from = std::find_if(expected.begin(), expected.end(),
+                                           [&](int k) { return block->model().rowTag(k) == next.from; });
+            ASSERT_NE(from, expected.end());
+            block->valueBox(*from)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(focusedValueTag(block), next.to) << "Tab from (" << next.from << ")";
+        }
         closeAll();
     }
 }
