@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -458,6 +459,35 @@ TEST_F(WorkAreaKeyboardTest, TabVisitsTheValueBoxesInTheOrderOfTheWindowsRows)
             press(Qt::Key_Tab);
             EXPECT_EQ(focusedValueTag(block), next.to) << "Tab from (" << next.from << ")";
         }
+        closeAll();
+    }
+}
+
+// Return presses the button that has the keyboard, as Space does: Help shows the window's topic,
+// Close closes it.
+TEST_F(WorkAreaKeyboardTest, ReturnPressesTheFocusedButtonOfABlockWindow)
+{
+    const WindowRow accelDecel{"mnuBlockAccelDecel", Opens::OnFirstValueBox};
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        auto* block = qobject_cast<BlockWindow*>(open(accelDecel));
+        ASSERT_NE(block, nullptr);
+        waitForValues(block);
+        QPushButton* helpButton = block->button(blocks::ButtonKind::Help);
+        for (int i = 0; i < 40 && focus() != helpButton; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focus(), helpButton);
+        help.shown.clear();
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_EQ(help.shown.size(), 1u) << "Help was not pressed";
+        EXPECT_EQ(help.shown.front().first, block);
+
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(focus(), block->button(blocks::ButtonKind::Close));
+        QPointer<BlockWindow> alive(block);
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "Close was not pressed";
         closeAll();
     }
 }
