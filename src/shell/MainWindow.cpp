@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
@@ -333,6 +334,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // F1 that no window took for a topic of its own (none is open, or the one with the keyboard
+    // has none) opens the contents, as Help > Contents does.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (QAction* contents = actions_.value(QStringLiteral("mnuHelpContents")); contents && contents->isEnabled())
+            runCommand(QStringLiteral("mnuHelpContents"));
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::setCommand(const QString& entry, std::function<void()> command)

@@ -492,6 +492,28 @@ TEST_F(WorkAreaKeyboardTest, ReturnPressesTheFocusedButtonOfABlockWindow)
     }
 }
 
+// F1 on the main window with no child window opens the help's contents, as Help > Contents
+// does; a window of the work area keeps its own topic.
+TEST_F(WorkAreaKeyboardTest, F1OnTheMainWindowAloneOpensTheContents)
+{
+    int contents = 0;
+    window->setCommand(QStringLiteral("mnuHelpContents"), [&contents] { ++contents; });
+    press(Qt::Key_F1);
+    EXPECT_EQ(contents, 1);
+
+    QWidget* block = open({"mnuBlockAccelDecel", Opens::OnFirstValueBox});
+    ASSERT_NE(block, nullptr);
+    help.shown.clear();
+    press(Qt::Key_F1);
+    ASSERT_EQ(help.shown.size(), 1u);
+    EXPECT_EQ(help.shown.front().first, block);
+    EXPECT_EQ(contents, 1);
+
+    closeAll();
+    press(Qt::Key_F1);
+    EXPECT_EQ(contents, 2);
+}
+
 // Chosen with the keys, from the Blocks menu and the Window list, a block window has the
 // keyboard on its first value box once the menu has closed, and Return edits that value.
 TEST_F(WorkAreaKeyboardTest, TheBlocksMenuAndTheWindowListByKeysLeaveTheKeyboardOnTheFirstValue)
