@@ -112,6 +112,7 @@ private:
     void buildStatusBar();
     void connectHandlers();
     void runCommand(const QString& entry);
+    void openFirstMenu();
     void refreshMenuStates();
     void rebuildWindowList();
     void updateClock();

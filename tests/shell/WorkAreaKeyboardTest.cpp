@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -608,6 +609,58 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         EXPECT_NE(with, without) << "no focus mark";
         closeAll();
     }
+}
+
+// The menu bar shows which title holds the keyboard whenever it holds it: the first after a tap
+// of Alt, the next after Right, and a menu's own after Esc has closed that menu. F10 opens the
+// first menu, as on the other Linux desktops.
+TEST_F(WorkAreaKeyboardTest, TheMenuBarShowsTheTitleThatHoldsTheKeyboardAndF10OpensTheFirstMenu)
+{
+    QMenuBar* bar = window->menuBar();
+    const auto title = [this, bar](const char* menu) {
+        return picture(bar).copy(bar->actionGeometry(window->menu(QString::fromLatin1(menu))->menuAction()));
+    };
+    const auto marked = [&](const char* menu, const QImage& idle) { return title(menu) != idle; };
+    const auto tapAlt = [this] {
+        QWidget* to = focus() ? focus() : window.get();
+        QTest::keyPress(to, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(to, Qt::Key_Alt, Qt::NoModifier);
+    };
+    const QImage file = title("mnuFile");
+    const QImage options = title("mnuOptions");
+
+    tapAlt();
+    ASSERT_EQ(bar->activeAction(), window->menu("mnuFile")->menuAction()) << "Alt puts the bar in keyboard mode";
+    EXPECT_TRUE(marked("mnuFile", file)) << "no mark on the title that holds the keyboard";
+    saveFor(picture(bar), QStringLiteral("menubar-alt"));
+    press(Qt::Key_Right);
+    EXPECT_FALSE(marked("mnuFile", file));
+    EXPECT_TRUE(marked("mnuOptions", options));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_FALSE(marked("mnuOptions", options)) << "the mark stays after the bar let the keyboard go";
+
+    // Esc closes a menu opened with its letter and leaves its title holding the keyboard.
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions"));
+    press(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(bar->activeAction(), window->menu("mnuOptions")->menuAction());
+    EXPECT_TRUE(marked("mnuOptions", options)) << "no mark after Esc closed the menu";
+    saveFor(picture(bar), QStringLiteral("menubar-esc"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions")) << "Return opens the marked menu";
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    menuClosed();
+
+    press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuFile")) << "F10 opens the first menu";
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
 }
 
 // The drive model list has the keyboard when its dialog opens, and shows it from the start.
