@@ -208,21 +208,22 @@ TEST(HelpPlacement, APlaceClearOfEveryWindowOfTheProgramWinsOverALargerOneOverSo
     };
     const QRect screen1366(0, 0, 1366, 768);
     const QRect screen(0, 0, 1600, 1000);
-    // The first-start main window and Analog Input 1 at its work area's right edge: the child
-    // window with its title bar and its buttons Close, I/O Tutorel and Help; 620 pixels are free
+    // The first-start main window under openbox and Analog Input 1 at its work area's right edge:
+    // the child window with its title bar and its buttons Close, I/O Tutorel and Help. Help went
+    // below the block window, 902x445 over the others and the status bar, with 621 pixels free
     // to the right of the main window.
-    const QRect main(11, 27, 735, 494);
-    const QRect mainBars(11, 27, 735, 44);
-    const QRect analogInput(167, 71, 577, 275);
+    const QRect main(10, 7, 735, 492);
+    const QRect mainBars(10, 7, 735, 39);
+    const QRect analogInput(167, 46, 577, 277);
     const std::vector<QRect> analogControls =
-        std::vector<QRect>{{167, 71, 577, 22}} + buttons({643, 245}, 3, {0, 32});
+        std::vector<QRect>{{167, 46, 577, 24}} + buttons({643, 222}, 3, {0, 32});
     // Visual Operator Setup centred on its panel, with the main window at its first-start place.
     const QRect panel(501, 211, 597, 559);
     const QRect setup(573, 401, 454, 161);
     const std::vector<QRect> setupButtons = buttons({926, 429}, 4, {0, 32});
     const Case cases[] = {
         {"Analog Input 1 at the main window's right edge, 1366x768", screen1366,
-         {analogInput, mainBars, analogControls, analogControls.back()}, {main}, {746, 0, 620, 645}},
+         {analogInput, mainBars, analogControls, analogControls.back()}, {main}, {745, 0, 621, 645}},
         // Not below the dialog over the panel's lower half, but beside the panel.
         {"Visual Operator Setup over its panel", screen, {setup, titleOf(setup), setupButtons, setupButtons.back()},
          {main, panel}, {1098, 159, 502, 645}},
