@@ -661,6 +661,16 @@ TEST_F(WorkAreaKeyboardTest, TheMenuBarShowsTheTitleThatHoldsTheKeyboardAndF10Op
     EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions"));
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);
+    menuClosed();
+
+    // Also from a block window's value box.
+    QWidget* block = open({"mnuBlockAccelDecel", Opens::OnFirstValueBox});
+    ASSERT_TRUE(block && block->isAncestorOf(focus()));
+    press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuFile")) << "F10 in a block window";
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    closeAll();
 }
 
 // The drive model list has the keyboard when its dialog opens, and shows it from the start.
