@@ -67,7 +67,7 @@ struct RowSpec {
     Rect box{};
     Rect label{};
     LabelPlacement placement = LabelPlacement::RightEdge;
-    int tabIndex = -1;  // screen order when left out
+    int tabIndex = -1;  // the row's own place in the Tab order; its row number when left out
     // The row's own line (the one that ends at its box or at its caption) runs under the
     // caption, where no other way reaches the box: the caption stands over it on purpose and
     // hides it there. Every other caption keeps clear of the drawing's lines.
@@ -78,6 +78,14 @@ struct RowSpec {
 inline RowSpec overFeed(RowSpec row)
 {
     row.captionOverFeed = true;
+    return row;
+}
+
+// The row at the given place in the Tab order: for a table whose row numbers (fixed by the
+// drive's tags) run against the window's own order.
+inline RowSpec tabAt(int position, RowSpec row)
+{
+    row.tabIndex = position;
     return row;
 }
 

@@ -42,7 +42,8 @@ bool leavesCallerFree(const QRect& frame, const HelpCaller& caller)
     return !frame.intersects(caller.bars) && controlsCovered(frame, caller) == 0;
 }
 
-QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest)
+QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest,
+                     const std::vector<QRect>& windows)
 {
     const QSize full = wanted.boundedTo(room.size());
     const QSize least = smallest.boundedTo(full);
@@ -64,6 +65,13 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
     addUnique(heights, std::clamp(room.bottom() - target.bottom(), least.height(), full.height()));
     if (!caller.bars.isEmpty())
         addUnique(heights, std::clamp(room.bottom() - caller.bars.bottom(), least.height(), full.height()));
+    // And what fits beside each of the program's other windows.
+    for (const QRect& window : windows) {
+        addUnique(widths, std::clamp(window.left() - room.left(), least.width(), full.width()));
+        addUnique(widths, std::clamp(room.right() - window.right(), least.width(), full.width()));
+        addUnique(heights, std::clamp(window.top() - room.top(), least.height(), full.height()));
+        addUnique(heights, std::clamp(room.bottom() - window.bottom(), least.height(), full.height()));
+    }
 
     // The places worth trying for one size: centred on the caller, against each of its edges and
     // each control's, against the screen's edges, and just below the bars.
@@ -73,6 +81,10 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
         for (const QRect& control : caller.controls) {
             xs.push_back(control.left() - width);
             xs.push_back(control.right() + 1);
+        }
+        for (const QRect& window : windows) {
+            xs.push_back(window.left() - width);
+            xs.push_back(window.right() + 1);
         }
         return xs;
     };
@@ -85,12 +97,23 @@ QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, 
             ys.push_back(control.top() - height);
             ys.push_back(control.bottom() + 1);
         }
+        for (const QRect& window : windows) {
+            ys.push_back(window.top() - height);
+            ys.push_back(window.bottom() + 1);
+        }
         return ys;
     };
 
+    // A place over none of the program's windows leaves the user every one of them, and wins
+    // over a larger one that hides some; only among places over some do the caller's own parts
+    // decide.
+    const auto coversAWindow = [&](const QRect& r) {
+        return r.intersects(target) ||
+               std::any_of(windows.begin(), windows.end(), [&](const QRect& w) { return r.intersects(w); });
+    };
     const auto cost = [&](const QRect& r) {
-        return std::make_tuple(r.intersects(caller.bars), controlsCovered(r, caller), area(r & target), -area(r),
-                               (r.center() - target.center()).manhattanLength());
+        return std::make_tuple(coversAWindow(r), r.intersects(caller.bars), controlsCovered(r, caller),
+                               area(r & target), -area(r), (r.center() - target.center()).manhattanLength());
     };
     QRect best = centred;
     auto bestCost = cost(best);

@@ -28,8 +28,11 @@ bool leavesCallerFree(const QRect& frame, const HelpCaller& caller);
 //
 // Centred on the caller when that leaves its bars and controls free (moved in as far as it takes
 // to lie on the screen). Otherwise, of the places and sizes from smallest to wanted: first clear
-// of the bars, then covering the fewest controls (none where it can), then covering least of the
-// caller, then the larger, then the nearer the caller's centre.
-QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest);
+// of the caller and of the program's other windows (windows: the main window, a dialog's owner;
+// a window inside another, such as a block window in the main window, counts with it), then
+// clear of the bars, then covering the fewest controls (none where it can), then covering least
+// of the caller, then the larger, then the nearer the caller's centre.
+QRect helpFramePlace(const QRect& room, const HelpCaller& caller, QSize wanted, QSize smallest,
+                     const std::vector<QRect>& windows = {});
 
 }  // namespace vantrel

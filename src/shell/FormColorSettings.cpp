@@ -7,8 +7,11 @@
 
 #include <QColorDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -26,6 +29,37 @@ const Row kRows[ColorSettingsPresenter::kSwatchCount] = {
     {"ICR-Read Only Parameters", 1935},
     {"Read Only Parameters", 1935},
     {"Linked Destination Parameters", 2175},
+};
+
+// Room around a swatch for the focus mark, in pixels: the mark stands on the dialog's own
+// background, where it shows whatever the swatch's colour.
+constexpr int kMarkRoom = 3;
+
+// A swatch: its colour (the palette's button colour) in the designed square, and around it the
+// style's focus mark while it has the keyboard. It is a push button, so Space (and Return, as
+// the focused button of a dialog) opens the colour chooser.
+class Swatch : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().marginsRemoved(QMargins(kMarkRoom, kMarkRoom, kMarkRoom, kMarkRoom)),
+                         palette().color(QPalette::Button));
+        if (!hasFocus())
+            return;
+        // Twice over, one inside the other: the style's mark is a hairline, too faint alone
+        // around a square this small.
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.backgroundColor = palette().color(QPalette::Window);
+        for (const int inset : {0, 1}) {
+            mark.rect = rect().marginsRemoved(QMargins(inset, inset, inset, inset));
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+        }
+    }
 };
 
 }  // namespace
@@ -76,12 +110,10 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
         const int height = std::max(pixelsFromTwips(255), fm.height());
         label->setGeometry(labelsEnd + shift - width, swatchPlace.center().y() - (height - 1) / 2, width, height);
 
-        // The swatch is its own click target; a flat button never shows a focus frame of its own.
-        auto* swatch = new QPushButton(this);
+        // The swatch is its own click target, with room around it for its focus mark.
+        auto* swatch = new Swatch(this);
         swatch->setObjectName(QStringLiteral("Shape1(%1)").arg(i));
-        swatch->setFlat(true);
-        swatch->setAutoFillBackground(true);
-        swatch->setGeometry(swatchPlace);
+        swatch->setGeometry(swatchPlace.marginsAdded(QMargins(kMarkRoom, kMarkRoom, kMarkRoom, kMarkRoom)));
         connect(swatch, &QPushButton::clicked, this, [this, i] {
             presenter_.chooseColor(i);
             showSwatches();

@@ -17,12 +17,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWindow>
 
@@ -181,6 +183,26 @@ bool listed(const std::array<const char*, N>& names, const QString& name)
 const QString kPanelKeys[] = {QStringLiteral("ComStatus"), QStringLiteral("DriveStatus"),
                               QStringLiteral("DriveModel"), QStringLiteral("Date"), QStringLiteral("Time")};
 
+// The menu bar, marking the title that holds the keyboard. A tap of Alt, F10, or Esc out of an
+// open menu leaves the bar in its keyboard mode, where the arrows, Return and the letters work
+// on the current title; the style marks a title only while its menu is open (Fusion draws the
+// highlight for a title both selected and sunken), so in keyboard mode no title showed. There
+// the current title is drawn as an open menu's.
+class KeyboardMenuBar : public QMenuBar {
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenuBar::initStyleOption(option, action);
+        // The bar has the keyboard only in keyboard mode; a title the mouse is over stays as the
+        // style draws it.
+        if (hasFocus() && (option->state & QStyle::State_Selected))
+            option->state |= QStyle::State_Sunken;
+    }
+};
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
@@ -202,6 +224,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { normalPlacement_.settle(); });
     connect(registry_, &WindowRegistry::openersChanged, this, &MainWindow::refreshMenuStates);
 
+    setMenuBar(new KeyboardMenuBar(this));
     buildMenus();
     buildStatusBar();
     connectHandlers();
@@ -333,6 +356,41 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // F10 opens the first menu with its first entry current, as on the other Linux desktops and
+    // as its letter does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        openFirstMenu();
+        return;
+    }
+    // F1 that no window took for a topic of its own (none is open, or the one with the keyboard
+    // has none) opens the contents, as Help > Contents does.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (QAction* contents = actions_.value(QStringLiteral("mnuHelpContents")); contents && contents->isEnabled())
+            runCommand(QStringLiteral("mnuHelpContents"));
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::openFirstMenu()
+{
+    for (QAction* title : menuBar()->actions()) {
+        if (!title->isVisible() || !title->isEnabled() || !title->menu())
+            continue;
+        menuBar()->setActiveAction(title);
+        QMenu* menu = title->menu();
+        for (QAction* entry : menu->actions()) {
+            if (entry->isVisible() && entry->isEnabled() && !entry->isSeparator()) {
+                menu->setActiveAction(entry);
+                break;
+            }
+        }
+        return;
+    }
 }
 
 void MainWindow::setCommand(const QString& entry, std::function<void()> command)

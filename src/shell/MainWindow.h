@@ -95,6 +95,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +115,7 @@ private:
     void buildStatusBar();
     void connectHandlers();
     void runCommand(const QString& entry);
+    void openFirstMenu();
     void refreshMenuStates();
     void rebuildWindowList();
     void updateClock();

@@ -1,5 +1,7 @@
 #include "shell/WorkArea.h"
 
+#include "shell/FocusedButton.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -114,8 +116,11 @@ bool WorkArea::eventFilter(QObject* watched, QEvent* event)
 
 void WorkArea::keyPressEvent(QKeyEvent* event)
 {
-    // Here arrive the keys that the control with the keyboard left unused. A drop-down list
+    // Here arrive the keys that the control with the keyboard left unused. Return presses the
+    // button that has the keyboard (the windows here have no default button). A drop-down list
     // steps through its entries with Left and Right as with Up and Down.
+    if (pressFocusedButton(*this, *event))
+        return;
     const int key = event->key();
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
         auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());

@@ -140,6 +140,58 @@ TEST_F(CustomWindowUiTest, EditPutsTheListOverSlotZeroAndALabelPressReassigns)
     EXPECT_EQ(w->slotModel().slotTag(12), 7);
 }
 
+// In edit mode the list follows the slot whose value box has the keyboard, and comes next in the
+// Tab order: with the keyboard alone any slot can be re-assigned, not only the first.
+TEST_F(CustomWindowUiTest, InEditModeTheListFollowsTheSlotThatHasTheKeyboard)
+{
+    FormCustom* w = open();
+    ASSERT_NE(w, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto tab = [&](Qt::Key key = Qt::Key_Tab) { QTest::keyClick(focus(), key); };
+    auto* edit = w->findChild<QCheckBox*>("CheckEdit");
+    for (int i = 0; i < 40 && focus() != edit; ++i)
+        tab();
+    ASSERT_EQ(focus(), edit);
+    QTest::keyClick(edit, Qt::Key_Space);
+    ASSERT_TRUE(w->list()->isVisible());
+    const std::vector<int> loaded = readFlags();
+
+    // Tab goes on to the slots: box 0, its list, box 1, its list, ...
+    for (int i = 0; i < 40 && focus() != w->valueBox(0); ++i)
+        tab();
+    ASSERT_EQ(focus(), w->valueBox(0));
+    for (int slot = 0; slot < 12; ++slot) {
+        SCOPED_TRACE(slot);
+        tab();
+        ASSERT_EQ(focus(), w->list());
+        tab();
+        ASSERT_EQ(focus(), w->valueBox(slot + 1));
+        EXPECT_EQ(w->slotModel().selectedSlot(), slot + 1);
+        EXPECT_EQ(w->list()->pos(), QPoint(w->valueBox(slot + 1)->x() - 120, w->slotLabel(slot + 1)->y()));
+        EXPECT_EQ(w->list()->currentIndex(), w->slotModel().slotTag(slot + 1));
+    }
+    EXPECT_EQ(readFlags(), loaded) << "moving through the slots re-assigns none";
+
+    // Slot 12 (tag 221) re-assigned with the arrows in its list; Shift+Tab goes back to its box.
+    tab();
+    ASSERT_EQ(focus(), w->list());
+    QTest::keyClick(w->list(), Qt::Key_Down);
+    EXPECT_EQ(w->slotModel().slotTag(12), 222);
+    EXPECT_TRUE(w->slotLabel(12)->text().startsWith("(222) "));
+    EXPECT_EQ(at(221).ReadFlag, loaded[221] - 1);
+    EXPECT_EQ(w->slotModel().slotTag(0), blocks::customFactorySlots()[0]);
+    tab(Qt::Key_Backtab);
+    EXPECT_EQ(focus(), w->valueBox(12));
+    EXPECT_EQ(w->slotModel().selectedSlot(), 12);
+
+    // Into the right column and back: the list goes with the keyboard.
+    w->valueBox(17)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w->slotModel().selectedSlot(), 17);
+    EXPECT_EQ(w->list()->x(), w->valueBox(17)->x() - 120);
+}
+
 TEST_F(CustomWindowUiTest, TypedTextIsGoneAfterATickAndNothingOpensBeforeTheFirst)
 {
     FormCustom* w = open();

@@ -830,6 +830,44 @@ TEST_F(OperatorToolsUiTest, DialogKeysFocusAndMessages)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// Reached by Tab, a button is pressed by Return as by Space: Apply stores what was typed, Help
+// shows the dialog's topic, Cancel closes it.
+TEST_F(OperatorToolsUiTest, ReturnPressesTheFocusedButtonOfTheSetupDialog)
+{
+    FormVirtualOperator* form = openPanel();
+    ASSERT_NE(form, nullptr);
+    FormVirtualOperatorSetup dialog(model, form->logic(), 0, &help, form);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* bias = child<QLineEdit>(&dialog, QStringLiteral("TextBiasGain(0)"));
+    bias->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(bias->hasFocus());
+    QTest::keyClicks(bias, QStringLiteral("12"));
+    auto tabTo = [&](const char* name) {
+        QWidget* target = child<QPushButton>(&dialog, QString::fromLatin1(name));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    ASSERT_TRUE(tabTo("CommandApply"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(state.VirtualSettings[0].BiasOpen, 12);
+    EXPECT_TRUE(dialog.isVisible());
+
+    ASSERT_TRUE(tabTo("CommandHelp"));
+    help.shown.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(help.shown.size(), 1u);
+    EXPECT_EQ(help.shown[0],
+              std::make_pair(static_cast<QWidget*>(&dialog), QString::fromLatin1(topic::VirtualOperatorSetup)));
+
+    ASSERT_TRUE(tabTo("CommandCancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(OperatorToolsUiTest, ApplyEnablesOnAnyEntryAndCancelKeepsWhatApplyStored)
 {
     FormVirtualOperator* form = openPanel();

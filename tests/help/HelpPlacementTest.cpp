@@ -194,6 +194,59 @@ TEST(HelpPlacement, AnOpenWindowKeepsItsFrameOnlyWhereItLeavesTheCallerFree)
     }
 }
 
+// A place that covers none of the program's windows, at no less than help's smallest size, wins
+// over a larger one that covers some: help goes beside the main window rather than over the
+// other block windows and the status bar below the one that asked.
+TEST(HelpPlacement, APlaceClearOfEveryWindowOfTheProgramWinsOverALargerOneOverSome)
+{
+    struct Case {
+        const char* what;
+        QRect room;
+        HelpCaller caller;
+        std::vector<QRect> windows;
+        QRect expected;
+    };
+    const QRect screen1366(0, 0, 1366, 768);
+    const QRect screen(0, 0, 1600, 1000);
+    // The first-start main window under openbox and Analog Input 1 at its work area's right edge:
+    // the child window with its title bar and its buttons Close, I/O Tutorel and Help. Help went
+    // below the block window, 902x445 over the others and the status bar, with 621 pixels free
+    // to the right of the main window.
+    const QRect main(10, 7, 735, 492);
+    const QRect mainBars(10, 7, 735, 39);
+    const QRect analogInput(167, 46, 577, 277);
+    const std::vector<QRect> analogControls =
+        std::vector<QRect>{{167, 46, 577, 24}} + buttons({643, 222}, 3, {0, 32});
+    // Visual Operator Setup centred on its panel, with the main window at its first-start place.
+    const QRect panel(501, 211, 597, 559);
+    const QRect setup(573, 401, 454, 161);
+    const std::vector<QRect> setupButtons = buttons({926, 429}, 4, {0, 32});
+    const Case cases[] = {
+        {"Analog Input 1 at the main window's right edge, 1366x768", screen1366,
+         {analogInput, mainBars, analogControls, analogControls.back()}, {main}, {745, 0, 621, 645}},
+        // Not below the dialog over the panel's lower half, but beside the panel.
+        {"Visual Operator Setup over its panel", screen, {setup, titleOf(setup), setupButtons, setupButtons.back()},
+         {main, panel}, {1098, 159, 502, 645}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect frame = helpFramePlace(c.room, c.caller, kWanted, kSmallest, c.windows);
+        EXPECT_EQ(frame, c.expected) << text(frame);
+        EXPECT_FALSE(frame.intersects(c.caller.frame)) << text(frame);
+        for (const QRect& window : c.windows)
+            EXPECT_FALSE(frame.intersects(window)) << text(frame) << " over " << text(window);
+        EXPECT_GE(frame.width(), kSmallest.width());
+        EXPECT_GE(frame.height(), kSmallest.height());
+    }
+
+    // Where no place at the smallest size is clear of them all, the windows change nothing: on a
+    // 1366x768 screen help still leaves the wizard's Back, Next and Finish free, over the main
+    // window's corner.
+    const HelpCaller wizard = wizardOn(screen1366);
+    EXPECT_EQ(helpFramePlace(screen1366, wizard, kWanted, kSmallest, {main}),
+              helpFramePlace(screen1366, wizard, kWanted, kSmallest));
+}
+
 TEST(HelpPlacement, AWindowLargerThanTheScreenIsMadeToFitIt)
 {
     const QRect room(0, 0, 800, 600);

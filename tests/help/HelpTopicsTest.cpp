@@ -107,6 +107,18 @@ TEST_F(BuiltHelp, EveryPageHasTitleHeadingAndRealText)
     }
 }
 
+// The panel refuses its close box and Alt+F4 while the drive runs or Jog is held: its page says so
+// and no longer tells of a running drive left behind by a close from the title bar.
+TEST_F(BuiltHelp, ThePanelsPageTellsThatItsTitleBarCannotCloseItWhileItRunsTheDrive)
+{
+    const auto html = content->page(QString::fromUtf8(topic::VirtualOperator));
+    ASSERT_TRUE(html);
+    const QString text = htmlBodyText(*html).simplified();
+    EXPECT_FALSE(text.contains(QStringLiteral("closed by its title bar"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("refuses to close from its title bar (the close box or Alt+F4)")))
+        << text.toStdString();
+}
+
 TEST(Sitemap, NestingFollowsTheLists)
 {
     const auto tree = parseSitemap(QStringLiteral(

@@ -166,6 +166,27 @@ TEST_F(HelpWindowTest, HelpFromAChildWindowLeavesItsTitleBarAndButtonsFree)
     EXPECT_TRUE(screen.contains(frame));
 }
 
+// A block window at the right edge of its main window, with room beside the main window: help
+// opens there, over none of the program's windows, rather than larger over the main window.
+TEST_F(HelpWindowTest, HelpFromAChildWindowGoesBesideTheMainWindowWhereThereIsRoom)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMdiArea area;
+    area.setGeometry(screen.adjusted(0, 0, -500, 0));
+    auto* block = new QWidget;
+    QMdiSubWindow* child = area.addSubWindow(block);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    child->setGeometry(area.viewport()->width() - 310, 40, 300, 200);
+
+    help.showTopic(block, QString::fromUtf8(topic::Communications));
+    ASSERT_NE(help.window(), nullptr);
+    const QRect frame = help.window()->frameGeometry();
+    EXPECT_FALSE(frame.intersects(area.frameGeometry()));
+    EXPECT_TRUE(screen.contains(frame));
+    EXPECT_GE(frame.width(), 480);
+}
+
 // Choosing the Index or Search tab, by a click on it or by the keyboard, puts the cursor in its
 // text box: a word typed next lands there, wherever the focus was before (here the page, which
 // the user was reading).

@@ -7,7 +7,10 @@
 #include "model/ModelFixture.h"
 #include "model/ui/ColorRefQt.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -56,6 +59,55 @@ TEST_F(DialogTest, ColorSwatchesShowTheTableAndApplyFollowsThePresenter)
     dialog.findChild<QPushButton*>("CommandOK")->click();
     EXPECT_EQ(state.Colors[0], 0x00FFFF);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Each swatch takes the keyboard by Tab and then shows the style's focus mark beside its colour,
+// whatever the colour; Space on it opens the colour chooser for that swatch.
+TEST_F(DialogTest, ASwatchWithTheKeyboardShowsItsFocusMark)
+{
+    state.Colors = state.DefaultColors;  // black, green, red, grey, blue: each swatch its own
+    int chosenFor = -1;
+    FormColorSettings dialog(state, nullptr, showHelp, [&](std::int32_t initial) -> std::optional<std::int32_t> {
+        for (int i = 0; i < 5; ++i)
+            if (state.Colors[static_cast<std::size_t>(i)] == initial)
+                chosenFor = i;
+        return std::nullopt;
+    });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto picture = [](QWidget* w) {
+        w->repaint();
+        return w->grab().toImage();
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* swatch = dialog.findChild<QPushButton*>(QStringLiteral("Shape1(%1)").arg(i));
+        ASSERT_NE(swatch, nullptr);
+        dialog.findChild<QPushButton*>("CommandHelp")->setFocus(Qt::TabFocusReason);
+        const QImage without = picture(swatch);
+        for (int k = 0; k < 12 && QApplication::focusWidget() != swatch; ++k)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), swatch);
+        const QImage with = picture(swatch);
+        EXPECT_NE(with, without) << "no focus mark";
+        // The mark lies outside the colour, so that it shows on a swatch of any colour.
+        const QColor colour = qColorFromColorRef(state.Colors[static_cast<std::size_t>(i)]);
+        bool markBesideTheColour = false;
+        for (int x = 0; x < with.width(); ++x)
+            for (int y = 0; y < with.height(); ++y)
+                if (with.pixelColor(x, y) != without.pixelColor(x, y) && without.pixelColor(x, y) != colour)
+                    markBesideTheColour = true;
+        EXPECT_TRUE(markBesideTheColour);
+        if (i == 4) {
+#ifdef VANTREL_SCREENSHOT_DIR
+            QDir().mkpath(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+            dialog.grab().save(QStringLiteral(VANTREL_SCREENSHOT_DIR "/focus-ColorSettings.png"));
+#endif
+        }
+        QTest::keyClick(swatch, Qt::Key_Space);
+        EXPECT_EQ(chosenFor, i) << "Space opens the chooser for the swatch";
+    }
 }
 
 TEST_F(DialogTest, F1AndHelpShowTheTopicOwnedByTheDialog)

@@ -741,6 +741,39 @@ TEST_F(WindowManagerHelp, HelpKeepsItsFrameOnlyWhereItLeavesTheCallersButtonsInV
     }
 }
 
+// At 1366x768, F1 in Analog Input 1 at the right edge of the first-start main window: help opens
+// in the room beside the main window, over none of the program's windows, not below the block
+// window over the others and the status bar.
+TEST_F(WindowManagerHelp, HelpFromABlockWindowAtTheMainWindowsEdgeGoesBesideTheMainWindow)
+{
+    wm::XServer x;
+    ASSERT_TRUE(x.ok());
+    const QRect display = QGuiApplication::primaryScreen()->geometry();
+    const QSize size(1366, 768);
+    wm::SmallerScreen smaller(size);
+    ASSERT_TRUE(waitUntil([&] {
+        return QGuiApplication::primaryScreen()->availableGeometry() == QRect(display.topLeft(), size);
+    }));
+    WindowContext context;
+    MainWindow window;
+    ASSERT_TRUE(openWithBlocks(window, context));
+    window.action("mnuBlockAccelDecel")->trigger();
+    window.action("mnuBlockDigitalInput(1)")->trigger();
+    window.action("mnuBlockAnalogInput(1)")->trigger();
+    QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(block, nullptr);
+    block->move(window.mdiArea()->viewport()->width() - block->width(), 0);
+    pressF1(*block->widget());
+    const HelpWindow* helpWindow = shown();
+    ASSERT_NE(helpWindow, nullptr);
+    saveScreen(QStringLiteral("HelpBesideTheMainWindowAt1366"));
+    const QRect frame = frameOf(*helpWindow);
+    EXPECT_FALSE(frame.intersects(frameOf(window))) << text(frame) << " over " << text(frameOf(window));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame)) << text(frame);
+    EXPECT_GE(frame.width(), 480) << text(frame);
+    help.HHClose();
+}
+
 // Help put over its caller by the user stays there when the caller asks again: F1 in the basic
 // wizard, help dragged over the wizard's buttons, F1 again.
 TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)

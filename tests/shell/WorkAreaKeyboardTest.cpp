@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -406,6 +409,112 @@ TEST_F(WorkAreaKeyboardTest, AWindowsOwnAltLettersActBeforeTheMenuBarsAndTheMenu
     }
 }
 
+// Tab goes through a block window's value boxes in the order of the rows of its table (a table
+// whose row numbers run against the window gives its Tab positions), not by height across its
+// columns: in Accel/Decel from (308) down its column to (309), not across to the Ramp Output.
+TEST_F(WorkAreaKeyboardTest, TabVisitsTheValueBoxesInTheOrderOfTheWindowsRows)
+{
+    struct Next {
+        const char* entry;
+        int from;
+        int to;
+    };
+    const Next named[] = {{"mnuBlockAccelDecel", 308, 309}, {"mnuBlockStartStopLogic", 246, 232}};
+    for (const WindowRow& row : workAreaWindows(*this)) {
+        auto* block = qobject_cast<BlockWindow*>(open(row));
+        if (!block) {
+            closeAll();
+            continue;
+        }
+        SCOPED_TRACE(row.entry);
+        waitForValues(block);
+        const std::vector<blocks::RowSpec>& rows = block->spec().rows;
+        const auto position = [&rows](int k) {
+            const auto at = static_cast<std::size_t>(k);
+            return at < rows.size() && rows[at].tabIndex >= 0 ? rows[at].tabIndex : k;
+        };
+        std::vector<int> expected;
+        for (int k = 0; k < block->rowCount(); ++k)
+            if (block->valueBox(k)->isEnabled())
+                expected.push_back(k);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return position(a) < position(b); });
+        ASSERT_FALSE(expected.empty());
+        block->valueBox(expected.front())->setFocus(Qt::TabFocusReason);
+        std::vector<int> visited{expected.front()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            press(Qt::Key_Tab);
+            int k = 0;
+            while (k < block->rowCount() && block->valueBox(k) != focus())
+                ++k;
+            visited.push_back(k < block->rowCount() ? k : -1);
+        }
+        EXPECT_EQ(visited, expected);
+        for (const Next& next : named) {
+            if (row.entry != std::string(next.entry))
+                continue;
+            const auto from = std::find_if(expected.begin(), expected.end(),
+                                           [&](int k) { return block->model().rowTag(k) == next.from; });
+            ASSERT_NE(from, expected.end());
+            block->valueBox(*from)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(focusedValueTag(block), next.to) << "Tab from (" << next.from << ")";
+        }
+        closeAll();
+    }
+}
+
+// Return presses the button that has the keyboard, as Space does: Help shows the window's topic,
+// Close closes it.
+TEST_F(WorkAreaKeyboardTest, ReturnPressesTheFocusedButtonOfABlockWindow)
+{
+    const WindowRow accelDecel{"mnuBlockAccelDecel", Opens::OnFirstValueBox};
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        auto* block = qobject_cast<BlockWindow*>(open(accelDecel));
+        ASSERT_NE(block, nullptr);
+        waitForValues(block);
+        QPushButton* helpButton = block->button(blocks::ButtonKind::Help);
+        for (int i = 0; i < 40 && focus() != helpButton; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focus(), helpButton);
+        help.shown.clear();
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_EQ(help.shown.size(), 1u) << "Help was not pressed";
+        EXPECT_EQ(help.shown.front().first, block);
+
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(focus(), block->button(blocks::ButtonKind::Close));
+        QPointer<BlockWindow> alive(block);
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "Close was not pressed";
+        closeAll();
+    }
+}
+
+// F1 on the main window with no child window opens the help's contents, as Help > Contents
+// does; a window of the work area keeps its own topic.
+TEST_F(WorkAreaKeyboardTest, F1OnTheMainWindowAloneOpensTheContents)
+{
+    int contents = 0;
+    window->setCommand(QStringLiteral("mnuHelpContents"), [&contents] { ++contents; });
+    press(Qt::Key_F1);
+    EXPECT_EQ(contents, 1);
+
+    QWidget* block = open({"mnuBlockAccelDecel", Opens::OnFirstValueBox});
+    ASSERT_NE(block, nullptr);
+    help.shown.clear();
+    press(Qt::Key_F1);
+    ASSERT_EQ(help.shown.size(), 1u);
+    EXPECT_EQ(help.shown.front().first, block);
+    EXPECT_EQ(contents, 1);
+
+    closeAll();
+    press(Qt::Key_F1);
+    EXPECT_EQ(contents, 2);
+}
+
 // Chosen with the keys, from the Blocks menu and the Window list, a block window has the
 // keyboard on its first value box once the menu has closed, and Return edits that value.
 TEST_F(WorkAreaKeyboardTest, TheBlocksMenuAndTheWindowListByKeysLeaveTheKeyboardOnTheFirstValue)
@@ -500,6 +609,68 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         EXPECT_NE(with, without) << "no focus mark";
         closeAll();
     }
+}
+
+// The menu bar shows which title holds the keyboard whenever it holds it: the first after a tap
+// of Alt, the next after Right, and a menu's own after Esc has closed that menu. F10 opens the
+// first menu, as on the other Linux desktops.
+TEST_F(WorkAreaKeyboardTest, TheMenuBarShowsTheTitleThatHoldsTheKeyboardAndF10OpensTheFirstMenu)
+{
+    QMenuBar* bar = window->menuBar();
+    const auto title = [this, bar](const char* menu) {
+        return picture(bar).copy(bar->actionGeometry(window->menu(QString::fromLatin1(menu))->menuAction()));
+    };
+    const auto marked = [&](const char* menu, const QImage& idle) { return title(menu) != idle; };
+    const auto tapAlt = [this] {
+        QWidget* to = focus() ? focus() : window.get();
+        QTest::keyPress(to, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(to, Qt::Key_Alt, Qt::NoModifier);
+    };
+    const QImage file = title("mnuFile");
+    const QImage options = title("mnuOptions");
+
+    tapAlt();
+    ASSERT_EQ(bar->activeAction(), window->menu("mnuFile")->menuAction()) << "Alt puts the bar in keyboard mode";
+    EXPECT_TRUE(marked("mnuFile", file)) << "no mark on the title that holds the keyboard";
+    saveFor(picture(bar), QStringLiteral("menubar-alt"));
+    press(Qt::Key_Right);
+    EXPECT_FALSE(marked("mnuFile", file));
+    EXPECT_TRUE(marked("mnuOptions", options));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_FALSE(marked("mnuOptions", options)) << "the mark stays after the bar let the keyboard go";
+
+    // Esc closes a menu opened with its letter and leaves its title holding the keyboard.
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions"));
+    press(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(bar->activeAction(), window->menu("mnuOptions")->menuAction());
+    EXPECT_TRUE(marked("mnuOptions", options)) << "no mark after Esc closed the menu";
+    saveFor(picture(bar), QStringLiteral("menubar-esc"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions")) << "Return opens the marked menu";
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    menuClosed();
+
+    press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuFile")) << "F10 opens the first menu";
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuOptions"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    menuClosed();
+
+    // Also from a block window's value box.
+    QWidget* block = open({"mnuBlockAccelDecel", Opens::OnFirstValueBox});
+    ASSERT_TRUE(block && block->isAncestorOf(focus()));
+    press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), window->menu("mnuFile")) << "F10 in a block window";
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    closeAll();
 }
 
 // The drive model list has the keyboard when its dialog opens, and shows it from the start.

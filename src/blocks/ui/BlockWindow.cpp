@@ -87,7 +87,6 @@ void BlockWindow::buildControls()
 
     struct Placed {
         int row;
-        Rect box;
         int tabIndex;
     };
     std::vector<Placed> order;
@@ -122,7 +121,7 @@ void BlockWindow::buildControls()
         connect(box, &ValueBox::activated, this, [this, k] { model_.activateRow(k); });
         labels_.push_back(label);
         boxes_.push_back(box);
-        order.push_back({k, boxRect, tabIndex});
+        order.push_back({k, tabIndex});
         fits.push_back({boxRect, captionAbove, box->widthToShow(model_.rowValueTexts(k))});
     }
     fitValueBoxes(fits);
@@ -144,11 +143,10 @@ void BlockWindow::buildControls()
     }
     updateIOTutorel();
 
-    // Tab order: the table's order where it gives one, else screen order; then the buttons.
+    // Tab order: the rows in the table's order (a row's own Tab place where the table gives
+    // one), then the buttons. Not by height: a window's columns are then visited one by one.
     std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
-        if (a.tabIndex >= 0 || b.tabIndex >= 0)
-            return a.tabIndex >= 0 && (b.tabIndex < 0 || a.tabIndex < b.tabIndex);
-        return a.box.top != b.box.top ? a.box.top < b.box.top : a.box.left < b.box.left;
+        return (a.tabIndex >= 0 ? a.tabIndex : a.row) < (b.tabIndex >= 0 ? b.tabIndex : b.row);
     });
     QWidget* previous = nullptr;
     auto chain = [&previous](QWidget* next) {

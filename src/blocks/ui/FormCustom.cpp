@@ -59,6 +59,7 @@ FormCustom::FormCustom(ParameterModel& model, std::unique_ptr<CustomSlotStore> s
         box->setGeometry(twips(boxLeft(k), slotTop(k), 1215, 285));
         connect(label, &SlotLabel::pressed, this, [this, k] { labelClicked(k); });
         connect(box, &ValueBox::activated, this, [this, k] { slots_.activateSlot(k); });
+        box->installEventFilter(this);
         labels_[static_cast<std::size_t>(k)] = label;
         boxes_[static_cast<std::size_t>(k)] = box;
         showCaption(k);
@@ -138,6 +139,21 @@ void FormCustom::labelClicked(int slot)
     slots_.reassign(*item);
     showCaption(slot);
     combo_->raise();
+    // Next after the slot's box in the Tab order, so that the keyboard reaches the list of the
+    // slot it is on.
+    QWidget::setTabOrder(boxes_[static_cast<std::size_t>(slot)], combo_);
+}
+
+bool FormCustom::eventFilter(QObject* watched, QEvent* event)
+{
+    // In edit mode the list follows the slot whose box takes the keyboard, by Tab or a click,
+    // as it follows a press on a slot's label.
+    if (event->type() == QEvent::FocusIn && edit_->isChecked()) {
+        for (int k = 0; k < kCustomSlotCount; ++k)
+            if (watched == boxes_[static_cast<std::size_t>(k)] && slots_.selectedSlot() != k)
+                labelClicked(k);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormCustom::refresh()

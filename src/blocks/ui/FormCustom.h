@@ -1,5 +1,6 @@
 // The Custom window: twenty parameters of the user's choice, each a live value box like a block
-// window's row, re-assigned in edit mode from a list over the slot's label.
+// window's row, re-assigned in edit mode from a list over the slot's label; the list follows
+// the slot that has the keyboard.
 #pragma once
 
 #include "blocks/CustomSlots.h"
@@ -54,6 +55,7 @@ public:
     QMdiSubWindow* wrapInSubWindow();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

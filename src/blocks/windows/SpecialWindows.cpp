@@ -120,14 +120,15 @@ const WindowSpec& dateTimeWindow()
         .topic = topic::DateTime,
         .clientWidth = 4080,
         .clientHeight = 3390,
+        // Rows follow the clock's tags from the seconds up; Tab goes down the window.
         .rows = {
-            {.caption = "Seconds", .tag = basePlusRow(256), .box = {1200, 2640, 975, 285}, .label = {0, 2640, 1095, 285}},
-            {.caption = "Minutes", .tag = basePlusRow(256), .box = {1200, 2280, 975, 285}, .label = {0, 2280, 1095, 285}},
-            {.caption = "Hours", .tag = basePlusRow(256), .box = {1200, 1920, 975, 285}, .label = {0, 1920, 1095, 285}},
-            {.caption = "Day", .tag = basePlusRow(256), .box = {1200, 480, 975, 285}, .label = {0, 480, 1095, 285}},
-            {.caption = "Date", .tag = basePlusRow(256), .box = {1200, 1200, 975, 285}, .label = {0, 1200, 1095, 285}},
-            {.caption = "Month", .tag = basePlusRow(256), .box = {1200, 840, 975, 285}, .label = {0, 840, 1095, 285}},
-            {.caption = "Year", .tag = basePlusRow(256), .box = {1200, 1560, 975, 285}, .label = {0, 1560, 1095, 285}},
+            {.caption = "Seconds", .tag = basePlusRow(256), .box = {1200, 2640, 975, 285}, .label = {0, 2640, 1095, 285}, .tabIndex = 6},
+            {.caption = "Minutes", .tag = basePlusRow(256), .box = {1200, 2280, 975, 285}, .label = {0, 2280, 1095, 285}, .tabIndex = 5},
+            {.caption = "Hours", .tag = basePlusRow(256), .box = {1200, 1920, 975, 285}, .label = {0, 1920, 1095, 285}, .tabIndex = 4},
+            {.caption = "Day", .tag = basePlusRow(256), .box = {1200, 480, 975, 285}, .label = {0, 480, 1095, 285}, .tabIndex = 0},
+            {.caption = "Date", .tag = basePlusRow(256), .box = {1200, 1200, 975, 285}, .label = {0, 1200, 1095, 285}, .tabIndex = 2},
+            {.caption = "Month", .tag = basePlusRow(256), .box = {1200, 840, 975, 285}, .label = {0, 840, 1095, 285}, .tabIndex = 1},
+            {.caption = "Year", .tag = basePlusRow(256), .box = {1200, 1560, 975, 285}, .label = {0, 1560, 1095, 285}, .tabIndex = 3},
         },
         .buttons = {
             {ButtonKind::Close, {2640, 1920, 1335, 375}},

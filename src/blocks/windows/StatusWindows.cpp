@@ -68,7 +68,7 @@ const WindowSpec& diagnosticsWindow()
 
 const WindowSpec& faultLogicWindow()
 {
-    // Row order is not screen order: the tab order follows the screen.
+    // Row order is not screen order: Tab goes down the column.
     static const WindowSpec spec{
         .form = "FormFaultLogic",
         .caption = "Fault Logic",
@@ -76,14 +76,14 @@ const WindowSpec& faultLogicWindow()
         .clientWidth = 3780,
         .clientHeight = 3615,
         .rows = {
-            besideRow("Field Loss Inhibit", literal(250), 2160, 480, 975),
-            besideRow("VFB Loss Inhibit", literal(248), 2160, 1200, 975),
-            besideRow("Field Loss Level", literal(249), 2160, 120, 975),
-            besideRow("VFB Loss Level", literal(247), 2160, 840, 975),
-            besideRow("Overspeed Level", literal(223), 2160, 1560, 975),
-            besideRow("Arm  OverCurrent Time", literal(253), 2160, 2640, 975),
-            besideRow("Arm I Foldback Status", literal(252), 2160, 1920, 975),
-            besideRow("Arm I Foldback Time", literal(251), 2160, 2280, 975),
+            tabAt(1, besideRow("Field Loss Inhibit", literal(250), 2160, 480, 975)),
+            tabAt(3, besideRow("VFB Loss Inhibit", literal(248), 2160, 1200, 975)),
+            tabAt(0, besideRow("Field Loss Level", literal(249), 2160, 120, 975)),
+            tabAt(2, besideRow("VFB Loss Level", literal(247), 2160, 840, 975)),
+            tabAt(4, besideRow("Overspeed Level", literal(223), 2160, 1560, 975)),
+            tabAt(7, besideRow("Arm  OverCurrent Time", literal(253), 2160, 2640, 975)),
+            tabAt(5, besideRow("Arm I Foldback Status", literal(252), 2160, 1920, 975)),
+            tabAt(6, besideRow("Arm I Foldback Time", literal(251), 2160, 2280, 975)),
         },
         .buttons = {{ButtonKind::Close, {480, 3120, 1335, 375}}, {ButtonKind::Help, {2040, 3120, 1335, 375}}},
     };

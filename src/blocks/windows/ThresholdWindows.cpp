@@ -24,15 +24,18 @@ const WindowSpec& thresholdsWindow()
         .clientWidth = 7395,
         .clientHeight = 2325,
         .rows = {
-            row("Input", instanceStride(177, 6), 1800),
-            row("Threshold", rowZeroPlus(1), 1440),
-            row("Hysteresis", rowZeroPlus(2), 1080),
-            row("Less Than or Equal", rowZeroPlus(3), 600),
-            row("Greater Than", rowZeroPlus(4), 120),
+            // Rows follow the tags from the input up the column; Tab goes down it, then to the
+            // output.
+            tabAt(4, row("Input", instanceStride(177, 6), 1800)),
+            tabAt(3, row("Threshold", rowZeroPlus(1), 1440)),
+            tabAt(2, row("Hysteresis", rowZeroPlus(2), 1080)),
+            tabAt(1, row("Less Than or Equal", rowZeroPlus(3), 600)),
+            tabAt(0, row("Greater Than", rowZeroPlus(4), 120)),
             {.caption = "Output",
              .tag = rowZeroPlus(5),
              .box = {6240, 360, 975, 285},
              .label = {4200, 360, 1935, 285},
+             .tabIndex = 5,
              .captionOverFeed = true},
         },
         .buttons = {

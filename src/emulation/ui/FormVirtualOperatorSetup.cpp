@@ -7,10 +7,12 @@
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
 #include "shell/FixedFrame.h"
+#include "shell/FocusedButton.h"
 #include "shell/SelectAllText.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +35,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(twips(5280, top, 1335, 375));
-    // No default button: Enter presses nothing.
+    // No default button: Enter in a box presses nothing.
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -188,6 +190,15 @@ bool FormVirtualOperatorSetup::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void FormVirtualOperatorSetup::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the default (Return in a box presses nothing): Return presses the button
+    // that has the keyboard.
+    if (pressFocusedButton(*this, *event))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void FormVirtualOperatorSetup::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "shell/X11WindowManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -140,6 +141,21 @@ HelpCaller helpCaller(const QWidget& anchor)
         }
     }
     return caller;
+}
+
+// The program's windows on the screen that help would hide from the user: every shown window
+// but help itself, its menus and tool tips.
+std::vector<QRect> programWindows(const QWidget& help)
+{
+    std::vector<QRect> windows;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w == &help || !w->isVisible() || w->isMinimized() || type == Qt::Popup || type == Qt::ToolTip ||
+            type == Qt::Desktop)
+            continue;
+        windows.push_back(frameOnScreen(*w));
+    }
+    return windows;
 }
 
 void addEntries(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<SitemapEntry>& entries)
@@ -351,7 +367,7 @@ void HelpWindow::place(const std::optional<QRect>& open)
     // not stay so beside the next.
     const QSize wanted = (open ? kOpening : size()).grownBy(frame);
     const QSize smallest = kSmallest.grownBy(frame);
-    const QRect outer = helpFramePlace(room, asking, wanted, smallest);
+    const QRect outer = helpFramePlace(room, asking, wanted, smallest, programWindows(*this));
     const QSize inner = outer.size().shrunkBy(frame);
     resize(inner);
     move(outer.topLeft());

@@ -4,6 +4,7 @@
 #include "help/ui/HelpKey.h"
 #include "shell/DialogLayout.h"
 #include "shell/FixedFrame.h"
+#include "shell/FocusedButton.h"
 #include "wizards/WizardFrame.h"
 
 #include <QAbstractButton>
@@ -121,12 +122,8 @@ void WizardDialog::keyPressEvent(QKeyEvent* event)
 {
     // Return reaches the window from a button that has the focus and lets it pass (none is the
     // default, so that Return in a box presses nothing): it presses that button, as Space does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (enter && button && button->isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        button->click();
+    if (pressFocusedButton(*this, *event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
