@@ -32,8 +32,8 @@
 #include "shell/Shutdown.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
-#include "shell/WaitCursor.h"
 #include "shell/WebPage.h"
+#include "widgets/WaitCursor.h"
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>

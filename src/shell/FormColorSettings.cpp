@@ -1,9 +1,9 @@
 #include "shell/FormColorSettings.h"
 
 #include "model/ui/ColorRefQt.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/Twips.h"
 
 #include <QColorDialog>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "shell/FormSelectDriveModel.h"
 
 #include "model/ParameterModel.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "shell/MainWindow.h"
-#include "shell/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "desktop/ProgramIcon.h"
 #include "model/DateTimeText.h"
@@ -11,6 +11,7 @@
 #include "shell/MdiArrange.h"
 #include "shell/Settings.h"
 #include "shell/WorkArea.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -6,8 +6,8 @@
 // With VANTREL_WINDOW_GRABS set to a folder, each window is also saved there as a PNG.
 #include "shell/WindowCatalogue.h"
 
-#include "shell/DialogLayout.h"
 #include "support/LargerDesktopFont.h"
+#include "widgets/DialogLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "help/ui/HelpKey.h"
 #include "model/ParameterModel.h"
 #include "model/ui/ColorRefQt.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedMdiFrame.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedMdiFrame.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "model/ui/FormModifyParameterValue.h"
 
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/SelectAllText.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/SelectAllText.h"
+#include "widgets/Twips.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

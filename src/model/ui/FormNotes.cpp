@@ -2,7 +2,7 @@
 
 #include "model/ParameterModel.h"
 #include "model/StoredText.h"
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "model/ui/ListingRenderer.h"
 
 #include "Version.h"
-#include "shell/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCursor>
 #include <QDir>

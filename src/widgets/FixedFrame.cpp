@@ -1,6 +1,6 @@
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
-#include "shell/WindowRelations.h"
+#include "widgets/WindowRelations.h"
 
 #include <QDialog>
 #include <QEvent>

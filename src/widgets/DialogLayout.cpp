@@ -1,6 +1,6 @@
-#include "shell/DialogLayout.h"
+#include "widgets/DialogLayout.h"
 
-#include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
