@@ -278,12 +278,13 @@ void OnlineController::mnuToolsReInitDrive(int index)
     link_->setPendingDriveCommand(static_cast<std::uint8_t>(index));
 }
 
-void OnlineController::showProgress(TransferMode mode)
+bool OnlineController::showProgress(TransferMode mode)
 {
     TransferMonitor monitor(*this, mode);
     if (hooks_.progress)
         hooks_.progress->showTransfer(monitor);
     monitor.close();
+    return monitor.completed();
 }
 
 void OnlineController::onPropertiesReceived()
@@ -294,6 +295,8 @@ void OnlineController::onPropertiesReceived()
 
 void OnlineController::onWriteSettled(int tag, bool accepted)
 {
+    if (hooks_.writeSettled)
+        hooks_.writeSettled(tag, accepted);
     if (!awaitingSave_)
         return;
     if (tag == TagSaveParameters)
