@@ -32,8 +32,9 @@ QString tagList(const ParameterModel& model, const std::vector<int>& tags)
     return names.join(QStringLiteral(", "));
 }
 
-// A row's cell as the window shows it.
-QString cellText(const CompareRow& row, CompareColumn column)
+}  // namespace
+
+QString compareCellText(const CompareRow& row, CompareColumn column)
 {
     static const QString missing = QStringLiteral("(missing)");
     switch (column) {
@@ -45,8 +46,6 @@ QString cellText(const CompareRow& row, CompareColumn column)
     }
     return {};
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Source tables
@@ -157,7 +156,7 @@ std::vector<int> shownRows(const std::vector<CompareRow>& rows, const CompareVie
                 return b.missingOnB;
             return a.rawB < b.rawB;
         case CompareColumn::Name:
-        case CompareColumn::Reason: return collator.compare(cellText(a, column), cellText(b, column)) < 0;
+        case CompareColumn::Reason: return collator.compare(compareCellText(a, column), compareCellText(b, column)) < 0;
         }
         return false;
     };
@@ -183,7 +182,7 @@ QString compareCsv(const std::vector<CompareRow>& rows, const std::vector<int>& 
     for (const int i : shown) {
         QStringList fields;
         for (int c = 0; c < kCompareColumnCount; ++c)
-            fields << csvField(cellText(rows[static_cast<std::size_t>(i)], static_cast<CompareColumn>(c)));
+            fields << csvField(compareCellText(rows[static_cast<std::size_t>(i)], static_cast<CompareColumn>(c)));
         lines << fields.join(QLatin1Char(','));
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");

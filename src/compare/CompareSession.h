@@ -78,6 +78,9 @@ struct CompareViewOptions {
     bool descending = false;
 };
 
+// A row's cell as the window shows it; "(missing)" for a side that lacks the tag.
+QString compareCellText(const CompareRow& row, CompareColumn column);
+
 std::vector<int> shownRows(const std::vector<CompareRow>& rows, const CompareViewOptions& options);
 
 // "N differ of M": of every compared tag.
