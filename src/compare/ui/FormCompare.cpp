@@ -91,6 +91,7 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     allRows_->setObjectName(QStringLiteral("CheckAllRows"));
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("LabelCount"));
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("0000 differ of 0000")));
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_, 1);
     filterRow->addSpacing(12);
@@ -106,7 +107,7 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     list_->setColumnCount(kCompareColumnCount);
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(false);
-    const int widths[] = {600, 3600, 1400, 1400, 3000};
+    const int widths[] = {1000, 3600, 1400, 1400, 3000};  // the tag with its check box
     for (int c = 0; c < kCompareColumnCount; ++c)
         list_->setColumnWidth(c, twips(0, 0, widths[c], 0).width());
     connect(list_->header(), &QHeaderView::sectionClicked, this, &FormCompare::headerClicked);
