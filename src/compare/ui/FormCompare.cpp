@@ -59,7 +59,8 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     setFont(dialogFont(font()));
 
     auto* sourceRow = new QHBoxLayout;
-    const QString sourceCaptions[] = {QStringLiteral("&First:"), QStringLiteral("&Second:")};
+    // The letters leave the main window's menus theirs (File, Tools...).
+    const QString sourceCaptions[] = {QStringLiteral("F&irst:"), QStringLiteral("Seco&nd:")};
     for (int side = 0; side < 2; ++side) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("ComboSource(%1)").arg(side));
@@ -85,7 +86,7 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("TextFilter"));
     selectAllOnFocus(filter_);
-    auto* filterLabel = new QLabel(QStringLiteral("Fil&ter:"), this);
+    auto* filterLabel = new QLabel(QStringLiteral("Filt&er:"), this);
     filterLabel->setBuddy(filter_);
     allRows_ = new QCheckBox(QStringLiteral("Show &All Rows"), this);
     allRows_->setObjectName(QStringLiteral("CheckAllRows"));
@@ -117,7 +118,7 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     clearAll_ = button(QStringLiteral("C&lear All"), "CommandClearAll", this);
     apply_ = button(QStringLiteral("A&pply Checked"), "CommandApply", this);
     refresh_ = button(QStringLiteral("&Refresh"), "CommandRefresh", this);
-    export_ = button(QStringLiteral("&Export..."), "CommandExport", this);
+    export_ = button(QStringLiteral("E&xport..."), "CommandExport", this);
     close_ = button(QStringLiteral("Close"), "CommandClose", this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {checkAll_, clearAll_, apply_})
