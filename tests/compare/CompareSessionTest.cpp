@@ -2,6 +2,7 @@
 // offline (the table as an edit changes it) and online (through the link, then read again).
 #include "compare/CompareSession.h"
 
+#include "emulation/Emulator.h"
 #include "link/OnlineFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
@@ -227,6 +228,29 @@ TEST_F(CompareRules, OfflineApplyChangesTheTableAsAnEdit)
     EXPECT_TRUE(fakes.title.last().endsWith(QStringLiteral("*]")));
     EXPECT_EQ(compare::differCountText(session.rows()), QStringLiteral("2 differ of 434"));
     EXPECT_FALSE(rowOf(session.rows(), 100)->differs);
+}
+
+// The emulated drive runs on the applied values at its next tick: MOP Reset with its value
+// taken from a file drives MOP Output, as it would after an edit.
+TEST_F(CompareRules, TheEmulationFollowsAnOfflineApply)
+{
+    std::vector<ParamRecord> other = shippedPresets();
+    other[322].Value = 1;     // MOP Reset
+    other[323].Value = 2500;  // MOP Reset Value: 25.00 %
+    QTemporaryDir dir;
+    CompareSession session(model, nullptr, {});
+    ASSERT_TRUE(session.useFile(1, writeFile(dir, QStringLiteral("mop.prm"), other)));
+    session.refresh();
+    Emulator emulator(model);
+    emulator.runModels();
+    ASSERT_NE(state.Params[324].Value, 2500);
+
+    EXPECT_EQ(session.apply({322, 323}).written, (std::vector<int>{322, 323}));
+    emulator.runModels();
+    EXPECT_EQ(state.Params[324].Value, 2500);
+    // MOP Output is the emulation's, read only: it does not count as applied, only as differing.
+    session.refresh();
+    EXPECT_EQ(rowOf(session.rows(), 324)->reason, QStringLiteral("read only"));
 }
 
 // A link whose target another link already holds asks, as the editor does; No writes nothing.
