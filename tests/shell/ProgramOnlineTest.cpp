@@ -263,6 +263,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                                                       every(50, ReplySpoil::ExtraByte, 0x02), 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Answers the program's modal windows every 20 ms as a user would: Online in the mode dialog, No
+// to a question and its default button to a message, each message logged where log() says. A
+// window that own() answers is left to it.
+void answerOnlineAsAUser(std::function<std::vector<QString>*()> log, std::function<bool(QWidget*)> own = {})
+{
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, [log = std::move(log), own = std::move(own)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (own && own(modal)))
+            return;
+        if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
+            modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
+            modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            log()->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->defaultButton() ? box->defaultButton()->click() : box->reject();
+        }
+    });
+    answer->start(20);
+}
+
 // Save Drive Parameters to EE, from the menu, after an edit reached the drive.
 struct SaveOutcome {
     std::vector<QString> messages;      // during the command
@@ -292,25 +316,7 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     SaveOutcome outcome;
     std::vector<QString>* log = &outcome.messages;
     ProgramHooks hooks;
-    hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                log->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
-            }
-        });
-        answer->start(20);
-    };
+    hooks.started = [&] { answerOnlineAsAUser([&] { return log; }); };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             ParameterModel& model = *window.parameterModel();
@@ -451,26 +457,15 @@ CompareOutcome runCompareApply()
     CompareOutcome outcome;
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                dialog->selectFile(file);
-                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                outcome.messages.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
-            }
-        });
-        answer->start(20);
+        answerOnlineAsAUser([&] { return &outcome.messages; },
+                            [&](QWidget* modal) {
+                                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                if (!dialog)
+                                    return false;
+                                dialog->selectFile(file);
+                                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
+                                return true;
+                            });
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
