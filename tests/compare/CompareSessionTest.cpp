@@ -317,6 +317,22 @@ TEST_F(CompareOnline, TheCompareReadsTheDriveFirst)
     EXPECT_TRUE(rowOf(s->rows(), 428)->applicable);
 }
 
+TEST_F(CompareOnline, ALinkFallingDuringTheReadKeepsWhatTheProgramHolds)
+{
+    auto s = session();
+    fakes.messages.clear();
+    drive->model().faults().silent = true;
+    EXPECT_FALSE(s->refresh());
+    EXPECT_FALSE(online->isOnline());
+    const auto texts = messageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), QStringLiteral("The link to the drive was lost while reading it. The Program column shows "
+                                           "the values the program holds."));
+    // Compared with what the program holds, offline now: the file's values can still be applied.
+    EXPECT_TRUE(rowOf(s->rows(), 100)->differs);
+    EXPECT_TRUE(s->canApply());
+}
+
 TEST_F(CompareOnline, ApplySendsOnlyTheCheckedApplicableRowsThenReadsAgain)
 {
     auto s = session();
