@@ -6,6 +6,7 @@
 #include "model/ModelFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
+#include "model/ui/PrintCommand.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
@@ -245,6 +246,10 @@ TEST_F(CompareWindowTest, ExportAndPrintTakeTheRowsAsShown)
     ASSERT_EQ(rows->size(), 3u);
     EXPECT_EQ((*rows)[2], (QStringList{"428", "Timer Value", "0.0 Sec", "12.5 Sec", ""}));
     EXPECT_EQ(w->shownHeadings(), (QStringList{"Tag", "Parameter Name", "Program", "site.prm"}));
+    // File > Print with Compare the current window: its rows under its headings.
+    const ListingInput printed = PrintCommand(model, w).listingInput(rows);
+    EXPECT_EQ(printed.headings, w->shownHeadings());
+    EXPECT_EQ(printed.rows, *rows);
 }
 
 }  // namespace
