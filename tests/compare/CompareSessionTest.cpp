@@ -359,6 +359,23 @@ TEST_F(CompareOnline, ApplySendsOnlyTheCheckedApplicableRowsThenReadsAgain)
     EXPECT_EQ(compare::differCountText(s->rows()), QStringLiteral("3 differ of 434"));
 }
 
+// Cancel in the write's progress window drops what was not sent yet; the tags are still read
+// again, so the rows show what the drive holds.
+TEST_F(CompareOnline, CancelStopsTheWritesNotSentYet)
+{
+    auto s = session();
+    s->refresh();
+    const std::size_t before = drive->model().writes().size();
+    progress.cancelWhen = [](const TransferMonitor& m) { return m.mode() == TransferMode::WriteAll; };
+    const auto outcome = s->apply({100, 428});
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(drive->model().writes().size() - before, outcome.written.size());
+    EXPECT_LT(outcome.written.size(), 2u);
+    EXPECT_EQ(progress.shown.back().mode, TransferMode::ReadAll);
+    EXPECT_TRUE(rowOf(s->rows(), 428)->differs);
+    EXPECT_TRUE(rowOf(s->rows(), 428)->applicable);
+}
+
 TEST_F(CompareOnline, ARefusedWriteStaysListedWithTheDrivesMessage)
 {
     drive->model().faults().refusedTags = {428};
