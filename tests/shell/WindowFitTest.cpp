@@ -570,5 +570,50 @@ TEST(WindowFit, TheCheckFindsPushButtonsThatTouch)
         EXPECT_FALSE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
 }
 
+// Push buttons placed for the dialog face, in a row and in a column: fitted in the face they were
+// placed for, nothing moves; in a font three times as tall, each caption fits its bevel, the
+// column's buttons keep their gaps, and each group reports how much lower its bottom came.
+TEST(WindowFit, ButtonsGrowToTheirFontAndMoveThoseBelow)
+{
+    const QFont dialog = dialogFont(QApplication::font());
+    QFont tall = dialog;
+    tall.setPointSizeF(dialog.pointSizeF() * 3);
+    for (const QFont& font : {dialog, tall}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QWidget window;
+        window.setFont(font);
+        window.resize(400, 300);
+        const auto button = [&window](const char* caption, const QRect& place) {
+            auto* b = new QPushButton(QString::fromLatin1(caption), &window);
+            b->setObjectName(QString::fromLatin1(caption));
+            b->setGeometry(place);
+            return b;
+        };
+        QPushButton* row[] = {button("OK", twips(120, 120, 1335, 375)), button("Yes", twips(1560, 120, 1335, 375)),
+                              button("No", twips(3000, 120, 1335, 375))};
+        QPushButton* column[] = {button("Add", twips(4500, 120, 1335, 375)),
+                                 button("Up", twips(4500, 600, 1335, 375)),
+                                 button("End", twips(4500, 1080, 1335, 375))};
+        const int rowGrowth = fitButtonHeights({row[0], row[1], row[2]});
+        const int columnGrowth = fitButtonHeights({column[0], column[1], column[2]});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        if (font == dialog) {
+            EXPECT_EQ(rowGrowth, 0);
+            EXPECT_EQ(columnGrowth, 0);
+            EXPECT_EQ(row[1]->geometry(), twips(1560, 120, 1335, 375));
+            EXPECT_EQ(column[2]->geometry(), twips(4500, 1080, 1335, 375));
+            continue;
+        }
+        ASSERT_GT(rowGrowth, 0) << "the tall font fits the design: the case shows nothing";
+        EXPECT_EQ(captionFaults(window).join(QLatin1Char('\n')).toStdString(), "");
+        for (QPushButton* b : row)
+            EXPECT_EQ(b->geometry().bottom(), twips(120, 120, 1335, 375).bottom() + rowGrowth) << b->text().toStdString();
+        EXPECT_EQ(column[2]->geometry().bottom(), twips(4500, 1080, 1335, 375).bottom() + columnGrowth);
+        EXPECT_EQ(column[1]->y() - column[0]->geometry().bottom(), column[2]->y() - column[1]->geometry().bottom());
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::test
