@@ -49,6 +49,8 @@ protected:
         ASSERT_TRUE(program_.waitForStarted()) << program_.errorString().toStdString();
     }
 
+    bool ended() const { return program_.state() == QProcess::NotRunning; }
+
     // A window the window manager manages for the program's process.
     bool hasWindowOnX() const
     {
@@ -68,8 +70,9 @@ protected:
 TEST_F(ProgramPlatform, RunsOnX11WhereTheSessionAlsoOffersIt)
 {
     start({});
-    ASSERT_TRUE(waitUntil([&] { return hasWindowOnX() || wayland_.hasPendingConnections(); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return hasWindowOnX() || wayland_.hasPendingConnections() || ended(); }, 30000))
         << "the program showed no window on X11 within 30 s";
+    ASSERT_FALSE(ended()) << "the program ended with exit code " << program_.exitCode();
     EXPECT_FALSE(wayland_.hasPendingConnections()) << "the program connected to the Wayland display";
     EXPECT_TRUE(hasWindowOnX());
 }
@@ -77,8 +80,11 @@ TEST_F(ProgramPlatform, RunsOnX11WhereTheSessionAlsoOffersIt)
 TEST_F(ProgramPlatform, KeepsThePlatformTheUserNamed)
 {
     start(QStringLiteral("wayland"));
-    EXPECT_TRUE(waitUntil([&] { return wayland_.hasPendingConnections(); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return wayland_.hasPendingConnections() || ended(); }, 30000))
         << "the program did not connect to the Wayland display within 30 s";
+    // Qt's Wayland plugin comes with the package qt6-wayland.
+    ASSERT_FALSE(ended()) << "the program ended with exit code " << program_.exitCode()
+                          << " before it connected to the Wayland display (is qt6-wayland installed?)";
     EXPECT_FALSE(hasWindowOnX());
 }
 
