@@ -69,11 +69,7 @@ int DriveSession::readAll()
     online_.SetAllReadFlags(1);
     readCompleted_ = false;
     online_.showProgress(TransferMode::ReadAll);
-    if (readCompleted_ && isOnline())
-        return ExitCode::Success;
-    if (interrupted())
-        printError(cx_, QStringLiteral("%1: interrupted: the read was not finished").arg(portText_));
-    return ExitCode::Link;
+    return readCompleted_ && isOnline() ? ExitCode::Success : ExitCode::Link;
 }
 
 bool DriveSession::interrupted() const { return interrupt_ && interrupt_->interrupted(); }

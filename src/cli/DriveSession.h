@@ -50,8 +50,9 @@ public:
     int open(const QString& portText);
 
     // Reads every tag up to the drive's highest into the table, as going online does, with a
-    // progress bar on standard error. Success, or Link after the message when the drive stopped
-    // answering (the link went offline) or the read was interrupted.
+    // progress bar on standard error. Success, or Link: after the message when the drive
+    // stopped answering (the link went offline), without one when interrupted (the caller says
+    // what the interruption means to it).
     int readAll();
 
     // Stops a transfer under way (a read-all or a write-all) at the next chance when the watch
