@@ -69,11 +69,9 @@ int runRead(const QStringList& args, CliContext& cx)
     FileSeam seam;
     seam.files = &chooser;
     ParameterFiles files(drive.model(), seam, cx.programDir);
-    // Refused before the drive is read, with print's words for it.
-    if (files.isPresetsFile(absolutePath(out))) {
-        printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    // Refused before the drive is read.
+    if (refusePresetsOutput(files, out, cx))
         return ExitCode::UsageOrFile;
-    }
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
     if (const int code = drive.readAll(); code != ExitCode::Success)

@@ -83,6 +83,14 @@ void SourceTable::setRecords(std::vector<ParamRecord> records)
     state_.ParamsUB = state_.PresetsUB;
 }
 
+bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx)
+{
+    if (!files.isPresetsFile(out))
+        return false;
+    printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    return true;
+}
+
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
 {
     switch (spec.kind) {

@@ -295,6 +295,23 @@ QString usageOf(const char* synopsis, const char* command)
     return QStringLiteral("Usage: vantrel-cli %1\nTry 'vantrel-cli %2 --help'.\n").arg(QLatin1String(synopsis), QLatin1String(command));
 }
 
+// Runs the case against a fresh drive: its exit code and whole message, nothing on standard
+// output, and no value taken by the drive.
+void expectNothingWritten(const BadInput& c)
+{
+    SCOPED_TRACE(c.what);
+    PtyDriveSimulator drive(shippedPresets());
+    if (c.drive)
+        drive.withModel(c.drive);
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    const CliRun run = runCliInProcess(c.args(drive.devicePath()));
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.message(drive.devicePath()));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
+}
+
 const QString kNotAPort = QStringLiteral(
     "vantrel-cli: ttyUSB0 is not a serial port. Choose one from the list or type its device path, for example /dev/ttyUSB0.\n");
 
@@ -320,22 +337,12 @@ TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
     };
     const QByteArray old("the parameter file of last week");
     for (const BadInput& c : cases) {
-        SCOPED_TRACE(c.what);
-        PtyDriveSimulator drive(shippedPresets());
-        if (c.drive)
-            drive.withModel(c.drive);
-        QString error;
-        ASSERT_TRUE(drive.start(&error)) << error.toStdString();
         QFile existing(out);
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
         existing.write(old);
         existing.close();
-        const CliRun run = runCliInProcess(c.args(drive.devicePath()));
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, c.message(drive.devicePath()));
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        EXPECT_EQ(fileBytes(out), old);
-        drive.stop();
+        expectNothingWritten(c);
+        EXPECT_EQ(fileBytes(out), old) << c.what;
     }
     EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();  // no temporary file left
 }
@@ -417,20 +424,8 @@ TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
         {"a text that names no port", {}, [&](const QString&) { return writeOf(files.reference)(QStringLiteral("ttyUSB0")); },
          UsageOrFile, exactly(kNotAPort + usageOf("write PORT FILE [--tags LIST] [--save-ee]", "write"))},
     };
-    for (const BadInput& c : cases) {
-        SCOPED_TRACE(c.what);
-        PtyDriveSimulator drive(shippedPresets());
-        if (c.drive)
-            drive.withModel(c.drive);
-        QString error;
-        ASSERT_TRUE(drive.start(&error)) << error.toStdString();
-        const CliRun run = runCliInProcess(c.args(drive.devicePath()));
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, c.message(drive.devicePath()));
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
-        drive.stop();
-    }
+    for (const BadInput& c : cases)
+        expectNothingWritten(c);
 }
 
 TEST_F(CliDriveTest, APortAnotherProgramHoldsIsNamedWithTheDialoutGroup)
