@@ -74,10 +74,8 @@ int runPrint(const QStringList& args, CliContext& cx)
     SourceTable program(file, cx);
     FileSeam noWindows;
     ParameterFiles files(program.model(), noWindows, cx.programDir);
-    if (files.isPresetsFile(out)) {
-        printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    if (refusePresetsOutput(files, out, cx))
         return ExitCode::UsageOrFile;
-    }
     if (sameFile(out, file)) {
         printError(cx, QStringLiteral("Could not write '%1': it is the parameter file being printed. Choose another name.").arg(out));
         return ExitCode::UsageOrFile;
