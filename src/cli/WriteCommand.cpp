@@ -38,8 +38,9 @@ const char* const kWriteHelp =
     "                value was refused or the write did not finish.\n"
     "  --quiet       no progress on standard error\n"
     "\n"
-    "Ctrl+C stops the write after the value in flight and lists the tags written and those\n"
-    "not sent.\n"
+    "Ctrl+C stops the write after the value in flight. A write that does not finish lists\n"
+    "the tags the drive took and those it did not confirm (when the link fails, the value in\n"
+    "flight may have reached the drive unconfirmed).\n"
     "\n"
     "Exit codes: 0 success; 2 usage error, a file that cannot be read, or tags that FILE or\n"
     "the drive lacks; 3 link error: the port cannot open, the drive does not answer, runs,\n"
@@ -49,54 +50,6 @@ namespace {
 
 const QString kTagsOption = QStringLiteral("tags");
 const QString kSaveEeOption = QStringLiteral("save-ee");
-
-// The link's bulk transfers as the online file load uses them, narrowed to the tags of --tags
-// when given; notes the tags the write-all queued.
-class WriteSelection : public BulkTransfer {
-public:
-    WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only) : online_(online), only_(only) {}
-
-    void SetAllWriteFlags(std::uint8_t newState) override
-    {
-        if (newState != WriteFlagQueued || !only_) {
-            online_.SetAllWriteFlags(newState);
-            return;
-        }
-        ModelState& s = online_.model().state();
-        for (int tag : *only_) {
-            if (IsWriteAllTag(s, tag))
-                s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
-        }
-        s.WritesPending = true;
-    }
-
-    void writeAll() override
-    {
-        const ModelState& s = online_.model().state();
-        for (int tag = 0; tag <= s.ParamsUB; ++tag) {
-            if (s.Params[static_cast<std::size_t>(tag)].WriteFlag == WriteFlagQueued)
-                queued.push_back(tag);
-        }
-        started = true;
-        online_.writeAll();
-    }
-
-    std::int16_t driveHighestTag() const override { return online_.driveHighestTag(); }
-
-    std::vector<int> queued;
-    bool started = false;
-
-private:
-    OnlineController& online_;
-    const std::optional<std::vector<int>>& only_;
-};
-
-// What the drive made of the queued writes.
-struct WriteOutcome {
-    std::vector<int> written;
-    std::vector<int> refused;
-    bool counting = false;  // the file's write-all, not the save to EE
-};
 
 QString tagsNamed(const std::vector<int>& tags)
 {
@@ -130,6 +83,63 @@ QString skippedLine(const ModelState& s, const std::vector<int>& asked)
     }
     return line + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(")\n");
 }
+
+// The link's bulk transfers as the online file load uses them, narrowed to the tags of --tags
+// when given; notes the tags the write-all queued.
+class WriteSelection : public BulkTransfer {
+public:
+    // asked: the tags of the file the write is to send, those it leaves out included.
+    WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only, std::vector<int> asked)
+        : online_(online), only_(only), asked_(std::move(asked))
+    {
+    }
+
+    void SetAllWriteFlags(std::uint8_t newState) override
+    {
+        if (newState != WriteFlagQueued || !only_) {
+            online_.SetAllWriteFlags(newState);
+            return;
+        }
+        ModelState& s = online_.model().state();
+        for (int tag : *only_) {
+            if (IsWriteAllTag(s, tag))
+                s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
+        }
+        s.WritesPending = true;
+    }
+
+    void writeAll() override
+    {
+        // Taken now, while the table is bounded by the drive's highest tag: a link that fails
+        // during the write puts the bound back to the presets'.
+        const ModelState& s = online_.model().state();
+        for (int tag = 0; tag <= s.ParamsUB; ++tag) {
+            if (s.Params[static_cast<std::size_t>(tag)].WriteFlag == WriteFlagQueued)
+                queued.push_back(tag);
+        }
+        skipped = skippedLine(s, asked_);
+        started = true;
+        online_.writeAll();
+    }
+
+    std::int16_t driveHighestTag() const override { return online_.driveHighestTag(); }
+
+    std::vector<int> queued;
+    QString skipped;  // the summary's line
+    bool started = false;
+
+private:
+    OnlineController& online_;
+    const std::optional<std::vector<int>>& only_;
+    std::vector<int> asked_;
+};
+
+// What the drive made of the queued writes.
+struct WriteOutcome {
+    std::vector<int> written;
+    std::vector<int> refused;
+    bool counting = false;  // the file's write-all, not the save to EE
+};
 
 }  // namespace
 
@@ -216,8 +226,13 @@ int runWrite(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
+    std::vector<int> asked = only.value_or(std::vector<int>{});
+    if (!only) {
+        for (int tag = 0; tag < fileRows; ++tag)
+            asked.push_back(tag);
+    }
     // File > Open while online: the program's load, its checks and its write-all.
-    WriteSelection selection(drive.online(), only);
+    WriteSelection selection(drive.online(), only, std::move(asked));
     FileSeam seam;
     seam.link = &selection;
     ParameterFiles files(drive.model(), seam, cx.programDir);
@@ -233,32 +248,27 @@ int runWrite(const QStringList& args, CliContext& cx)
         4 * ReplyTimeoutMs);
     outcome.counting = false;
 
-    std::vector<int> asked = only.value_or(std::vector<int>{});
-    if (!only) {
-        for (int tag = 0; tag < fileRows; ++tag)
-            asked.push_back(tag);
-    }
-    std::vector<int> notSent;
+    std::vector<int> unconfirmed;
     for (int tag : selection.queued) {
         const bool settled = std::find(outcome.written.begin(), outcome.written.end(), tag) != outcome.written.end() ||
                              std::find(outcome.refused.begin(), outcome.refused.end(), tag) != outcome.refused.end();
         if (!settled)
-            notSent.push_back(tag);
+            unconfirmed.push_back(tag);
     }
-    const bool finished = notSent.empty() && drive.isOnline();
+    const bool finished = unconfirmed.empty() && drive.isOnline();
     if (drive.interrupted())
         printError(cx, QStringLiteral("%1: interrupted: stopped after the value in flight").arg(drive.portText()));
 
     QString summary = QStringLiteral("written %1").arg(outcome.written.size());
     if (!finished && !outcome.written.empty())
         summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.written));
-    summary += QLatin1Char('\n') + skippedLine(s, asked);
+    summary += QLatin1Char('\n') + selection.skipped;
     summary += QStringLiteral("refused %1").arg(outcome.refused.size());
     if (!outcome.refused.empty())
         summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.refused));
     summary += QLatin1Char('\n');
-    if (!notSent.empty())
-        summary += QStringLiteral("not sent %1 (%2)\n").arg(notSent.size()).arg(formatTagList(notSent));
+    if (!unconfirmed.empty())
+        summary += QStringLiteral("not confirmed %1 (%2)\n").arg(unconfirmed.size()).arg(formatTagList(unconfirmed));
     cx.io.out(summary);
 
     const bool complete = finished && outcome.refused.empty();
