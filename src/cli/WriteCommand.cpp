@@ -205,17 +205,19 @@ int runWrite(const QStringList& args, CliContext& cx)
 
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
-    const ModelState& s = drive.state();
     if (only) {
+        // The drive's own highest tag: a file longer than the presets extends the table online,
+        // up to it.
+        const int highest = drive.online().driveHighestTag();
         std::vector<int> lacking;
         for (int tag : *only) {
-            if (tag > s.ParamsUB)
+            if (tag > highest)
                 lacking.push_back(tag);
         }
         if (!lacking.empty()) {
             printError(cx, QStringLiteral("%1: the drive has no %2 (its highest tag is %3); nothing was written")
                                .arg(drive.portText(), tagsNamed(lacking))
-                               .arg(s.ParamsUB));
+                               .arg(highest));
             return ExitCode::UsageOrFile;
         }
     }
