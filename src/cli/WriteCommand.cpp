@@ -88,7 +88,7 @@ QString skippedLine(const ModelState& s, const std::vector<int>& asked)
 // when given; notes the tags the write-all queued.
 class WriteSelection : public BulkTransfer {
 public:
-    // asked: the tags of the file the write is to send, those it leaves out included.
+    // asked: the tags the write is to send, those it leaves out included.
     WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only, std::vector<int> asked)
         : online_(online), only_(only), asked_(std::move(asked))
     {
@@ -228,9 +228,11 @@ int runWrite(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
+    // Without --tags, the write-all sends the whole table: the file's tags, and the drive's own
+    // values of the tags a shorter file lacks, as the program sends them.
     std::vector<int> asked = only.value_or(std::vector<int>{});
     if (!only) {
-        for (int tag = 0; tag < fileRows; ++tag)
+        for (int tag = 0; tag < std::max(fileRows, drive.state().ParamsUB + 1); ++tag)
             asked.push_back(tag);
     }
     // File > Open while online: the program's load, its checks and its write-all.
