@@ -10,7 +10,10 @@
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace vantrel::cli {
 
@@ -50,6 +53,14 @@ namespace {
 
 const QString kTagsOption = QStringLiteral("tags");
 const QString kSaveEeOption = QStringLiteral("save-ee");
+
+// The tags of the list above the last one a file or a drive has.
+std::vector<int> tagsAbove(const std::vector<int>& tags, int last)
+{
+    std::vector<int> above;
+    std::copy_if(tags.begin(), tags.end(), std::back_inserter(above), [last](int tag) { return tag > last; });
+    return above;
+}
 
 QString tagsNamed(const std::vector<int>& tags)
 {
@@ -139,6 +150,31 @@ struct WriteOutcome {
     std::vector<int> written;
     std::vector<int> refused;
     bool counting = false;  // the file's write-all, not the save to EE
+
+    // The queued tags the drive neither took nor refused: never sent, or sent and unanswered.
+    std::vector<int> unconfirmed(const std::vector<int>& queued) const
+    {
+        std::set<int> settled(written.begin(), written.end());
+        settled.insert(refused.begin(), refused.end());
+        std::vector<int> rest;
+        std::copy_if(queued.begin(), queued.end(), std::back_inserter(rest), [&](int tag) { return !settled.count(tag); });
+        return rest;
+    }
+
+    // The counts, each on its line; the tags written are listed when the write did not finish.
+    QString summary(const QString& skippedLine, const std::vector<int>& unconfirmed, bool finished) const
+    {
+        QString text = QStringLiteral("written %1").arg(written.size());
+        if (!finished && !written.empty())
+            text += QStringLiteral(" (%1)").arg(formatTagList(written));
+        text += QLatin1Char('\n') + skippedLine + QStringLiteral("refused %1").arg(refused.size());
+        if (!refused.empty())
+            text += QStringLiteral(" (%1)").arg(formatTagList(refused));
+        text += QLatin1Char('\n');
+        if (!unconfirmed.empty())
+            text += QStringLiteral("not confirmed %1 (%2)\n").arg(unconfirmed.size()).arg(formatTagList(unconfirmed));
+        return text;
+    }
 };
 
 }  // namespace
@@ -177,12 +213,7 @@ int runWrite(const QStringList& args, CliContext& cx)
     }
     const int fileRows = static_cast<int>(file.Content->Settings.size());
     if (only) {
-        std::vector<int> lacking;
-        for (int tag : *only) {
-            if (tag >= fileRows)
-                lacking.push_back(tag);
-        }
-        if (!lacking.empty()) {
+        if (const std::vector<int> lacking = tagsAbove(*only, fileRows - 1); !lacking.empty()) {
             printError(cx, QStringLiteral("%1 has no %2 (its last tag is %3); nothing was written")
                                .arg(path, tagsNamed(lacking))
                                .arg(fileRows - 1));
@@ -209,12 +240,7 @@ int runWrite(const QStringList& args, CliContext& cx)
         // The drive's own highest tag: a file longer than the presets extends the table online,
         // up to it.
         const int highest = drive.online().driveHighestTag();
-        std::vector<int> lacking;
-        for (int tag : *only) {
-            if (tag > highest)
-                lacking.push_back(tag);
-        }
-        if (!lacking.empty()) {
+        if (const std::vector<int> lacking = tagsAbove(*only, highest); !lacking.empty()) {
             printError(cx, QStringLiteral("%1: the drive has no %2 (its highest tag is %3); nothing was written")
                                .arg(drive.portText(), tagsNamed(lacking))
                                .arg(highest));
@@ -252,28 +278,11 @@ int runWrite(const QStringList& args, CliContext& cx)
         4 * ReplyTimeoutMs);
     outcome.counting = false;
 
-    std::vector<int> unconfirmed;
-    for (int tag : selection.queued) {
-        const bool settled = std::find(outcome.written.begin(), outcome.written.end(), tag) != outcome.written.end() ||
-                             std::find(outcome.refused.begin(), outcome.refused.end(), tag) != outcome.refused.end();
-        if (!settled)
-            unconfirmed.push_back(tag);
-    }
+    const std::vector<int> unconfirmed = outcome.unconfirmed(selection.queued);
     const bool finished = unconfirmed.empty() && drive.isOnline();
     if (drive.interrupted())
         printError(cx, QStringLiteral("%1: interrupted: stopped after the value in flight").arg(drive.portText()));
-
-    QString summary = QStringLiteral("written %1").arg(outcome.written.size());
-    if (!finished && !outcome.written.empty())
-        summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.written));
-    summary += QLatin1Char('\n') + selection.skipped;
-    summary += QStringLiteral("refused %1").arg(outcome.refused.size());
-    if (!outcome.refused.empty())
-        summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.refused));
-    summary += QLatin1Char('\n');
-    if (!unconfirmed.empty())
-        summary += QStringLiteral("not confirmed %1 (%2)\n").arg(unconfirmed.size()).arg(formatTagList(unconfirmed));
-    cx.io.out(summary);
+    cx.io.out(outcome.summary(selection.skipped, unconfirmed, finished));
 
     const bool complete = finished && outcome.refused.empty();
     if (saveEe) {
