@@ -221,11 +221,12 @@ int runWrite(const QStringList& args, CliContext& cx)
         }
     }
 
+    // What the hooks fill outlives the session that calls them.
+    WriteOutcome outcome;
+    QString savedNote;
     InterruptWatch interrupt;
     DriveSession drive(cx);
     drive.setInterruptWatch(&interrupt);
-    WriteOutcome outcome;
-    QString savedNote;
     OnlineHooks hooks;
     hooks.writeSettled = [&outcome](int tag, bool accepted) {
         if (outcome.counting)
