@@ -38,7 +38,7 @@ const char* const kExitCodesHelp =
     "  2  usage error, or a file that cannot be read or written; write: tags the file or the\n"
     "     drive lacks\n"
     "  3  link error: the port cannot open, the drive does not answer or refuses a value;\n"
-    "     write: the drive runs, the save to EE is not done, or Ctrl+C stopped it\n";
+    "     Ctrl+C stopped a read or write; write: the drive runs, the save to EE is not done\n";
 
 QString programHelp()
 {

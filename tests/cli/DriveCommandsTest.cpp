@@ -47,13 +47,21 @@ bool sentByAWrite(int tag)
     return !clock && !command && !readOnly;
 }
 
+// How many values a write of a whole 434-tag file sends to a drive of the shipped table.
+int wholeFileWrites()
+{
+    int sent = 0;
+    for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag)
+        sent += sentByAWrite(tag);
+    return sent;
+}
+
 // What write prints for a whole 434-tag file written to a drive of the shipped table.
 QString wholeFileCounts()
 {
-    int sent = 0;
+    const int sent = wholeFileWrites();
     int readOnly = 0;
     for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag) {
-        sent += sentByAWrite(tag);
         readOnly += (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly) != 0 &&
                     !(tag >= 256 && tag <= 262) && tag != TagDriveCommand;
     }
@@ -232,7 +240,7 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: stopped after the value in flight\n").arg(port));
 
     // The tags named as written are exactly those the drive took, and the rest are named as not
-    // sent; the drive took nothing after the program ended.
+    // confirmed; the drive took nothing after the program ended.
     std::vector<int> taken;
     std::vector<int> rest;
     const std::vector<DriveWrite> writes = driveWrites();
@@ -246,10 +254,66 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("written %1 (%2)").arg(taken.size()).arg(cli::formatTagList(taken)));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot sent %1 (%2)\n").arg(rest.size()).arg(cli::formatTagList(rest))))
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2)\n").arg(rest.size()).arg(cli::formatTagList(rest))))
         << run.out.toStdString();
     QThread::msleep(50);
     EXPECT_EQ(driveWrites().size(), writes.size());
+}
+
+TEST_F(CliDriveTest, CtrlCDuringAReadWritesNoFile)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("drive.Qel"));
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
+    ASSERT_TRUE(process.waitForStarted());
+    auto readsSent = [&] {
+        std::size_t count = 0;
+        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
+        return count;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (readsSent() < 100 && waited.elapsed() < 20'000)
+        QThread::msleep(1);
+    ASSERT_GE(readsSent(), 100u);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_LT(readsSent(), shippedPresets().size()) << "the read ended before Ctrl+C";
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
+{
+    // Silent after the handshake, the read-all and fifty writes.
+    startDrive([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::Drop;
+        m.faults().spoilAfter = 1 + 434 + 50;
+        m.faults().spoilCount = 1'000'000;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun run = runCliInProcess({QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")});
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: %2\nvantrel-cli: %1: not saved to EE: the write did not finish\n")
+                           .arg(port, kNotResponding));
+    // The fifty answered are named as written; the one whose answer was lost (the drive took it,
+    // and again on each retry) is among those not confirmed.
+    std::vector<int> taken;
+    for (const DriveWrite& w : driveWrites()) {
+        if (std::find(taken.begin(), taken.end(), w.tag) == taken.end())
+            taken.push_back(w.tag);
+    }
+    ASSERT_EQ(taken.size(), 51u);
+    const int lost = taken.back();
+    taken.pop_back();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("written 50 (%1)\n").arg(cli::formatTagList(taken)))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2").arg(wholeFileWrites() - 50).arg(lost)))
+        << run.out.toStdString();
 }
 
 TEST_F(CliDriveTest, AValueTheDriveRefusesIsCountedAndKeepsTheSaveToEe)
