@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "compare/ui/RegisterCompare.h"
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
 #include "desktop/ProgramIcon.h"
@@ -217,6 +218,8 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
     registerWizards(*window_, model_, help_);
+    registerCompareWindow(*window_, model_, &online_, help_,
+                          {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
 }
 
 Program::~Program()

@@ -1,5 +1,7 @@
 #include "cli/TableOutput.h"
 
+#include "compare/ParameterCompare.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,17 +87,7 @@ QString asJson(const OutputTable& table)
 
 }  // namespace
 
-QString csvField(const QString& text)
-{
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-                       text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    if (!quote)
-        return text;
-    QString inner = text;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
+QString csvField(const QString& text) { return compare::csvField(text); }
 
 QString formatTable(const OutputTable& table, OutputFormat format)
 {

@@ -24,6 +24,9 @@ struct CompareRow {
     bool missingOnA = false;
     bool missingOnB = false;
     bool differs = false;  // the raw values differ, or one side lacks the tag
+    // Whether B's value can be written into the program, and if not why (CompareSession).
+    bool applicable = false;
+    QString reason;
 };
 
 enum class CompareRows { Differing, All };
@@ -41,5 +44,9 @@ bool anyDifference(const std::vector<CompareRow>& rows);
 // attributes, and for a parameter number (a link or any tag choice) the target as the value
 // editor lists it, "239 Run/Stop".
 QString ShownValueText(const ParameterModel& model, int tag, std::int32_t value);
+
+// A text as one CSV field: quoted, its quotes doubled, where a comma, quote, line break or an
+// edge blank would otherwise change it.
+QString csvField(const QString& text);
 
 }  // namespace vantrel::compare

@@ -133,6 +133,7 @@ const MenuRow kMenuTree[] = {
     {1, "mnuToolsSelectModel", "&Select Drive Model..."},
     {1, "mnuListParameters(0)", "List &All Parameters", nullptr, "FormViewParameters"},
     {1, "mnuListParameters(1)", "List Parameters &Changed from Defaults...", nullptr, "FormViewParameters"},
+    {1, "mnuToolsCompare", "Co&mpare...", nullptr, "FormCompare"},
     {1, "mnuToolsSeparator", "-"},
     {1, "mnuToolsReInitDrive(1)", "Re-&Initialize Drive", nullptr, kCommand},
     {1, "mnuToolsReInitDrive(2)", "&Reset Drive", nullptr, kCommand},
@@ -589,7 +590,7 @@ void MainWindow::connectHandlers()
         {"mnuBlockSetpointS", "FormSetpoints"},       {"mnuBlockSetpointSum", "FormSetpointSum"},
         {"mnuBlockStartStopLogic", "FormStartStopLogic"}, {"mnuBlockVloop", "FormVelocityLoop"},
         {"mnuBlockZeroSpeed", "FormZeroSpeedLogic"},  {"mnuBlockCustom", "FormCustom"},
-        {"mnuToolsIOSimulator", "FormIOSimulator"},
+        {"mnuToolsIOSimulator", "FormIOSimulator"},     {"mnuToolsCompare", "FormCompare"},
     };
     for (const auto& [entry, form] : singles)
         on(QString::fromLatin1(entry), [this, form = QString::fromLatin1(form)] { openSingle(form); });

@@ -6,9 +6,11 @@
 // the drive's image.
 #include "app/Program.h"
 
+#include "compare/ui/FormCompare.h"
 #include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
 #include "model/DriveModelList.h"
+#include "model/ParameterFileFormat.h"
 #include "model/StringTables.h"
 #include "shell/MainWindow.h"
 #include "support/FakeSeam.h"
@@ -23,10 +25,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +263,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                                                       every(50, ReplySpoil::ExtraByte, 0x02), 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Answers the program's modal windows every 20 ms as a user would: Online in the mode dialog, No
+// to a question and its default button to a message, each message logged where log() says. A
+// window that own() answers is left to it.
+void answerOnlineAsAUser(std::function<std::vector<QString>*()> log, std::function<bool(QWidget*)> own = {})
+{
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, [log = std::move(log), own = std::move(own)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (own && own(modal)))
+            return;
+        if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
+            modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
+            modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            log()->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->defaultButton() ? box->defaultButton()->click() : box->reject();
+        }
+    });
+    answer->start(20);
+}
+
 // Save Drive Parameters to EE, from the menu, after an edit reached the drive.
 struct SaveOutcome {
     std::vector<QString> messages;      // during the command
@@ -287,25 +316,7 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     SaveOutcome outcome;
     std::vector<QString>* log = &outcome.messages;
     ProgramHooks hooks;
-    hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                log->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
-            }
-        });
-        answer->start(20);
-    };
+    hooks.started = [&] { answerOnlineAsAUser([&] { return log; }); };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             ParameterModel& model = *window.parameterModel();
@@ -407,6 +418,110 @@ INSTANTIATE_TEST_SUITE_P(
                                {QStringLiteral("Write Error: Could not write value of 1 to (406) Save Parameters"),
                                 QStringLiteral("Vantrel: Changes in Drive not saved!")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// Compare against a file with three differences while online, check the three rows, the drive
+// starts running, Apply: the drive takes the two values it may, the third (ICR) stays listed with
+// the reason; everything by the window's own controls, the file dialog answered as a user does.
+struct CompareOutcome {
+    std::vector<std::pair<int, std::int32_t>> writes;  // what the drive received during Apply
+    std::set<int> checkable;                           // rows with a check box before Apply
+    QStringList rowsAfter;                              // "tag: reason" of the rows shown after Apply
+    std::vector<int> progressCaptions;                  // progress windows seen (count only)
+    std::vector<QString> messages;
+};
+
+constexpr int kIcrTag = 33;  // Analog Input 1 Type
+
+CompareOutcome runCompareApply()
+{
+    TemporaryHome home;
+    std::vector<ParamRecord> image = driveImage();
+    image[TagDriveState].Value = 0;  // stopped while the rows are checked
+    PtyDriveSimulator sim(image, true);
+    QString error;
+    EXPECT_TRUE(sim.start(&error)) << error.toStdString();
+    storePortOf(home, sim);
+
+    // The file: the drive's image with three values of its own.
+    std::vector<ParamRecord> rows = image;
+    rows[100].Value = -10000;
+    rows[428].Value = 125;
+    rows[kIcrTag].Value = image[kIcrTag].Value == 0 ? 1 : 0;
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    const QString file = QString::fromStdString((home.config() / "site.prm").string());
+    EXPECT_FALSE(writeParameterFile(file, content));
+
+    CompareOutcome outcome;
+    ProgramHooks hooks;
+    hooks.started = [&] {
+        answerOnlineAsAUser([&] { return &outcome.messages; },
+                            [&](QWidget* modal) {
+                                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                if (!dialog)
+                                    return false;
+                                dialog->selectFile(file);
+                                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
+                                return true;
+                            });
+    };
+    hooks.ready = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            window.action(QStringLiteral("mnuToolsCompare"))->trigger();
+            compare::FormCompare* form = nullptr;
+            EventLoopWaiter().waitUntil(
+                [&] {
+                    form = window.findChild<compare::FormCompare*>();
+                    return form && form->list()->topLevelItemCount() == 3 && !QApplication::activeModalWidget();
+                },
+                20000);
+            if (!form) {
+                ADD_FAILURE() << "no Compare window";
+                window.close();
+                return;
+            }
+            for (int i = 0; i < form->list()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = form->list()->topLevelItem(i);
+                if (item->flags() & Qt::ItemIsUserCheckable) {
+                    outcome.checkable.insert(item->text(0).toInt());
+                    // Space on the row, as the keyboard checks it.
+                    form->list()->setCurrentItem(item);
+                    QTest::keyClick(form->list(), Qt::Key_Space);
+                }
+            }
+            // The drive starts; the program sees it at its next poll of the drive state.
+            sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 1); });
+            EventLoopWaiter().waitUntil(
+                [&] { return window.parameterModel()->record(TagDriveState).Value == 1; }, 5000);
+            std::size_t before = 0;
+            sim.withModel([&](DriveModel& m) { before = m.writes().size(); });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CommandApply")), Qt::LeftButton);
+            sim.withModel([&](DriveModel& m) {
+                for (std::size_t i = before; i < m.writes().size(); ++i)
+                    outcome.writes.emplace_back(m.writes()[i].tag, m.writes()[i].value);
+            });
+            for (int i = 0; i < form->list()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = form->list()->topLevelItem(i);
+                outcome.rowsAfter << item->text(0) + QStringLiteral(": ") + item->text(4);
+            }
+            window.close();
+        });
+    };
+    EXPECT_EQ(runThisProgram(hooks), 0);
+    sim.stop();
+    return outcome;
+}
+
+TEST(ProgramCompare, ApplyOnTheDriveWritesOnlyTheCheckedValuesItMayAndShowsTheOneLeft)
+{
+    const CompareOutcome outcome = runCompareApply();
+    EXPECT_EQ(outcome.checkable, (std::set<int>{kIcrTag, 100, 428}));
+    EXPECT_EQ(outcome.writes, (std::vector<std::pair<int, std::int32_t>>{{100, -10000}, {428, 125}}));
+    EXPECT_EQ(outcome.rowsAfter, (QStringList{QStringLiteral("33: needs the drive stopped"),
+                                              QStringLiteral("422: read only")}));
+}
 
 }  // namespace
 }  // namespace vantrel::test

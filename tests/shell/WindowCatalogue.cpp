@@ -1,5 +1,6 @@
 #include "shell/WindowCatalogue.h"
 
+#include "compare/ui/FormCompare.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -8,6 +9,7 @@
 #include "link/ui/FormProgressBar.h"
 #include "link/ui/FormSelectCommMode.h"
 #include "model/DriveModelList.h"
+#include "model/ParameterFileFormat.h"
 #include "model/StringTables.h"
 #include "model/ui/FormModifyParameterValue.h"
 #include "model/ui/FormNotes.h"
@@ -26,6 +28,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace vantrel::test {
 namespace {
@@ -131,6 +136,24 @@ std::vector<CatalogueWindow> builtInWindows()
              c.state.Params.at(TagDriveModel).Value = 17;
              main->emulationTick();
              return main;
+         }},
+        {QStringLiteral("FormCompare with a file of another model and fewer tags"),
+         [](WindowContext& c) {
+             auto dir = std::make_shared<QTemporaryDir>();
+             c.keep.push_back(dir);
+             ParameterFileContent content;
+             content.Settings = shippedPresets();
+             content.Settings.resize(420);
+             content.Settings[TagDriveModel].Value = 3;
+             content.Settings[40].Value = 5000;  // outside the limits: the longest reason
+             content.Settings[100].Value = -10000;
+             content.Channels = VirtualSettingArray{};
+             const QString path = dir->filePath(QStringLiteral("commissioning line 4.prm"));
+             EXPECT_FALSE(writeParameterFile(path, content));
+             auto form = std::make_unique<compare::FormCompare>(
+                 c.model, &c.online, nullptr, compare::CompareWindowHooks{[path] { return std::optional<QString>(path); }, {}});
+             form->start();
+             return std::unique_ptr<QWidget>(std::move(form));
          }},
         {QStringLiteral("FormIOSimulator"),
          [](WindowContext& c) { return std::make_unique<FormIOSimulator>(c.model, nullptr); }},

@@ -6,8 +6,10 @@
 #include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "blocks/ui/ValueBox.h"
+#include "compare/ui/RegisterCompare.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
+#include "model/ParameterFileFormat.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -83,7 +86,7 @@ bool checked(QWidget* window, const char* name)
 }
 
 // The block windows (every single one and one of each numbered kind), Custom, the parameter
-// lists and the I/O simulator. The virtual operator panel is a window of its own, outside the
+// lists, Compare and the I/O simulator. The virtual operator panel is a window of its own, outside the
 // work area, and has its own keyboard test.
 std::vector<WindowRow> workAreaWindows(ModelFixture& f)
 {
@@ -129,6 +132,12 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
          "ListView",
          {{Qt::Key_D, "Changed from Default", [](QWidget* w) { return checked(w, "OptionView(1)"); }},
           {Qt::Key_A, "All Parameters", [](QWidget* w) { return checked(w, "OptionView(0)"); }}}},
+        {"mnuToolsCompare",
+         Opens::OnNamed,
+         "ComboSource(0)",
+         {{Qt::Key_A, "Show All Rows", [](QWidget* w) { return checked(w, "CheckAllRows"); }},
+          {Qt::Key_C, "Check All",
+           [](QWidget* w) { return !static_cast<compare::FormCompare*>(w)->checkedTags().empty(); }}}},
         {"mnuToolsIOSimulator",
          Opens::OnNamed,
          "ComboAnalogInput",
@@ -142,6 +151,7 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
 
 struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
+    QTemporaryDir compareDir;
     std::shared_ptr<CustomSection> section = std::make_shared<CustomSection>();
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
@@ -157,6 +167,15 @@ struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
         environment.customStore = [this] { return std::make_unique<MemoryCustomSlotStore>(section); };
         registerBlockWindows(*window, model, help, environment);
         registerOperatorTools(*window, model, help);
+        // Compare asks for a file on opening: one with a value to apply.
+        ParameterFileContent compared;
+        compared.Settings = shippedPresets();
+        compared.Settings[100].Value = -10000;
+        compared.Channels = VirtualSettingArray{};
+        const QString comparedPath = compareDir.filePath(QStringLiteral("compared.prm"));
+        EXPECT_FALSE(writeParameterFile(comparedPath, compared));
+        registerCompareWindow(*window, model, nullptr, help,
+                              {[comparedPath] { return std::optional<QString>(comparedPath); }, {}});
         // Custom opens with a slot of the user's, so that Default shows.
         section->keys[0] = QString::number(blocks::customFactorySlots()[0] + 1);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -129,6 +129,8 @@ ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& lis
 {
     ListingInput input;
     input.rows = listRows ? *listRows : tableListingRows(model_);
+    if (listRows && listWindow_)
+        input.headings = listWindow_->shownHeadings();
     input.notes = model_.state().Notes;
     input.versionText = versionText();
     const QDateTime now = clock_();
