@@ -43,15 +43,23 @@ inline CliRun runCliInProcess(const QStringList& args, const QString& programDir
 }
 
 // Starts vantrel-cli as a script on a machine without a display starts it: a process of its
-// own, no display variables, no platform chosen.
-inline void startCliProcess(QProcess& process, const QStringList& args, const QString& workingDirectory = {})
+// own, no display variables, no platform chosen. runAs: a program and its arguments that start
+// vantrel-cli in their turn (setpriv, to run it as another user).
+inline void startCliProcess(QProcess& process, const QStringList& args, const QString& workingDirectory = {},
+                            QStringList runAs = {})
 {
     process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"), args);
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
+    if (runAs.isEmpty()) {
+        process.start(cli, args);
+    } else {
+        const QString program = runAs.takeFirst();
+        process.start(program, runAs + QStringList{cli} + args);
+    }
 }
 
 inline CliRun finishCliProcess(QProcess& process)

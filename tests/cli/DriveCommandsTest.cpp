@@ -23,6 +23,9 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vantrel::test {
 namespace {
 
@@ -492,28 +495,44 @@ TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
         expectNothingWritten(c);
 }
 
-TEST_F(CliDriveTest, APortAnotherProgramHoldsIsNamedWithTheDialoutGroup)
+TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
 {
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
-    QSerialPort holder(port);
-    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
-    const QString message =
-        QStringLiteral("vantrel-cli: %1: Permission error while locking the device\n\nIf no other program is using the port, "
-                       "your user may lack access to serial ports: add it to the dialout group and log in again.\n")
-            .arg(port);
+    const QString dialout = QStringLiteral(
+        "\n\nIf no other program is using the port, your user may lack access to serial ports: add it to the dialout "
+        "group and log in again.\n");
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    const QStringList commandLines[] = {
-        {QStringLiteral("read"), port, QStringLiteral("-o"), out},
-        {QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")},
-        {QStringLiteral("compare"), files.reference, QStringLiteral("port:") + port},
-    };
-    for (const QStringList& args : commandLines) {
-        const CliRun run = runCliInProcess(args);
-        EXPECT_EQ(run.exitCode, Link) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(run.err, message);
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    {
+        // Busy: another program holds the port.
+        QSerialPort holder(port);
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+        const QStringList commandLines[] = {
+            {QStringLiteral("read"), port, QStringLiteral("-o"), out},
+            {QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")},
+            {QStringLiteral("compare"), files.reference, QStringLiteral("port:") + port},
+        };
+        for (const QStringList& args : commandLines) {
+            const CliRun run = runCliInProcess(args);
+            EXPECT_EQ(run.exitCode, Link) << args.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission error while locking the device").arg(port) + dialout);
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
     }
+
+    // Not permitted: the device is closed to the user, who is not root (setpriv makes root a user
+    // without rights first).
+    ASSERT_EQ(::chmod(QFile::encodeName(port).constData(), 0), 0);
+    const QStringList runAs = ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                                             QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+                                               : QStringList{};
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out}, QDir::rootPath(), runAs);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission denied").arg(port) + dialout);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(bytesFromProgram(), 0);
 }
