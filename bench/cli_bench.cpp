@@ -1,19 +1,33 @@
 // vantrel-cli compare and show on 434-tag parameter files: the median time of each command run
 // in-process (reading the files, comparing, writing the output), per output form, and of a
 // whole vantrel-cli process for each. Target: under 50 ms for compare and for show in-process.
-// Prints the figures; exits with 1 when one misses its target.
+//
+// vantrel-cli read of 434 tags against anchor-link (../shared/anchors), the bare QSerialPort loop,
+// on one paced pseudo-terminal drive: the two programs take turns, and each read-all's elapsed
+// time is taken as the drive sees it, from the first byte of the request for tag 0 to the
+// closing 0x04 received. Target: the median of read within 1.05x the anchor's median.
+// The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
+// named with --anchor-link PATH.
+//
+// Prints the figures; exits with 1 when one misses its target or cannot be measured.
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
+#include "link/Codec.h"
 #include "model/ParameterFileFormat.h"
 #include "support/presets_fixture.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -75,11 +89,101 @@ bool write(const QString& path, std::vector<ParamRecord> rows)
     return true;
 }
 
+// The read-all in the drive's log from entry `from` on: the request for tag 0, a 0x06 for every
+// further tag and the closing 0x04, sent in one piece. Its elapsed time in microseconds, from the
+// request's first byte arriving to the 0x04 received on the modelled line; nothing when the log
+// holds no such read.
+std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag)
+{
+    const QByteArray pass = BuildPacket(CommandRead, 0, 0, false) + QByteArray(lastTag, static_cast<char>(LinkAck)) +
+                            QByteArray(1, static_cast<char>(LinkEot));
+    QByteArray sent;
+    std::vector<const test::SimLogEntry*> entries;
+    for (std::size_t i = from; i < log.size(); ++i) {
+        if (log[i].kind == test::SimLogEntry::FromProgram) {
+            sent.append(static_cast<char>(log[i].byte));
+            entries.push_back(&log[i]);
+        }
+    }
+    const qsizetype at = sent.indexOf(pass);
+    if (at < 0)
+        return std::nullopt;
+    const auto first = static_cast<std::size_t>(at);
+    return entries[first + static_cast<std::size_t>(pass.size()) - 1]->receivedUs - entries[first]->atUs;
+}
+
+// Runs a program against the drive and measures its read-all; nothing when it failed.
+std::optional<double> measuredRead(test::PtyDriveSimulator& sim, const QString& program, const QStringList& args, int lastTag)
+{
+    const std::size_t from = sim.log().size();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "  %s did not finish cleanly\n", qPrintable(QFileInfo(program).fileName()));
+        return std::nullopt;
+    }
+    // The closing 0x04 is logged once the modelled line has carried it.
+    std::optional<std::int64_t> us;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(us = readAllElapsedUs(sim.log(), from, lastTag)) && waited.elapsed() < 1000)
+        QThread::msleep(5);
+    if (!us)
+        std::fprintf(stderr, "  no clean read-all of %s in the drive's log\n", qPrintable(QFileInfo(program).fileName()));
+    return us ? std::optional<double>(static_cast<double>(*us) / 1000.0) : std::nullopt;
+}
+
+bool benchRead(const QString& anchor, const QString& dir)
+{
+    constexpr double kRatioTarget = 1.05;
+    constexpr int kRounds = 7;
+    std::printf("read of 434 tags against anchor-link on one pty drive paced at 38400 baud, %d turns each\n", kRounds);
+    if (!QFileInfo(anchor).isExecutable()) {
+        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-link PATH\n",
+                    qPrintable(anchor));
+        return false;
+    }
+    const int lastTag = static_cast<int>(test::shippedPresets().size()) - 1;
+    test::PtyDriveSimulator sim(test::shippedPresets(), true);
+    QString error;
+    if (!sim.start(&error)) {
+        std::printf("  no simulator: %s\n", qPrintable(error));
+        return false;
+    }
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
+    const QString out = dir + QStringLiteral("/drive.Qel");
+    std::vector<double> anchorMs;
+    std::vector<double> readMs;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto a = measuredRead(sim, anchor, {sim.devicePath(), QString::number(lastTag)}, lastTag);
+        const auto r = measuredRead(sim, cli, {QStringLiteral("--quiet"), QStringLiteral("read"), sim.devicePath(),
+                                               QStringLiteral("-o"), out}, lastTag);
+        if (!a || !r)
+            return false;
+        anchorMs.push_back(*a);
+        readMs.push_back(*r);
+    }
+    sim.stop();
+    const double wireMs = static_cast<double>((lastTag + 1) * (ReadReplyLength + 1) + ReadRequestLength) *
+                          static_cast<double>(test::PtyDriveSimulator::CharacterTimeNs) / 1e6;
+    const double anchorMedian = medianMs(anchorMs);
+    const double readMedian = medianMs(readMs);
+    const double ratio = readMedian / anchorMedian;
+    std::printf("  anchor %7.1f ms   read %7.1f ms (medians; wire minimum %.1f ms)   ratio %.3f (target at most %.2f)\n",
+                anchorMedian, readMedian, wireMs, ratio, kRatioTarget);
+    return ratio <= kRatioTarget;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-link");
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-link")); at > 0 && at + 1 < arguments.size())
+        anchor = arguments[at + 1];
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.Qel"));
     const QString b = dir.filePath(QStringLiteral("b.Qel"));
@@ -110,6 +214,7 @@ int main(int argc, char* argv[])
     std::printf("  compare %7.2f ms   show %7.2f ms   --version %7.2f ms\n",
                 asProcess({QStringLiteral("compare"), a, b}, 11), asProcess({QStringLiteral("show"), b}, 11),
                 asProcess({QStringLiteral("--version")}, 11));
+    ok = benchRead(anchor, dir.path()) && ok;
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 #include "model/ui/SystemPrinter.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandLine.h"
+#include "shell/DisplayPlatform.h"
 #include "shell/MainWindow.h"
 #include "shell/QtFileChooser.h"
 #include "shell/QtMessagePrompt.h"
@@ -294,7 +295,8 @@ void Program::showWebPage()
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
-    QApplication app(argc, argv);
+    PlatformArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     // Dialogs and the help window have no icon of their own.
     QApplication::setWindowIcon(programIcon());
     if (hooks.started)

@@ -1,6 +1,7 @@
 #include "cli/Sources.h"
 
 #include "cli/Arguments.h"
+#include "cli/DriveSession.h"
 
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
@@ -57,7 +58,7 @@ MessageResult CliMessages::message(const QString&, const QString& text, MessageI
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    printError(cx_, line);
+    printError(cx_, subject_.isEmpty() ? line : subject_ + QStringLiteral(": ") + line);
     switch (buttons) {
     case MessageButtons::Ok: return MessageResult::Ok;
     case MessageButtons::YesNo: return MessageResult::No;
@@ -82,13 +83,21 @@ void SourceTable::setRecords(std::vector<ParamRecord> records)
     state_.ParamsUB = state_.PresetsUB;
 }
 
+bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx)
+{
+    if (!files.isPresetsFile(out))
+        return false;
+    printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    return true;
+}
+
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
 {
     switch (spec.kind) {
     case SourceSpec::Kind::File: return loadFile(spec.path, cx);
     case SourceSpec::Kind::Presets: return loadPresets(cx);
     case SourceSpec::Kind::Port: {
-        const DriveReader reader = cx.readDrive ? cx.readDrive : defaultDriveReader();
+        const DriveReader reader = cx.readDrive ? cx.readDrive : driveReader();
         return reader(spec.path, cx);
     }
     }
@@ -103,14 +112,6 @@ SourceLoad loadSourceArgument(const QString& text, const Command& command, CliCo
         return {nullptr, ExitCode::UsageOrFile};
     }
     return loadSource(*source.spec, cx);
-}
-
-DriveReader defaultDriveReader()
-{
-    return [](const QString& portPath, CliContext& cx) {
-        printError(cx, QStringLiteral("cannot read the drive on %1: this build of vantrel-cli does not read drives").arg(portPath));
-        return SourceLoad{nullptr, ExitCode::Link};
-    };
 }
 
 }  // namespace vantrel::cli
