@@ -56,14 +56,6 @@ SourceTable::SourceTable(std::vector<ParamRecord> records)
     setTableRecords(state_, std::move(records));
 }
 
-void setTableRecords(ModelState& state, std::vector<ParamRecord> records)
-{
-    state.Presets = records;
-    state.Params = std::move(records);
-    state.PresetsUB = static_cast<std::int16_t>(static_cast<int>(state.Params.size()) - 1);
-    state.ParamsUB = state.PresetsUB;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The rules of Apply
 

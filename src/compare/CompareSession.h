@@ -56,10 +56,6 @@ private:
     ParameterModel model_;
 };
 
-// The table holds exactly these records, as the program's table holds a file's rows once the
-// file is open: its own limits, attributes, names and values.
-void setTableRecords(ModelState& state, std::vector<ParamRecord> records);
-
 // Why the second value of a row cannot be applied to the program, judged with the model's own
 // rules (access kind, the drive clock, the command tags, limits, link targets). Empty when it can.
 QString applyBlockReason(const ParameterModel& program, const CompareRow& row);

@@ -45,6 +45,10 @@ bool anyDifference(const std::vector<CompareRow>& rows);
 // editor lists it, "239 Run/Stop".
 QString ShownValueText(const ParameterModel& model, int tag, std::int32_t value);
 
+// The table holds exactly these records, as the program's table holds a file's rows once the
+// file is open: its own limits, attributes, names and values.
+void setTableRecords(ModelState& state, std::vector<ParamRecord> records);
+
 // A text as one CSV field: quoted, its quotes doubled, where a comma, quote, line break or an
 // edge blank would otherwise change it.
 QString csvField(const QString& text);
