@@ -10,9 +10,10 @@
 // named with --anchor-link PATH.
 //
 // Prints the figures; exits with 1 when one misses its target or cannot be measured.
+#include "AnchorRead.h"
+
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
-#include "link/Codec.h"
 #include "model/ParameterFileFormat.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -23,7 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,51 +89,6 @@ bool write(const QString& path, std::vector<ParamRecord> rows)
     return true;
 }
 
-// The read-all in the drive's log from entry `from` on: the request for tag 0, a 0x06 for every
-// further tag and the closing 0x04, sent in one piece. Its elapsed time in microseconds, from the
-// request's first byte arriving to the 0x04 received on the modelled line; nothing when the log
-// holds no such read.
-std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag)
-{
-    const QByteArray pass = BuildPacket(CommandRead, 0, 0, false) + QByteArray(lastTag, static_cast<char>(LinkAck)) +
-                            QByteArray(1, static_cast<char>(LinkEot));
-    QByteArray sent;
-    std::vector<const test::SimLogEntry*> entries;
-    for (std::size_t i = from; i < log.size(); ++i) {
-        if (log[i].kind == test::SimLogEntry::FromProgram) {
-            sent.append(static_cast<char>(log[i].byte));
-            entries.push_back(&log[i]);
-        }
-    }
-    const qsizetype at = sent.indexOf(pass);
-    if (at < 0)
-        return std::nullopt;
-    const auto first = static_cast<std::size_t>(at);
-    return entries[first + static_cast<std::size_t>(pass.size()) - 1]->receivedUs - entries[first]->atUs;
-}
-
-// Runs a program against the drive and measures its read-all; nothing when it failed.
-std::optional<double> measuredRead(test::PtyDriveSimulator& sim, const QString& program, const QStringList& args, int lastTag)
-{
-    const std::size_t from = sim.log().size();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, args);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "  %s did not finish cleanly\n", qPrintable(QFileInfo(program).fileName()));
-        return std::nullopt;
-    }
-    // The closing 0x04 is logged once the modelled line has carried it.
-    std::optional<std::int64_t> us;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(us = readAllElapsedUs(sim.log(), from, lastTag)) && waited.elapsed() < 1000)
-        QThread::msleep(5);
-    if (!us)
-        std::fprintf(stderr, "  no clean read-all of %s in the drive's log\n", qPrintable(QFileInfo(program).fileName()));
-    return us ? std::optional<double>(static_cast<double>(*us) / 1000.0) : std::nullopt;
-}
-
 bool benchRead(const QString& anchor, const QString& dir)
 {
     constexpr double kRatioTarget = 1.05;
@@ -156,8 +111,8 @@ bool benchRead(const QString& anchor, const QString& dir)
     std::vector<double> anchorMs;
     std::vector<double> readMs;
     for (int round = 0; round < kRounds; ++round) {
-        const auto a = measuredRead(sim, anchor, {sim.devicePath(), QString::number(lastTag)}, lastTag);
-        const auto r = measuredRead(sim, cli, {QStringLiteral("--quiet"), QStringLiteral("read"), sim.devicePath(),
+        const auto a = bench::measuredRead(sim, anchor, {sim.devicePath(), QString::number(lastTag)}, lastTag);
+        const auto r = bench::measuredRead(sim, cli, {QStringLiteral("--quiet"), QStringLiteral("read"), sim.devicePath(),
                                                QStringLiteral("-o"), out}, lastTag);
         if (!a || !r)
             return false;
@@ -165,8 +120,7 @@ bool benchRead(const QString& anchor, const QString& dir)
         readMs.push_back(*r);
     }
     sim.stop();
-    const double wireMs = static_cast<double>((lastTag + 1) * (ReadReplyLength + 1) + ReadRequestLength) *
-                          static_cast<double>(test::PtyDriveSimulator::CharacterTimeNs) / 1e6;
+    const double wireMs = bench::wireMinimumMs(lastTag);
     const double anchorMedian = medianMs(anchorMs);
     const double readMedian = medianMs(readMs);
     const double ratio = readMedian / anchorMedian;
