@@ -34,6 +34,7 @@
 #include "shell/Startup.h"
 #include "shell/WaitCursor.h"
 #include "shell/WebPage.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
@@ -216,6 +217,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
     registerWizards(*window_, model_, help_);
+    registerTrendWindow(*window_, model_, help_);
 }
 
 Program::~Program()

@@ -48,6 +48,7 @@ inline constexpr char WinderSpeedCalculator[] = "Winder Speed Calculator.htm";
 
 // Tools.
 inline constexpr char IOSimulator[] = "IO Simulator.htm";
+inline constexpr char Trend[] = "Trend.htm";
 inline constexpr char VirtualOperator[] = "Virtual Operator.htm";
 inline constexpr char VirtualOperatorSetup[] = "Virtual Operator Setup.htm";
 

@@ -21,6 +21,20 @@ QString spanText(int seconds)
     return QStringLiteral("%1 s").arg(seconds);
 }
 
+std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter)
+{
+    const QString text = filter.trimmed();
+    std::vector<int> tags;
+    for (int tag = 0; tag <= model.state().PresetsUB; ++tag) {
+        if (!model.hasTag(tag))
+            continue;
+        if (text.isEmpty() || QString::number(tag).startsWith(text) ||
+            model.record(tag).Name.contains(text, Qt::CaseInsensitive))
+            tags.push_back(tag);
+    }
+    return tags;
+}
+
 Trend::Trend(const ParameterModel& model, std::size_t budgetBytes) : model_(model), store_(budgetBytes) {}
 
 bool Trend::addTrace(int tag)

@@ -28,6 +28,10 @@ QString spanText(int seconds);  // "10 s", "1 min"
 inline constexpr std::array<std::uint32_t, kMaxTraces> kPalette{0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
                                                                 0x56B4E9, 0xE69F00, 0x000000, 0xF0E442};
 
+// The tags "Add..." offers for a filter text: every tag of the table whose number starts with the
+// text or whose name holds it (any case); all tags for an empty text.
+std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter);
+
 struct Trace {
     int tag = 0;
     int slot = 0;  // its column in the sample store
