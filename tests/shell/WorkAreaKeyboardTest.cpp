@@ -5,6 +5,7 @@
 #include "blocks/ui/BlockWindow.h"
 #include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "blocks/ui/ValueBox.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +131,11 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
          "ListView",
          {{Qt::Key_D, "Changed from Default", [](QWidget* w) { return checked(w, "OptionView(1)"); }},
           {Qt::Key_A, "All Parameters", [](QWidget* w) { return checked(w, "OptionView(0)"); }}}},
+        {"mnuToolsTrend",
+         Opens::OnNamed,
+         "CommandAdd",
+         {{Qt::Key_N, "Normalise", [](QWidget* w) { return checked(w, "CheckNormalise"); }},
+          {Qt::Key_U, "Pause", [](QWidget* w) { return checked(w, "CommandPause"); }}}},
         {"mnuToolsIOSimulator",
          Opens::OnNamed,
          "ComboAnalogInput",
@@ -143,6 +150,7 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
 struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
     std::shared_ptr<CustomSection> section = std::make_shared<CustomSection>();
+    QTemporaryDir trendSettings;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
     WorkAreaKeyboardTest()
@@ -157,6 +165,11 @@ struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
         environment.customStore = [this] { return std::make_unique<MemoryCustomSlotStore>(section); };
         registerBlockWindows(*window, model, help, environment);
         registerOperatorTools(*window, model, help);
+        registerTrendWindow(*window, model, help, [this] {
+            TrendEnvironment trend;
+            trend.settingsFile = trendSettings.filePath(QStringLiteral("Vantrel.ini"));
+            return trend;
+        });
         // Custom opens with a slot of the user's, so that Default shows.
         section->keys[0] = QString::number(blocks::customFactorySlots()[0] + 1);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -586,6 +599,7 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         {"mnuToolsIOSimulator", "OptionDigitalInputState(0)"},  // option
         {"mnuListParameters(0)", "ListView"},             // list view
         {"mnuBlockFaultLog", "TextFaultLog"},               // text
+        {"mnuToolsTrend", "Plot"},                          // plot
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.control);

@@ -275,10 +275,16 @@ QSize FormTrend::sizeHint() const { return {760, 560}; }
 
 void FormTrend::setFocusMark(bool focused)
 {
-    // The plot has no focus frame of its own: its frame takes the highlight.
+    // The plot has no focus frame of its own: its frame takes the highlight, and its plotting
+    // area a tint of it.
     QPalette palette = plotFrame_->palette();
-    palette.setColor(QPalette::WindowText, focused ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid));
+    const QColor highlight = palette.color(QPalette::Highlight);
+    palette.setColor(QPalette::WindowText, focused ? highlight : palette.color(QPalette::Mid));
     plotFrame_->setPalette(palette);
+    QColor tint = highlight;
+    tint.setAlpha(24);
+    plot_->axisRect()->setBackground(focused ? QBrush(tint) : QBrush(Qt::NoBrush));
+    plot_->replot();
 }
 
 void FormTrend::tick(bool online)
@@ -616,18 +622,17 @@ void FormTrend::refresh()
 
 void FormTrend::keyPressEvent(QKeyEvent* event)
 {
-    // Keys the control with the focus left alone: Space pauses, the arrows move the cursor.
+    // Keys the control with the keyboard left unused: Space pauses; on the plot the arrows move
+    // the cursor. Any other key goes on to the work area (a drop-down list's Left and Right).
     if (event->modifiers() == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Space:
+        if (event->key() == Qt::Key_Space) {
             togglePause();
             return;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
+        }
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && plot_->hasFocus()) {
             trend_.stepCursor(event->key() == Qt::Key_Left ? -1 : 1);
             refresh();
             return;
-        default: break;
         }
     }
     QWidget::keyPressEvent(event);
