@@ -153,7 +153,8 @@ void FormTrend::buildControls()
     plot_->setToolTip(QStringLiteral("Wheel: zoom. Drag: pan. Click or Left/Right: cursor. Space: pause."));
     plot_->installEventFilter(this);
     plot_->xAxis->setLabel(QStringLiteral("Time (s)"));
-    plot_->legend->setVisible(true);
+    // On screen the list under the plot is the legend; pictures carry their own.
+    plot_->legend->setVisible(false);
     plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     cursorLine_ = new QCPItemStraightLine(plot_);
     cursorLine_->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
@@ -454,15 +455,25 @@ void FormTrend::exportCsv()
          [this] { return trend::trendCsv(trend_, model_); });
 }
 
+void FormTrend::drawForExport(const std::function<void()>& draw)
+{
+    plot_->legend->setVisible(true);
+    setFocusMark(false);
+    refresh();
+    draw();
+    plot_->legend->setVisible(false);
+    setFocusMark(plot_->hasFocus());
+    refresh();
+}
+
 void FormTrend::exportPicture(const QString& format)
 {
-    refresh();
     if (format == QLatin1String("PNG")) {
         save(QStringLiteral("Export PNG"), QStringLiteral("PNG pictures (*.png)"), [this] {
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            plot_->toPixmap().save(&buffer, "PNG");
+            drawForExport([&] { plot_->toPixmap().save(&buffer, "PNG"); });
             return bytes;
         });
         return;
@@ -476,33 +487,36 @@ void FormTrend::exportPicture(const QString& format)
         generator.setSize(plot_->size());
         generator.setViewBox(QRect(QPoint(0, 0), plot_->size()));
         generator.setTitle(QStringLiteral("Trend"));
-        QCPPainter painter;
-        painter.begin(&generator);
-        plot_->toPainter(&painter, plot_->width(), plot_->height());
-        painter.end();
+        drawForExport([&] {
+            QCPPainter painter;
+            painter.begin(&generator);
+            plot_->toPainter(&painter, plot_->width(), plot_->height());
+            painter.end();
+        });
         return bytes;
     });
 }
 
 void FormTrend::print()
 {
-    refresh();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QCPPainter painter;
-    if (!painter.begin(&printer)) {
-        showMessage(QStringLiteral("The trend could not be printed: the printer could not be started."));
-        return;
-    }
-    // The plot at its size on screen, scaled to the page's width.
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double scale = static_cast<double>(page.width()) / plot_->width();
-    painter.scale(scale, scale);
-    plot_->toPainter(&painter, plot_->width(), plot_->height());
-    painter.end();
+    drawForExport([&] {
+        QCPPainter painter;
+        if (!painter.begin(&printer)) {
+            showMessage(QStringLiteral("The trend could not be printed: the printer could not be started."));
+            return;
+        }
+        // The plot at its size on screen, scaled to the page's width.
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        const double scale = static_cast<double>(page.width()) / plot_->width();
+        painter.scale(scale, scale);
+        plot_->toPainter(&painter, plot_->width(), plot_->height());
+        painter.end();
+    });
 }
 
 double FormTrend::triggerLevelPixel() const

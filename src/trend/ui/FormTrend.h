@@ -82,6 +82,8 @@ private:
     void exportCsv();
     void exportPicture(const QString& format);
     void print();
+    // The plot as pictures show it: with its legend, without the focus mark.
+    void drawForExport(const std::function<void()>& draw);
     void save(const QString& caption, const QString& filter, const std::function<QByteArray()>& bytes);
     void remember();
     int currentTrace() const;

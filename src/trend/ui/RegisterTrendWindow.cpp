@@ -3,6 +3,7 @@
 #include "blocks/ui/ValueBox.h"
 #include "shell/MainWindow.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace vantrel {
@@ -16,7 +17,12 @@ void registerTrendWindow(MainWindow& window, ParameterModel& model, HelpSeam& he
         return form;
     });
     blocks::ValueBox::setAddToTrend([&window](int tag) {
-        if (FormTrend* form = showTrendWindow(window, false))
+        // The window the user asked from keeps the keyboard.
+        QMdiSubWindow* asking = window.mdiArea()->activeSubWindow();
+        FormTrend* form = showTrendWindow(window, false);
+        if (asking)
+            window.mdiArea()->setActiveSubWindow(asking);
+        if (form)
             form->addTag(tag);
     });
     QObject::connect(&window, &QObject::destroyed, [] { blocks::ValueBox::setAddToTrend({}); });
