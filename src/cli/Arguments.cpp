@@ -3,6 +3,8 @@
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
 
+#include <algorithm>
+
 namespace vantrel::cli {
 namespace {
 
@@ -66,6 +68,21 @@ TagListParse parseTagList(const QString& text)
             add(tag);
     }
     return result;
+}
+
+QString formatTagList(std::vector<int> tags)
+{
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    QStringList items;
+    for (std::size_t i = 0; i < tags.size();) {
+        std::size_t end = i;
+        while (end + 1 < tags.size() && tags[end + 1] == tags[end] + 1)
+            ++end;
+        items << (end == i ? QString::number(tags[i]) : QStringLiteral("%1-%2").arg(tags[i]).arg(tags[end]));
+        i = end + 1;
+    }
+    return items.join(QLatin1Char(','));
 }
 
 std::optional<OutputFormat> parseFormat(const QString& text)

@@ -28,6 +28,9 @@ struct TagListParse {
 // allowed. Every tag lies within 0 to kHighestTag and a range runs upwards.
 TagListParse parseTagList(const QString& text);
 
+// The tags as parseTagList reads them, runs of consecutive tags as ranges: "0-5,7,230-233".
+QString formatTagList(std::vector<int> tags);
+
 enum class OutputFormat { Text, Csv, Json };
 
 // "text", "csv" or "json"; nothing for any other text.

@@ -43,7 +43,7 @@ struct CliContext {
     CliIo& io;
     QString programDir;  // where Presets.fil lies: the folder of the executable
     bool quiet = false;  // --quiet: no progress
-    DriveReader readDrive;  // "port:PATH"; defaultDriveReader() until the link commands set one
+    DriveReader readDrive;  // "port:PATH"; empty for the drive on the port, read as read does
 };
 
 // Prints "vantrel-cli: " and the message with a newline on standard error.

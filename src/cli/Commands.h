@@ -12,6 +12,12 @@
 
 namespace vantrel::cli {
 
+extern const char* const kReadHelp;
+int runRead(const QStringList& args, CliContext& cx);
+
+extern const char* const kWriteHelp;
+int runWrite(const QStringList& args, CliContext& cx);
+
 extern const char* const kCompareHelp;
 int runCompare(const QStringList& args, CliContext& cx);
 // The rows compare prints; labelA and labelB head the value columns of the text form.

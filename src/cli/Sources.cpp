@@ -1,6 +1,7 @@
 #include "cli/Sources.h"
 
 #include "cli/Arguments.h"
+#include "cli/DriveSession.h"
 
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
@@ -57,7 +58,7 @@ MessageResult CliMessages::message(const QString&, const QString& text, MessageI
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    printError(cx_, line);
+    printError(cx_, subject_.isEmpty() ? line : subject_ + QStringLiteral(": ") + line);
     switch (buttons) {
     case MessageButtons::Ok: return MessageResult::Ok;
     case MessageButtons::YesNo: return MessageResult::No;
@@ -88,7 +89,7 @@ SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
     case SourceSpec::Kind::File: return loadFile(spec.path, cx);
     case SourceSpec::Kind::Presets: return loadPresets(cx);
     case SourceSpec::Kind::Port: {
-        const DriveReader reader = cx.readDrive ? cx.readDrive : defaultDriveReader();
+        const DriveReader reader = cx.readDrive ? cx.readDrive : driveReader();
         return reader(spec.path, cx);
     }
     }
@@ -103,14 +104,6 @@ SourceLoad loadSourceArgument(const QString& text, const Command& command, CliCo
         return {nullptr, ExitCode::UsageOrFile};
     }
     return loadSource(*source.spec, cx);
-}
-
-DriveReader defaultDriveReader()
-{
-    return [](const QString& portPath, CliContext& cx) {
-        printError(cx, QStringLiteral("cannot read the drive on %1: this build of vantrel-cli does not read drives").arg(portPath));
-        return SourceLoad{nullptr, ExitCode::Link};
-    };
 }
 
 }  // namespace vantrel::cli

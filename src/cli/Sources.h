@@ -41,8 +41,13 @@ public:
     explicit CliMessages(CliContext& cx) : cx_(cx) {}
     MessageResult message(const QString& title, const QString& text, MessageIcon icon, MessageButtons buttons) override;
 
+    // What the messages are about when their text does not say (the port of a drive); it then
+    // leads each message: "vantrel-cli: /dev/ttyUSB0: Drive not Responding! ...".
+    void setSubject(const QString& subject) { subject_ = subject; }
+
 private:
     CliContext& cx_;
+    QString subject_;
 };
 
 // One source's table: tags 0 to ParamsUB are the tags it has. Fixed in memory (the model holds
@@ -58,6 +63,9 @@ public:
     const ModelState& state() const { return state_; }
     ParameterModel& model() { return model_; }
     const ParameterModel& model() const { return model_; }
+    CliMessages& messages() { return messages_; }
+    // The answer to the model's "are we online?": the drive link while a command talks to a drive.
+    void setOnline(OnlineState* online) { seam_.online = online; }
     int tagCount() const { return state_.ParamsUB + 1; }
 
     // The table holds exactly these records, as the program's table holds a file's rows once
@@ -90,9 +98,5 @@ SourceLoad loadSource(const SourceSpec& spec, CliContext& cx);
 // The SOURCE argument of a command parsed and read: a text that names no source is a usage
 // error of the command; a source that cannot be read has told why.
 SourceLoad loadSourceArgument(const QString& text, const Command& command, CliContext& cx);
-
-// The reader "port:PATH" has until the link commands provide one: it says that this build
-// cannot read a drive.
-DriveReader defaultDriveReader();
 
 }  // namespace vantrel::cli

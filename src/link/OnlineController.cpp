@@ -294,6 +294,8 @@ void OnlineController::onPropertiesReceived()
 
 void OnlineController::onWriteSettled(int tag, bool accepted)
 {
+    if (hooks_.writeSettled)
+        hooks_.writeSettled(tag, accepted);
     if (!awaitingSave_)
         return;
     if (tag == TagSaveParameters)

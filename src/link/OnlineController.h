@@ -43,6 +43,9 @@ struct OnlineHooks {
     std::function<void(bool waiting)> waitCursor;
     // A short note for the status bar.
     std::function<void(const QString& text)> statusNote;
+    // A queued write has left the queue: taken by the drive, or dropped after its refusals or
+    // because its value cannot be sent.
+    std::function<void(int tag, bool accepted)> writeSettled;
 };
 
 class OnlineController : public OnlineState, public BulkTransfer {

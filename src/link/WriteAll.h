@@ -9,6 +9,10 @@
 
 namespace vantrel {
 
+// Why a write-all leaves a tag out; None for a tag it sends.
+enum class WriteAllSkip { None, NotInTable, DriveClock, DriveCommand, ReadOnly };
+WriteAllSkip WriteAllSkipOf(const ModelState& state, int tag);
+
 bool IsWriteAllTag(const ModelState& state, int tag);
 
 // Sets WriteFlag of every write-all tag to newState; queuing (2) also sets WritesPending.

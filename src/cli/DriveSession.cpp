@@ -1,0 +1,128 @@
+#include "cli/DriveSession.h"
+
+#include "cli/Interrupt.h"
+#include "cli/Progress.h"
+#include "link/TransferMonitor.h"
+#include "model/ParameterFiles.h"
+
+namespace vantrel::cli {
+namespace {
+
+OnlineHooks withProgress(ProgressWindow* progress)
+{
+    OnlineHooks hooks;
+    hooks.progress = progress;
+    return hooks;
+}
+
+}  // namespace
+
+DriveSession::DriveSession(CliContext& cx)
+    : cx_(cx),
+      table_(QString(), cx),
+      online_(table_.model(), port_, DriveLinkTimers{scanTimer_, replyTimer_, pauseTimer_}, waiter_, withProgress(&bar_))
+{
+    table_.setOnline(&online_);
+}
+
+DriveSession::~DriveSession() { close(); }
+
+std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error)
+{
+    const std::optional<CommPort> port = CommPort::fromText(text);
+    if (!port && error)
+        *error = notASerialPortText(text);
+    return port;
+}
+
+void DriveSession::setHooks(OnlineHooks hooks)
+{
+    hooks.progress = &bar_;
+    online_.setHooks(std::move(hooks));
+}
+
+int DriveSession::open(const QString& text)
+{
+    QString error;
+    const std::optional<CommPort> port = portOf(text, &error);
+    if (!port) {
+        printError(cx_, error);
+        return ExitCode::UsageOrFile;
+    }
+    // As the program starts: the presets from Presets.fil beside the program, then online.
+    FilePresetSource presets(cx_.programDir);
+    if (!model().InitGlobals(presets))
+        return ExitCode::UsageOrFile;
+    portText_ = port->devicePath();
+    messages().setSubject(portText_);
+    online_.setCommPort(*port);
+    // Refused to open, no answer, no usable highest tag: the program's message has said which.
+    return online_.GoOnLine() ? ExitCode::Success : ExitCode::Link;
+}
+
+int DriveSession::readAll()
+{
+    if (!isOnline())
+        return ExitCode::Link;
+    // As the Online toggle answered No: the table takes the drive's values, nothing is sent.
+    online_.DropQueuedWrites();
+    online_.SetAllReadFlags(1);
+    readCompleted_ = false;
+    online_.showProgress(TransferMode::ReadAll);
+    return readCompleted_ && isOnline() ? ExitCode::Success : ExitCode::Link;
+}
+
+bool DriveSession::interrupted() const { return interrupt_ && interrupt_->interrupted(); }
+
+void DriveSession::close()
+{
+    if (!isOnline())
+        return;
+    state().DriveChanged = false;
+    online_.GoOffLine(OffLineByUser);
+}
+
+std::vector<ParamRecord> DriveSession::driveRecords() const
+{
+    const ModelState& s = table_.state();
+    const auto rows = static_cast<std::ptrdiff_t>(std::clamp<int>(s.ParamsUB + 1, 0, static_cast<int>(s.Params.size())));
+    return {s.Params.begin(), s.Params.begin() + rows};
+}
+
+void DriveSession::TransferBar::showTransfer(TransferMonitor& monitor)
+{
+    DriveSession& s = session_;
+    const bool reading = monitor.mode() == TransferMode::ReadAll;
+    Progress bar(s.cx_, (reading ? QStringLiteral("Reading ") : QStringLiteral("Writing ")) + s.portText_,
+                 monitor.maximum());
+    s.waiter_.waitUntil(
+        [&] {
+            if (s.interrupted()) {
+                monitor.cancel();
+                return true;
+            }
+            const bool over = monitor.tick();
+            bar.update(monitor.position());
+            return over;
+        },
+        std::nullopt);
+    if (reading)
+        s.readCompleted_ = monitor.completed();
+}
+
+DriveReader driveReader()
+{
+    return [](const QString& portPath, CliContext& cx) -> SourceLoad {
+        DriveSession drive(cx);
+        if (const int code = drive.open(portPath); code != ExitCode::Success)
+            return {nullptr, code};
+        if (const int code = drive.readAll(); code != ExitCode::Success)
+            return {nullptr, code};
+        auto table = std::make_unique<SourceTable>(QStringLiteral("port:") + portPath, cx);
+        table->setRecords(drive.driveRecords());
+        drive.close();
+        return {std::move(table), ExitCode::Success};
+    };
+}
+
+}  // namespace vantrel::cli
