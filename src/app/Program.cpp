@@ -38,6 +38,7 @@
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -217,7 +218,16 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
     registerWizards(*window_, model_, help_);
-    registerTrendWindow(*window_, model_, help_);
+    // Online the trend's tags are read by the recorder on the program's link; the clock is the
+    // window's own.
+    registerTrendWindow(*window_, model_, help_, [this] {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        TrendEnvironment environment;
+        environment.clock = [elapsed] { return static_cast<double>(elapsed->elapsed()) / 1000.0; };
+        environment.online = std::make_unique<trend::RecordedRounds>(online_.link(), environment.clock);
+        return environment;
+    });
 }
 
 Program::~Program()

@@ -97,7 +97,7 @@ void Trend::sample(double time)
     sampleRaw(time, raw);
 }
 
-void Trend::sampleRaw(double time, const std::vector<std::int32_t>& raw)
+void Trend::sampleRaw(double time, std::span<const std::int32_t> raw)
 {
     if (!recording() || traces_.empty())
         return;

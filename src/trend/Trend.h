@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vantrel {
@@ -78,7 +79,7 @@ public:
     // clock in seconds; it must not go back. A break (the link fell, the source changed) is
     // drawn as a gap.
     void sample(double time);
-    void sampleRaw(double time, const std::vector<std::int32_t>& raw);  // one value per trace, in order
+    void sampleRaw(double time, std::span<const std::int32_t> raw);  // one value per trace, in order
     void addGap(double time);
     bool recording() const { return triggerState_ != TriggerState::Done; }
     const SampleStore& store() const { return store_; }

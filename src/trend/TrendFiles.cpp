@@ -2,48 +2,54 @@
 
 #include "jet/AtomicWrite.h"
 #include "model/ParameterFileFormat.h"
-#include "model/ParameterModel.h"
-#include "model/ValueText.h"
+#include "record/RecordCsv.h"
 #include "trend/Trend.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace vantrel::trend {
-namespace {
-
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-}  // namespace
-
 QByteArray trendCsv(const Trend& trend, const ParameterModel& model)
 {
-    QString text = QStringLiteral("time_s");
+    std::vector<int> tags;
     for (const Trace& t : trend.traces())
-        text += QLatin1Char(',') + csvField(QString::number(t.tag) + QLatin1Char(' ') + model.record(t.tag).Name.trimmed());
-    text += QLatin1Char('\n');
+        tags.push_back(t.tag);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    record::RecordCsv csv(buffer, record::recordColumns(model, tags));
+    csv.writeHeader();
+
+    // A row holds every trace: the file starts with the first round that does (rounds from
+    // before the last trace was added have no value of it).
     const SampleStore& store = trend.store();
-    const double start = store.size() ? store.at(0).time : 0;
-    for (std::size_t i = 0; i < store.size(); ++i) {
+    std::size_t first = 0;
+    auto complete = [&](const Round& r) {
+        return std::all_of(trend.traces().begin(), trend.traces().end(), [&r](const Trace& t) { return r.has(t.slot); });
+    };
+    while (first < store.size() && !complete(store.at(first)))
+        ++first;
+    if (first == store.size() || tags.empty())
+        return bytes;
+    const double start = store.at(first).time;
+    auto ms = [start](double time) { return static_cast<std::int64_t>(std::llround((time - start) * 1000.0)); };
+    std::vector<std::int32_t> values(tags.size());
+    for (std::size_t i = first; i < store.size(); ++i) {
         const Round& r = store.at(i);
-        text += QString::number(r.time - start, 'f', 3);
-        for (const Trace& t : trend.traces()) {
-            text += QLatin1Char(',');
-            if (r.has(t.slot))
-                text += FormatScaledValue(r.raw[static_cast<std::size_t>(t.slot)], model.record(t.tag).Attributes);
+        if (!complete(r)) {
+            csv.gap(ms(r.time));
+            continue;
         }
-        text += QLatin1Char('\n');
+        for (std::size_t k = 0; k < tags.size(); ++k)
+            values[k] = r.raw[static_cast<std::size_t>(trend.traces()[k].slot)];
+        csv.round(ms(r.time), values);
     }
-    return text.toUtf8();
+    return bytes;
 }
 
 std::optional<QString> writeExport(const QString& path, const QByteArray& bytes)

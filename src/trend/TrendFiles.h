@@ -18,6 +18,7 @@ namespace vantrel::trend {
 class Trend;
 
 // A gap (the link fell, the recording stood still) is a row with its time and empty values.
+// The file starts with the first sample that holds every trace.
 QByteArray trendCsv(const Trend& trend, const ParameterModel& model);
 
 // Writes the bytes in place of the file, whole or not at all; the message for the user when it

@@ -1,43 +1,54 @@
 #include "trend/TrendSampler.h"
 
-#include "model/ParameterModel.h"
+#include "record/Recorder.h"
 #include "trend/Trend.h"
+
+#include <cmath>
 
 namespace vantrel::trend {
 
-void ScannedRounds::setTags(const std::vector<int>& tags)
+RecordedRounds::RecordedRounds(DriveLink& link, std::function<double()> clock) : link_(link), clock_(std::move(clock)) {}
+
+RecordedRounds::~RecordedRounds() = default;
+
+void RecordedRounds::setTags(const std::vector<int>& tags)
 {
-    for (int tag : tags_)
-        model_.lowerReadFlag(tag);
-    tags_ = tags;
-    for (int tag : tags_)
-        model_.raiseReadFlag(tag);
+    recorder_.reset();
+    if (tags.empty())
+        return;
+    recorder_ = std::make_unique<record::Recorder>(
+        link_, tags, [this] { return static_cast<std::int64_t>(std::llround(clock_() * 1000.0)); }, *this);
+    start_ = clock_();
+    recorder_->start();
 }
 
-void ScannedRounds::tick(double time)
+void RecordedRounds::round(std::int64_t timeMs, std::span<const std::int32_t> values)
 {
-    if (tags_.empty() || !roundRead)
-        return;
-    std::vector<std::int32_t> values;
-    values.reserve(tags_.size());
-    for (int tag : tags_)
-        values.push_back(model_.record(tag).Value);
-    roundRead(time, values);
+    if (roundRead)
+        roundRead(start_ + static_cast<double>(timeMs) / 1000.0, values);
+}
+
+void RecordedRounds::gap(std::int64_t timeMs)
+{
+    if (roundsLost)
+        roundsLost(start_ + static_cast<double>(timeMs) / 1000.0);
 }
 
 TrendSampler::TrendSampler(Trend& trend, OnlineRounds& online, std::function<double()> clock)
     : trend_(trend), online_(online), clock_(std::move(clock))
 {
-    online_.roundRead = [this](double time, const std::vector<std::int32_t>& values) {
+    online_.roundRead = [this](double time, std::span<const std::int32_t> values) {
         if (wasOnline_)
             trend_.sampleRaw(time, values);
     };
+    online_.roundsLost = [this](double time) { trend_.addGap(time); };
     tracesChanged();
 }
 
 TrendSampler::~TrendSampler()
 {
     online_.roundRead = nullptr;
+    online_.roundsLost = nullptr;
     online_.setTags({});
 }
 

@@ -1,48 +1,64 @@
 // Feeds the trend: offline a sample of the emulated drive at each emulation tick; online the
-// rounds that an online source reads from the drive. Every change between the two, and a link
+// rounds that the recorder reads from the drive. Every change between the two, and a link
 // that falls, breaks the traces with a gap, so that samples of the drive and of the emulation
 // never join.
 #pragma once
 
+#include "record/RoundSink.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace vantrel {
-class ParameterModel;
+class DriveLink;
+}
+
+namespace vantrel::record {
+class Recorder;
 }
 
 namespace vantrel::trend {
 
 class Trend;
 
-// Reads the trend's tags from the drive round after round while online.
+// Reads the trend's tags from the drive round after round while online. This base reads
+// nothing: a trend without a link (a test of the window) has only the emulated drive.
 class OnlineRounds {
 public:
     virtual ~OnlineRounds() = default;
     // The tags to read, in the traces' order; empty stops the reading.
-    virtual void setTags(const std::vector<int>& tags) = 0;
+    virtual void setTags(const std::vector<int>& /*tags*/) {}
     // The main window's tick while online, for a source that is paced by it.
     virtual void tick(double /*time*/) {}
     // Called with each complete round: its time on the sampler's clock and one value per tag.
-    std::function<void(double time, const std::vector<std::int32_t>& values)> roundRead;
+    std::function<void(double time, std::span<const std::int32_t> values)> roundRead;
+    // Rounds are missing from this time on (a read failed, the link fell).
+    std::function<void(double time)> roundsLost;
 };
 
-// Until the program's recording core reads the line between the block windows' scans, the
-// trend raises its tags' poll counts, so the scan reads them with the windows' tags, and takes
-// the table's values at each tick.
-class ScannedRounds : public OnlineRounds {
+// The drive's rounds from the program's recorder, which reads the tags on the line the scan
+// leaves free, so the open windows keep their refresh and the trend takes the rest.
+class RecordedRounds : public OnlineRounds, public record::RoundSink {
 public:
-    explicit ScannedRounds(ParameterModel& model) : model_(model) {}
-    ~ScannedRounds() override { setTags({}); }
-    ScannedRounds(const ScannedRounds&) = delete;
-    ScannedRounds& operator=(const ScannedRounds&) = delete;
+    // clock: the sampler's, in seconds.
+    RecordedRounds(DriveLink& link, std::function<double()> clock);
+    ~RecordedRounds() override;
+    RecordedRounds(const RecordedRounds&) = delete;
+    RecordedRounds& operator=(const RecordedRounds&) = delete;
     void setTags(const std::vector<int>& tags) override;
-    void tick(double time) override;
+
+    // The recorder's rounds and gaps, on the sampler's clock.
+    void round(std::int64_t timeMs, std::span<const std::int32_t> values) override;
+    void gap(std::int64_t timeMs) override;
 
 private:
-    ParameterModel& model_;
-    std::vector<int> tags_;
+    DriveLink& link_;
+    std::function<double()> clock_;
+    std::unique_ptr<record::Recorder> recorder_;
+    double start_ = 0;  // the recorder's time 0 on the sampler's clock
 };
 
 class TrendSampler {

@@ -16,6 +16,7 @@ TEST_F(TrendFilesTest, CsvHasTheRecordingsColumnsAndAnEmptyRowForAGap)
 {
     trend.addTrace(10);
     trend.addTrace(12);
+    sampleAt(100.0, {{10, 1}, {12, 2}});  // before the third trace: not in the file
     trend.addTrace(5);
     sampleAt(100.25, {{10, 1234}, {12, -5}, {5, 7}});
     sampleAt(100.5, {{10, -1}, {12, 1500}, {5, 8}});

@@ -11,6 +11,7 @@ struct ScriptedRounds : trend::OnlineRounds {
     std::vector<int> tags;
     void setTags(const std::vector<int>& t) override { tags = t; }
     void deliver(double time, std::vector<std::int32_t> values) { roundRead(time, values); }
+    void lose(double time) { roundsLost(time); }
 };
 
 struct TrendSamplerTest : TrendFixture, ::testing::Test {
@@ -61,28 +62,10 @@ TEST_F(TrendSamplerTest, OfflineTicksSampleTheTableOnlineTheDrivesRoundsAndEachC
     now = 3.0;
     sampler.tick(true);
     rounds.deliver(3.1, {103});
+    rounds.lose(3.2);  // a read failed
+    rounds.deliver(3.3, {104});
 
-    EXPECT_EQ(picture(), "1 2 |100 101 102 |3 |103 ");
-}
-
-TEST_F(TrendSamplerTest, WithoutTheRecordingCoreTheScanReadsTheTagsAndTheTickTakesThem)
-{
-    trend::ScannedRounds scanned(model);
-    trend::TrendSampler online(trend, scanned, [this] { return now; });
-    trend.addTrace(10);
-    trend.addTrace(11);
-    online.tracesChanged();
-    EXPECT_EQ(at(10).ReadFlag, 1);
-    EXPECT_EQ(at(11).ReadFlag, 1);
-    at(10).Value = 7;
-    at(11).Value = 8;
-    online.tick(true);
-    ASSERT_EQ(trend.store().size(), 1u);
-    EXPECT_EQ(trend.valueAt(1, 0.0), 8);
-    trend.removeTrace(0);
-    online.tracesChanged();
-    EXPECT_EQ(at(10).ReadFlag, 0) << "a removed trace is no longer read";
-    EXPECT_EQ(at(11).ReadFlag, 1);
+    EXPECT_EQ(picture(), "1 2 |100 101 102 |3 |103 |104 ");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ FormTrend::FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment env
         environment_.clock = [this] { return static_cast<double>(elapsed_.elapsed()) / 1000.0; };
     if (!environment_.chooseSaveFile)
         environment_.chooseSaveFile = &fileDialog;
-    online_ = environment_.online ? std::move(environment_.online) : std::make_unique<trend::ScannedRounds>(model_);
+    online_ = environment_.online ? std::move(environment_.online) : std::make_unique<trend::OnlineRounds>();
     settings_ = environment_.settingsFile.isEmpty() ? std::make_unique<trend::TrendSettings>()
                                                     : std::make_unique<trend::TrendSettings>(environment_.settingsFile);
     settings_->load(trend_);

@@ -36,7 +36,7 @@ class ParameterModel;
 struct TrendEnvironment {
     // Seconds that never go back; the window's own elapsed time when none.
     std::function<double()> clock;
-    // Reads the tags from the drive while online; the scan's rounds when none.
+    // Reads the tags from the drive while online; nothing when none.
     std::unique_ptr<trend::OnlineRounds> online;
     // The file to export to (empty: cancelled); a file dialog when none.
     std::function<QString(QWidget* owner, const QString& caption, const QString& filter)> chooseSaveFile;
