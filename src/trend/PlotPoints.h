@@ -15,6 +15,8 @@ struct PlotPoint {
     double value;  // in the trace's units, or 0 to 1 when the trend normalises
 };
 
+// The points of every trace, in the order of traces(), in one pass over the view.
+std::vector<std::vector<PlotPoint>> plotPoints(const Trend& trend, ViewRange range, int slices);
 std::vector<PlotPoint> plotPoints(const Trend& trend, int index, ViewRange range, int slices);
 
 }  // namespace vantrel::trend

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vantrel::trend {
 namespace {
@@ -215,19 +216,59 @@ QString Trend::valueText(int index, std::int32_t raw) const
     return FormatParameterValue(raw, model_.record(traces_[static_cast<std::size_t>(index)].tag).Attributes);
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> Trend::rawRangeInView(int index) const
+Trend::RawRange Trend::rawRangeInView(int index) const
+{
+    return rangesInView()[static_cast<std::size_t>(traces_[static_cast<std::size_t>(index)].slot)];
+}
+
+const std::array<Trend::RawRange, kMaxTraces>& Trend::rangesInView() const
 {
     const ViewRange v = view();
-    const int slot = traces_[static_cast<std::size_t>(index)].slot;
-    std::optional<std::pair<std::int32_t, std::int32_t>> range;
-    for (std::size_t i = store_.lowerBound(v.from); i < store_.size() && store_.at(i).time <= v.to; ++i) {
-        const Round& r = store_.at(i);
-        if (!r.has(slot))
+    if (ranges_.revision == store_.revision() && ranges_.view.from == v.from && ranges_.view.to == v.to)
+        return ranges_.ranges;
+    std::array<std::int32_t, kMaxTraces> low{};
+    std::array<std::int32_t, kMaxTraces> high{};
+    std::uint8_t seen = 0;
+    const std::size_t end = store_.lowerBound(std::nextafter(v.to, std::numeric_limits<double>::infinity()));
+    for (std::size_t i = store_.lowerBound(v.from); i < end; ++i) {
+        // A whole block in view: its summary stands for its rounds.
+        if (const BlockSummary* block = store_.blockAt(i, end)) {
+            for (std::size_t slot = 0; slot < kMaxTraces; ++slot) {
+                if (!((block->anyPresent >> slot) & 1u))
+                    continue;
+                if (!((seen >> slot) & 1u)) {
+                    low[slot] = block->low[slot];
+                    high[slot] = block->high[slot];
+                    seen |= static_cast<std::uint8_t>(1u << slot);
+                } else {
+                    low[slot] = std::min(low[slot], block->low[slot]);
+                    high[slot] = std::max(high[slot], block->high[slot]);
+                }
+            }
+            i += BlockSummary::kRounds - 1;
             continue;
-        const std::int32_t x = r.raw[static_cast<std::size_t>(slot)];
-        range = range ? std::pair{std::min(range->first, x), std::max(range->second, x)} : std::pair{x, x};
+        }
+        const Round& r = store_.at(i);
+        if (r.gap)
+            continue;
+        for (std::size_t slot = 0; slot < kMaxTraces; ++slot) {
+            if (!((r.present >> slot) & 1u))
+                continue;
+            const std::int32_t x = r.raw[slot];
+            if (!((seen >> slot) & 1u)) {
+                low[slot] = high[slot] = x;
+                seen |= static_cast<std::uint8_t>(1u << slot);
+            } else {
+                low[slot] = std::min(low[slot], x);
+                high[slot] = std::max(high[slot], x);
+            }
+        }
     }
-    return range;
+    ranges_.revision = store_.revision();
+    ranges_.view = v;
+    for (std::size_t slot = 0; slot < kMaxTraces; ++slot)
+        ranges_.ranges[slot] = (seen >> slot) & 1u ? RawRange(std::pair{low[slot], high[slot]}) : std::nullopt;
+    return ranges_.ranges;
 }
 
 std::optional<double> Trend::minInView(int index) const

@@ -125,7 +125,11 @@ public:
 
 private:
     void afterSample();
-    std::optional<std::pair<std::int32_t, std::int32_t>> rawRangeInView(int index) const;
+    using RawRange = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    RawRange rawRangeInView(int index) const;
+    // Every slot's extremes in view, in one pass over the view, kept until the rounds or the view
+    // change: the legend and the plot ask for each trace at every redraw.
+    const std::array<RawRange, kMaxTraces>& rangesInView() const;
 
     const ParameterModel& model_;
     SampleStore store_;
@@ -139,6 +143,13 @@ private:
     TriggerState triggerState_ = TriggerState::Off;
     std::optional<double> triggerTime_;
     std::optional<double> lastTriggerValue_;
+
+    struct RangeCache {
+        std::uint64_t revision = ~std::uint64_t{0};
+        ViewRange view;
+        std::array<RawRange, kMaxTraces> ranges;
+    };
+    mutable RangeCache ranges_;
 };
 
 }  // namespace vantrel::trend

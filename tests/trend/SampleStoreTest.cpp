@@ -24,22 +24,36 @@ TEST(SampleStoreTest, TheBudgetHoldsHalfAnHourOfEightTracesAtTheLinesFullRate)
 
 TEST(SampleStoreTest, AFullStoreDropsTheOldestAndKeepsItsMemory)
 {
-    SampleStore store(100 * sizeof(Round));
-    ASSERT_EQ(store.capacity(), 100u);
+    // Room for two blocks of rounds with their summaries.
+    const std::size_t budget = 2 * (BlockSummary::kRounds * sizeof(Round) + sizeof(BlockSummary));
+    SampleStore store(budget);
+    ASSERT_EQ(store.capacity(), 128u);
     for (int k = 0; k < 1000; ++k)
         store.append(roundAt(k * 0.5, k));
-    EXPECT_EQ(store.size(), 100u);
-    EXPECT_EQ(store.firstTime(), 450.0);
-    EXPECT_EQ(store.at(0).raw[0], 900);
+    EXPECT_EQ(store.size(), 128u);
+    EXPECT_EQ(store.firstTime(), 436.0);
+    EXPECT_EQ(store.at(0).raw[0], 872);
     EXPECT_EQ(store.newest()->raw[0], 999);
-    EXPECT_LE(store.bytesInUse(), 100 * sizeof(Round));
+    EXPECT_LE(store.bytesInUse(), budget);
     // Still in time order across the ring's seam.
     for (std::size_t i = 1; i < store.size(); ++i)
         EXPECT_LT(store.at(i - 1).time, store.at(i).time);
-    EXPECT_EQ(store.lowerBound(475.0), 50u);
-    EXPECT_EQ(store.lowerBound(475.2), 51u);
+    EXPECT_EQ(store.lowerBound(461.0), 50u);
+    EXPECT_EQ(store.lowerBound(461.2), 51u);
     EXPECT_EQ(store.lowerBound(0.0), 0u);
-    EXPECT_EQ(store.lowerBound(1e9), 100u);
+    EXPECT_EQ(store.lowerBound(1e9), 128u);
+    // The summaries: one block lies whole at the ring's seam, its extremes and where they are.
+    std::size_t blocks = 0;
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        if (const BlockSummary* block = store.blockAt(i, store.size())) {
+            ++blocks;
+            EXPECT_EQ(block->low[0], store.at(i).raw[0]);
+            EXPECT_EQ(block->high[0], store.at(i + 63).raw[0]);
+            EXPECT_EQ(block->highAt[0], 63);
+            EXPECT_EQ(block->allPresent, 1);
+        }
+    }
+    EXPECT_EQ(blocks, 1u) << "the newest block is being filled, the oldest partly overwritten";
 }
 
 TEST(SampleStoreTest, GapsAreMarkedOnceAndOldRoundsAreRefused)

@@ -43,8 +43,9 @@
 namespace vantrel {
 namespace {
 
-// The most redraws a second: the emulation ticks twice, the line gives many more rounds.
-constexpr int kRedrawMs = 100;
+// The most redraws a second: the emulation ticks twice, the line gives many more rounds; five
+// keep a live plot moving at a small share of a core.
+constexpr int kRedrawMs = 200;
 // How near to the level line, in pixels, a press picks the line up.
 constexpr int kLevelGrip = 5;
 
@@ -324,7 +325,8 @@ void FormTrend::rebuildTraces()
         const trend::Trace& t = traces[i];
         QCPGraph* graph = plot_->addGraph();
         graph->setName(model_.LinkChoiceText(t.tag));
-        graph->setPen(QPen(colorOf(t.color), 1.5));
+        // A one-pixel pen: a wider one takes the stroker, ten times slower on a dense line.
+        graph->setPen(QPen(colorOf(t.color), 1));
         graph->setAdaptiveSampling(true);
         graphs_.push_back(graph);
         auto* item = new QTreeWidgetItem(legend_);
@@ -540,6 +542,7 @@ void FormTrend::refresh()
     const auto& traces = trend_.traces();
     std::optional<std::pair<double, double>> yRange;
     std::set<QString> units;
+    const std::vector<std::vector<trend::PlotPoint>> lines = trend::plotPoints(trend_, view, slices);
     for (std::size_t i = 0; i < traces.size() && i < graphs_.size(); ++i) {
         const int index = static_cast<int>(i);
         QCPGraph* graph = graphs_[i];
@@ -551,9 +554,8 @@ void FormTrend::refresh()
         }
         graph->addToLegend();
         QVector<QCPGraphData> data;
-        const std::vector<trend::PlotPoint> points = trend::plotPoints(trend_, index, view, slices);
-        data.reserve(static_cast<qsizetype>(points.size()));
-        for (const trend::PlotPoint& p : points)
+        data.reserve(static_cast<qsizetype>(lines[i].size()));
+        for (const trend::PlotPoint& p : lines[i])
             data.push_back({p.time, p.value});
         graph->data()->set(data, true);
         const QString unit = GetUnitText(model_.record(traces[i].tag).Attributes);
