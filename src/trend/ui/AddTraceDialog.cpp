@@ -2,6 +2,7 @@
 
 #include "model/ParameterModel.h"
 #include "shell/DialogLayout.h"
+#include "shell/FixedFrame.h"
 #include "trend/Trend.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ AddTraceDialog::AddTraceDialog(const ParameterModel& model, int room, QWidget* p
     layout->addWidget(list_, 1);
     layout->addWidget(buttons);
     resize(420, 480);
+    // A dialog of fixed size, as the program's others.
+    useFixedFrame(*this);
 
     connect(filter_, &QLineEdit::textChanged, this, &AddTraceDialog::fill);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
