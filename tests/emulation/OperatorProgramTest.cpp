@@ -59,9 +59,7 @@ void setUpSignalB(QWidget* dialog)
 TEST(OperatorProgram, TheUpArrowAndAClickAboveTheThumbRaiseTheDestination)
 {
     TemporaryHome home;
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=5\nShow Tips at Startup=False\n";
+    home.writeSettings("[Options]\nCommPort=5\nShow Tips at Startup=False\n");
     const std::string program = (executableDir() / "operator_program_tests").string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     int argc = 1;

@@ -48,13 +48,7 @@ std::filesystem::path executableDir() { return std::filesystem::read_symlink("/p
 // 259 followed by 512, two values whose replies still pass the check when read one byte off.
 std::vector<ParamRecord> driveImage()
 {
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, kDriveModelCode);
-    std::vector<ParamRecord> image = drive.Params;
+    std::vector<ParamRecord> image = shippedDriveImage(kDriveModelCode);
     image[40].Value = 1234;
     image[50].Value = 259;
     image[51].Value = 512;
@@ -68,9 +62,7 @@ std::vector<ParamRecord> driveImage()
 // The settings name the simulator's device as the port and turn the start-up tips off.
 void storePortOf(const TemporaryHome& home, const PtyDriveSimulator& sim)
 {
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString() << "\nShow Tips at Startup=False\n";
+    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
 }
 
 int runThisProgram(const ProgramHooks& hooks)

@@ -5,11 +5,9 @@
 #include "app/Program.h"
 
 #include "link/EventLoopWaiter.h"
-#include "model/DriveModelList.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 #include "shell/MainWindow.h"
-#include "support/FakeSeam.h"
 #include "support/TempHome.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -44,13 +42,7 @@ std::filesystem::path executableDir() { return std::filesystem::read_symlink("/p
 
 std::vector<ParamRecord> driveImage()
 {
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, kDriveModelCode);
-    std::vector<ParamRecord> image = drive.Params;
+    std::vector<ParamRecord> image = shippedDriveImage(kDriveModelCode);
     image[kCounter].Value = 0;
     image[58].Value = 37;
     image[100].Value = -11100;
@@ -64,12 +56,7 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
     PtyDriveSimulator sim(driveImage(), true);
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    {
-        const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-        std::filesystem::create_directories(store.parent_path());
-        std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString()
-                             << "\nShow Tips at Startup=False\n";
-    }
+    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
     const QString csvPath = QString::fromStdString((home.base() / "trend.csv").string());
     int counted = 0;
     double recordedSeconds = 0;
