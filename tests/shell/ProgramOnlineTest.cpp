@@ -12,6 +12,7 @@
 #include "model/StringTables.h"
 #include "shell/MainWindow.h"
 #include "support/FakeSeam.h"
+#include "support/ModalAnswers.h"
 #include "support/TempHome.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -118,15 +119,9 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
 
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&, answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                const char* option = path == Path::StartUp ? "OptionSerialCommMode0" : "OptionSerialCommMode1";
-                modal->findChild<QRadioButton*>(QLatin1String(option))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        answerModalWindows([&](QWidget& window) {
+            QWidget* modal = &window;
+            if (chooseCommMode(window, path == Path::StartUp)) {
             } else if (modal->objectName() == QLatin1String("FormProgressBar")) {
                 if (!outcome.progressSeen) {
                     outcome.progressSeen = true;
@@ -140,18 +135,12 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
                         dialog->findChild<QAbstractButton*>(QStringLiteral("CommandCancel"))->click();
                     });
                 }
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                outcome.messages.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+            } else {
                 // "Write current parameter settings to drive?" and "Save changes?" are answered
                 // No; anything else with its default.
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
+                answerMessageNo(window, outcome.messages);
             }
-            (void)answer;
         });
-        answer->start(20);
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
@@ -280,23 +269,7 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     std::vector<QString>* log = &outcome.messages;
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                log->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
-            }
-        });
-        answer->start(20);
+        answerModalWindows([&](QWidget& modal) { chooseCommMode(modal, true) || answerMessageNo(modal, *log); });
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {

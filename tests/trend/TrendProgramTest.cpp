@@ -8,6 +8,7 @@
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 #include "shell/MainWindow.h"
+#include "support/ModalAnswers.h"
 #include "support/TempHome.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -66,28 +67,17 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
     hooks.started = [&] {
         // Answers the modal windows as a user would: Online at start-up, the file name typed in
         // Export CSV's dialog.
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        answerModalWindows([&](QWidget& modal) {
+            if (chooseCommMode(modal, true)) {
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
                 // The name typed and Return pressed, as a user saves.
                 QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 name->setText(csvPath);
                 QTest::keyClick(name, Qt::Key_Return);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                messages.push_back(box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
+            } else {
+                answerMessageNo(modal, messages);
             }
         });
-        answer->start(20);
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
