@@ -337,6 +337,13 @@ TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), written);
 
+    // F1 from any control, and the Help button, show the window's page.
+    press(Qt::Key_F1);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandHelp")), Qt::LeftButton);
+    ASSERT_EQ(help.shown.size(), 2u);
+    for (const auto& [caller, topic] : help.shown)
+        EXPECT_EQ(topic, QStringLiteral("Trend.htm"));
+
     // Remove by its letter; what is left comes back at the next opening.
     press(Qt::Key_R, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.traces().size() == 1; }, 2000));
