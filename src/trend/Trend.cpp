@@ -26,7 +26,8 @@ std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter
 {
     const QString text = filter.trimmed();
     std::vector<int> tags;
-    for (int tag = 0; tag <= model.state().PresetsUB; ++tag) {
+    // Tag 0 is no parameter: it names "Unassigned" among a link's choices.
+    for (int tag = 1; tag <= model.state().PresetsUB; ++tag) {
         if (!model.hasTag(tag))
             continue;
         if (text.isEmpty() || QString::number(tag).startsWith(text) ||
@@ -40,7 +41,7 @@ Trend::Trend(const ParameterModel& model, std::size_t budgetBytes) : model_(mode
 
 bool Trend::addTrace(int tag)
 {
-    if (traces_.size() >= static_cast<std::size_t>(kMaxTraces) || hasTrace(tag) || !model_.hasTag(tag))
+    if (traces_.size() >= static_cast<std::size_t>(kMaxTraces) || hasTrace(tag) || tag < 1 || !model_.hasTag(tag))
         return false;
     std::array<bool, kMaxTraces> slotUsed{};
     std::array<bool, kMaxTraces> colorUsed{};

@@ -30,7 +30,7 @@ inline constexpr std::array<std::uint32_t, kMaxTraces> kPalette{0x0072B2, 0xD55E
                                                                 0x56B4E9, 0xE69F00, 0x000000, 0xF0E442};
 
 // The tags "Add..." offers for a filter text: every tag of the table whose number starts with the
-// text or whose name holds it (any case); all tags for an empty text.
+// text or whose name holds it (any case); all tags for an empty text. Tag 0 is none.
 std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter);
 
 struct Trace {
@@ -67,7 +67,7 @@ class Trend {
 public:
     explicit Trend(const ParameterModel& model, std::size_t budgetBytes = kStoreBudgetBytes);
 
-    // Traces. addTrace refuses a ninth trace, a tag already shown and a tag outside the table.
+    // Traces. addTrace refuses a ninth trace, a tag already shown, tag 0 and a tag outside the table.
     bool addTrace(int tag);
     bool hasTrace(int tag) const;
     void removeTrace(int index);

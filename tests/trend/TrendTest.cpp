@@ -30,8 +30,19 @@ TEST_F(TrendTest, EightTracesEachWithItsOwnPaletteColour)
     EXPECT_FALSE(trend.hasTrace(3));
     EXPECT_FALSE(trend.addTrace(4)) << "a tag already shown";
     EXPECT_FALSE(trend.addTrace(41)) << "a tag outside the table";
+    EXPECT_FALSE(trend.addTrace(0)) << "Unassigned";
     EXPECT_TRUE(trend.addTrace(9));
     EXPECT_EQ(trend.traces().back().color, trend::kPalette[2]) << "the freed colour";
+}
+
+TEST_F(TrendTest, AddOffersTheTagsWhoseNumberStartsWithTheTextOrWhoseNameHoldsIt)
+{
+    // 21 and 31 by their names, "Param 21" and "Param 31".
+    EXPECT_EQ(trend::tagsMatching(model, QStringLiteral(" 1")),
+              (std::vector<int>{1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 31}));
+    EXPECT_EQ(trend::tagsMatching(model, QStringLiteral("rpm")), (std::vector<int>{11}));
+    EXPECT_EQ(trend::tagsMatching(model, QStringLiteral("param 3")), (std::vector<int>{3, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
+    EXPECT_EQ(trend::tagsMatching(model, QString()).size(), 40u);
 }
 
 TEST_F(TrendTest, ATraceAddedLaterHasNoValuesFromItsSlotsEarlierTrace)
