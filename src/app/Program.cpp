@@ -35,10 +35,12 @@
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
 #include "shell/WebPage.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "widgets/WaitCursor.h"
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -218,6 +220,16 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
     registerWizards(*window_, model_, help_);
+    // Online the trend's tags are read by the recorder on the program's link; the clock is the
+    // window's own.
+    registerTrendWindow(*window_, model_, help_, [this] {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        TrendEnvironment environment;
+        environment.clock = [elapsed] { return static_cast<double>(elapsed->elapsed()) / 1000.0; };
+        environment.online = std::make_unique<trend::RecordedRounds>(online_.link(), environment.clock);
+        return environment;
+    });
     registerCompareWindow(*window_, model_, &online_, help_,
                           {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
 }

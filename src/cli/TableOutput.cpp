@@ -87,8 +87,6 @@ QString asJson(const OutputTable& table)
 
 }  // namespace
 
-QString csvField(const QString& text) { return compare::csvField(text); }
-
 QString formatTable(const OutputTable& table, OutputFormat format)
 {
     switch (format) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/Arguments.h"
+#include "model/CsvField.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -26,8 +27,6 @@ struct OutputTable {
 
 QString formatTable(const OutputTable& table, OutputFormat format);
 
-// One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at either
-// end, with inner double quotes doubled.
-QString csvField(const QString& text);
+using vantrel::csvField;
 
 }  // namespace vantrel::cli

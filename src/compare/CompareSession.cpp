@@ -1,6 +1,7 @@
 #include "compare/CompareSession.h"
 
 #include "link/OnlineController.h"
+#include "model/CsvField.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "model/StringTables.h"

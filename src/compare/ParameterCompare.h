@@ -49,8 +49,4 @@ QString ShownValueText(const ParameterModel& model, int tag, std::int32_t value)
 // file is open: its own limits, attributes, names and values.
 void setTableRecords(ModelState& state, std::vector<ParamRecord> records);
 
-// A text as one CSV field: quoted, its quotes doubled, where a comma, quote, line break or an
-// edge blank would otherwise change it.
-QString csvField(const QString& text);
-
 }  // namespace vantrel::compare

@@ -10,7 +10,7 @@ std::span<const char* const> allTopics()
         Diagnostics, FaultLogic, FaultLog, FieldLoop, Setpoints, SetpointSum, StartStopLogic,
         VelocityLoop, ZeroSpeed, FieldCrossover, Auxillary, DateTime, InternalLinks, MinMax, Mop,
         System, Timer, Thresholds, RelayOutputs, AnalogOutputs, FrequencyDigitalOutput, Custom,
-        WinderSpeedCalculator, Compare, IOSimulator, VirtualOperator, VirtualOperatorSetup,
+        WinderSpeedCalculator, Compare, IOSimulator, VirtualOperator, VirtualOperatorSetup, Trend,
         BasicIntroduction, BasicVerifyDriveModel, BasicOperatingMode, BasicMotorData,
         BasicVelocityFeedback, BasicMaxSpeeds, BasicInternalReferences, BasicAccelDecel,
         BasicStartStopOptions, BasicCurrentLimits, BasicFinished, IOIntroduction, IOSelectIO,

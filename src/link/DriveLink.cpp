@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
+#include <utility>
 
 namespace vantrel {
 
@@ -35,10 +37,23 @@ QString writeErrorText(int tag, const ParamRecord& record)
 DriveLink::DriveLink(ParameterModel& model, SerialPort& port, DriveLinkTimers timers, DriveLinkEvents events)
     : model_(model), port_(port), timers_(timers), events_(std::move(events))
 {
-    timers_.scan.setTickHandler([this] { onScanTick(); });
-    timers_.reply.setTickHandler([this] { onReplyTimeout(); });
-    timers_.pause.setTickHandler([this] { onPauseEnd(); });
-    port_.setReplyReadyHandler([this](const QByteArray& bytes) { onReplyReady(bytes); });
+    // After every event the spare-line reader may take the line, if the event left it free.
+    timers_.scan.setTickHandler([this] {
+        onScanTick();
+        serveSpare();
+    });
+    timers_.reply.setTickHandler([this] {
+        onReplyTimeout();
+        serveSpare();
+    });
+    timers_.pause.setTickHandler([this] {
+        onPauseEnd();
+        serveSpare();
+    });
+    port_.setReplyReadyHandler([this](const QByteArray& bytes) {
+        onReplyReady(bytes);
+        serveSpare();
+    });
 }
 
 DriveLink::~DriveLink()
@@ -53,6 +68,7 @@ DriveLink::~DriveLink()
 void DriveLink::start()
 {
     ++session_;
+    loseSpare();
     clearLinkState();
     ReadProp = {};
     rearmScanTimer();
@@ -64,7 +80,10 @@ void DriveLink::stop()
     timers_.scan.stop();
     timers_.reply.stop();
     timers_.pause.stop();
+    loseSpare();
     clearLinkState();
+    if (spare_)
+        spare_->spareLineStopped();
 }
 
 void DriveLink::clearLinkState()
@@ -79,6 +98,7 @@ void DriveLink::clearLinkState()
     held_.clear();
     badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
+    scanDue_ = false;
     port_.setExpectedLength(0);
 }
 
@@ -126,6 +146,12 @@ void DriveLink::endReadAll()
 void DriveLink::onScanTick()
 {
     timers_.scan.stop();
+    // The pass starts as soon as the spare read's reply is in.
+    if (port_.isOpen() && inFlight_.kind == RequestKind::Spare) {
+        scanDue_ = true;
+        return;
+    }
+    scanDue_ = false;
     // Nothing may go out on a closed port, during a pause or while a reply is awaited.
     if (!port_.isOpen() || pausing_ || settling_ || inFlight_.kind != RequestKind::None)
         return;
@@ -243,9 +269,14 @@ void DriveLink::onReplyTimeout()
     if (!port_.isOpen() || inFlight_.kind == RequestKind::None)
         return;
     const RequestKind kind = inFlight_.kind;
+    const int tag = inFlight_.tag;
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    if (kind == RequestKind::Spare) {
+        spareError(tag, waiting == 0 ? &DriveLink::HandleNoResponses : &DriveLink::HandlePacketSizeErrors);
+        return;
+    }
     if (kind == RequestKind::Read) {
         // Nothing at all after 220 ms: no byte was left over from the replies before, so they
         // were aligned. Part of a reply: it may be the rest of a shifted one.
@@ -311,6 +342,13 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         // A surplus byte may as well be the rest of a reply read one byte off.
         if (request.kind == RequestKind::Read)
             dropPending(Index - holdStart_ + 1);
+        if (request.kind == RequestKind::Spare) {
+            // Between passes the scan timer runs: it is held for the pause and rearmed after it.
+            timers_.scan.stop();
+            scanDue_ = false;
+            if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
+                reader->spareFailed(request.tag);
+        }
         if (!HandlePacketSizeErrors())
             return;
         // The rest of a spoilt reply may still be on its way: wait it out, then throw it all
@@ -319,8 +357,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         timers_.pause.start(SizeErrorPauseMs);
         return;
     }
-    // A read reply's length is proven only by the quiet wait at the end of its sequence.
-    if (request.kind != RequestKind::Read)
+    // A read reply's length is proven only by the quiet wait at the end of its sequence, a spare
+    // read's by the line being quiet after it.
+    if (request.kind != RequestKind::Read && request.kind != RequestKind::Spare)
         Counters.PacketSizeErrorCount = 0;
 
     switch (request.kind) {
@@ -333,6 +372,9 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     case RequestKind::Properties:
         propertiesTag_ = request.tag;
         ParseReadPropPacket(packet);
+        break;
+    case RequestKind::Spare:
+        ParseSparePacket(packet, request.tag);
         break;
     case RequestKind::None:
         break;
@@ -495,6 +537,76 @@ void DriveLink::ParseReadPropPacket(const QByteArray& packet)
         events_.propertiesReceived(ReadProp);
 }
 
+// ---- The spare line -------------------------------------------------------------------------
+
+void DriveLink::setSpareReader(SpareLineReader* reader)
+{
+    if (reader == spare_)
+        return;
+    // A read on its way is handled as any other (the line stays aligned), but its value is no
+    // longer the reader's that asked, nor the new one's.
+    loseSpare();
+    spare_ = reader;
+    spareAsker_ = nullptr;
+    serveSpare();
+}
+
+void DriveLink::serveSpare()
+{
+    // Only between passes (the scan timer runs), with nothing awaited, no pause or quiet wait,
+    // no message open and the link not on its way down.
+    if (!spare_ || notifying_ > 0 || !port_.isOpen() || inFlight_.kind != RequestKind::None || pausing_ || settling_ ||
+        GoOffLineFlag || !timers_.scan.isActive())
+        return;
+    const int tag = spare_->nextSpareRead();
+    if (tag < 0 || tag > std::numeric_limits<std::int16_t>::max())
+        return;
+    spareAsker_ = spare_;
+    send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, static_cast<std::int16_t>(tag), 0));
+}
+
+void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
+{
+    if (!replyCheckOk(packet)) {
+        spareError(tag, &DriveLink::HandleBCCErrors);
+        return;
+    }
+    Counters.BccErrorCount = 0;
+    // The drive sends nothing unasked: a byte waiting now is surplus, and the reply may have been
+    // read one byte off.
+    if (port_.bytesWaiting() > 0) {
+        port_.discardInput();
+        spareError(tag, &DriveLink::HandlePacketSizeErrors);
+        return;
+    }
+    Counters.PacketSizeErrorCount = 0;
+    if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_) {
+        const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
+        reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
+    }
+    if (scanDue_) {
+        scanDue_ = false;
+        onScanTick();
+    }
+}
+
+void DriveLink::spareError(int tag, bool (DriveLink::*handle)())
+{
+    timers_.scan.stop();
+    scanDue_ = false;
+    if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
+        reader->spareFailed(tag);
+    if ((this->*handle)())
+        rearmScanTimer();
+}
+
+void DriveLink::loseSpare()
+{
+    if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr);
+        reader && reader == spare_ && inFlight_.kind == RequestKind::Spare)
+        reader->spareFailed(inFlight_.tag);
+}
+
 bool DriveLink::HandleBCCErrors()
 {
     return countError(Counters.BccErrorCount, kCommunicationError,
@@ -566,8 +678,10 @@ void DriveLink::endPass()
 bool DriveLink::notify(const QString& title, const QString& text, MessageIcon icon)
 {
     const std::uint64_t session = session_;
+    ++notifying_;
     if (MessagePrompt* prompt = model_.seam().messages)
         prompt->message(title, text, icon, MessageButtons::Ok);
+    --notifying_;
     return session == session_;
 }
 
@@ -577,6 +691,7 @@ int DriveLink::replyLength(RequestKind kind)
     case RequestKind::Write:
         return WriteReplyLength;
     case RequestKind::Read:
+    case RequestKind::Spare:
         return ReadReplyLength;
     case RequestKind::Properties:
         return PropertiesReplyLength;

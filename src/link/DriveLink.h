@@ -25,6 +25,7 @@
 #include "link/Codec.h"
 #include "link/OneShotTimer.h"
 #include "link/SerialPort.h"
+#include "link/SpareLineReader.h"
 #include "model/ParameterModel.h"
 
 #include <cstdint>
@@ -75,7 +76,8 @@ struct DriveLinkTimers {
 
 class DriveLink {
 public:
-    enum class RequestKind { None, Write, Read, Properties };
+    // Spare: a single-tag read for the spare-line reader, between passes.
+    enum class RequestKind { None, Write, Read, Properties, Spare };
 
     DriveLink(ParameterModel& model, SerialPort& port, DriveLinkTimers timers, DriveLinkEvents events = {});
     ~DriveLink();
@@ -119,6 +121,11 @@ public:
     // Lowers the counts of the tags still unread; the read-all is over. Safe to repeat.
     void endReadAll();
 
+    // Lends the line between passes to the reader (null takes it back; a read in flight is then
+    // reported failed to the reader that let go).
+    void setSpareReader(SpareLineReader* reader);
+    SpareLineReader* spareReader() const { return spare_; }
+
     // Events.
     void onScanTick();
     void onReplyTimeout();
@@ -139,6 +146,14 @@ private:
     void ParseAckNak(const QByteArray& packet, std::int32_t sentValue);
     void ParseReadPacket(const QByteArray& packet);
     void ParseReadPropPacket(const QByteArray& packet);
+    void ParseSparePacket(const QByteArray& packet, int tag);
+    // Sends the spare reader's next read when the line is free until the next pass.
+    void serveSpare();
+    // The spare read under way is lost.
+    void loseSpare();
+    // A spare read failed with an error the scan counts. The scan timer is held while its message
+    // may be open, and the next pass comes a scan interval later, as after the scan's own errors.
+    void spareError(int tag, bool (DriveLink::*handle)());
     void endSequence(bool passOver);
     void onSettled();
     void commitPending();
@@ -192,6 +207,12 @@ private:
     int sequenceLimit_ = 0;
     bool settling_ = false;
     bool passOverAfterSettle_ = false;
+
+    // The spare-line reader, and a pass that fell due while a spare read was on its way.
+    SpareLineReader* spare_ = nullptr;
+    SpareLineReader* spareAsker_ = nullptr;  // the reader whose read is on its way
+    bool scanDue_ = false;
+    int notifying_ = 0;  // a message is open: the link sends nothing new of its own accord
 
     std::vector<bool> owed_;  // the read-all's tags not read yet
     std::uint32_t readAll_ = 0;  // counts the read-alls begun: a reply from before one is no part of it

@@ -142,6 +142,7 @@ const MenuRow kMenuTree[] = {
     {1, "mnuToolsSeparator2", "-"},
     {1, "mnuToolsIOSimulator", "I/O Simulator", nullptr, "FormIOSimulator"},
     {1, "mnuToolsVirtualOperator", "Virtual Operator", nullptr, "FormVirtualOperator"},
+    {1, "mnuToolsTrend", "&Trend...", nullptr, "FormTrend"},
     {0, "mnuTutorels", "&Tutorels"},
     {1, "mnuTutorelsBasic", "&Basic Setup...", nullptr, "FormWizardBasic"},
     {1, "mnuTutorelIO", "&Inputs/Outputs...", nullptr, "FormWizardIO"},
@@ -467,6 +468,7 @@ void MainWindow::emulationTick()
     panels_[2]->setText(ModelName(model_->record(TagDriveModel).Value));
     if (!online && emulationHook_)
         emulationHook_();
+    emit emulationTicked(online);
 }
 
 void MainWindow::setApplicationTitle(const QString& title)
@@ -591,6 +593,7 @@ void MainWindow::connectHandlers()
         {"mnuBlockStartStopLogic", "FormStartStopLogic"}, {"mnuBlockVloop", "FormVelocityLoop"},
         {"mnuBlockZeroSpeed", "FormZeroSpeedLogic"},  {"mnuBlockCustom", "FormCustom"},
         {"mnuToolsIOSimulator", "FormIOSimulator"},     {"mnuToolsCompare", "FormCompare"},
+        {"mnuToolsTrend", "FormTrend"},
     };
     for (const auto& [entry, form] : singles)
         on(QString::fromLatin1(entry), [this, form = QString::fromLatin1(form)] { openSingle(form); });

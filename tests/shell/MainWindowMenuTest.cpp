@@ -116,6 +116,7 @@ const Row kExpected[] = {
     {1, "mnuToolsSeparator2", "-", "", "", 'e'},
     {1, "mnuToolsIOSimulator", "I/O Simulator", "", "FormIOSimulator", 'f'},
     {1, "mnuToolsVirtualOperator", "Virtual Operator", "", "FormVirtualOperator", 'e'},
+    {1, "mnuToolsTrend", "&Trend...", "", "FormTrend", 'e'},
     {0, "mnuTutorels", "&Tutorels", "", "", 'e'},
     {1, "mnuTutorelsBasic", "&Basic Setup...", "", "FormWizardBasic", 'e'},
     {1, "mnuTutorelIO", "&Inputs/Outputs...", "", "FormWizardIO", 'e'},

@@ -14,6 +14,7 @@
 #include "model/StringTables.h"
 #include "shell/MainWindow.h"
 #include "support/FakeSeam.h"
+#include "support/ModalAnswers.h"
 #include "support/TempHome.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -53,13 +54,7 @@ std::filesystem::path executableDir() { return std::filesystem::read_symlink("/p
 // 259 followed by 512, two values whose replies still pass the check when read one byte off.
 std::vector<ParamRecord> driveImage()
 {
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, kDriveModelCode);
-    std::vector<ParamRecord> image = drive.Params;
+    std::vector<ParamRecord> image = shippedDriveImage(kDriveModelCode);
     image[40].Value = 1234;
     image[50].Value = 259;
     image[51].Value = 512;
@@ -73,9 +68,7 @@ std::vector<ParamRecord> driveImage()
 // The settings name the simulator's device as the port and turn the start-up tips off.
 void storePortOf(const TemporaryHome& home, const PtyDriveSimulator& sim)
 {
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString() << "\nShow Tips at Startup=False\n";
+    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
 }
 
 int runThisProgram(const ProgramHooks& hooks)
@@ -131,15 +124,9 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
 
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&, answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                const char* option = path == Path::StartUp ? "OptionSerialCommMode0" : "OptionSerialCommMode1";
-                modal->findChild<QRadioButton*>(QLatin1String(option))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        answerModalWindows([&](QWidget& window) {
+            QWidget* modal = &window;
+            if (chooseCommMode(window, path == Path::StartUp)) {
             } else if (modal->objectName() == QLatin1String("FormProgressBar")) {
                 if (!outcome.progressSeen) {
                     outcome.progressSeen = true;
@@ -153,18 +140,12 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
                         dialog->findChild<QAbstractButton*>(QStringLiteral("CommandCancel"))->click();
                     });
                 }
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                outcome.messages.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+            } else {
                 // "Write current parameter settings to drive?" and "Save changes?" are answered
                 // No; anything else with its default.
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
+                answerMessageNo(window, outcome.messages);
             }
-            (void)answer;
         });
-        answer->start(20);
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
@@ -263,30 +244,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                                                       every(50, ReplySpoil::ExtraByte, 0x02), 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Answers the program's modal windows every 20 ms as a user would: Online in the mode dialog, No
-// to a question and its default button to a message, each message logged where log() says. A
-// window that own() answers is left to it.
-void answerOnlineAsAUser(std::function<std::vector<QString>*()> log, std::function<bool(QWidget*)> own = {})
-{
-    auto* answer = new QTimer(qApp);
-    QObject::connect(answer, &QTimer::timeout, [log = std::move(log), own = std::move(own)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || (own && own(modal)))
-            return;
-        if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-            modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-            modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            log()->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-            if (QAbstractButton* no = box->button(QMessageBox::No))
-                no->click();
-            else
-                box->defaultButton() ? box->defaultButton()->click() : box->reject();
-        }
-    });
-    answer->start(20);
-}
-
 // Save Drive Parameters to EE, from the menu, after an edit reached the drive.
 struct SaveOutcome {
     std::vector<QString> messages;      // during the command
@@ -316,7 +273,9 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     SaveOutcome outcome;
     std::vector<QString>* log = &outcome.messages;
     ProgramHooks hooks;
-    hooks.started = [&] { answerOnlineAsAUser([&] { return log; }); };
+    hooks.started = [&] {
+        answerModalWindows([&](QWidget& modal) { chooseCommMode(modal, true) || answerMessageNo(modal, *log); });
+    };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             ParameterModel& model = *window.parameterModel();
@@ -457,15 +416,14 @@ CompareOutcome runCompareApply()
     CompareOutcome outcome;
     ProgramHooks hooks;
     hooks.started = [&] {
-        answerOnlineAsAUser([&] { return &outcome.messages; },
-                            [&](QWidget* modal) {
-                                auto* dialog = qobject_cast<QFileDialog*>(modal);
-                                if (!dialog)
-                                    return false;
-                                dialog->selectFile(file);
-                                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
-                                return true;
-                            });
+        answerModalWindows([&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
+                return;
+            }
+            chooseCommMode(modal, true) || answerMessageNo(modal, outcome.messages);
+        });
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {

@@ -20,6 +20,8 @@
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
+#include "trend/ui/AddTraceDialog.h"
+#include "trend/ui/FormTrend.h"
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/FormWizardIO.h"
 
@@ -51,6 +53,35 @@ std::unique_ptr<QWidget> valueEditor(WindowContext& c, std::uint32_t attributes)
     c.state.ModifyTag = kProbeTag;
     c.state.ModifyValue = probe.Value;
     return std::make_unique<FormModifyParameterValue>(c.model, nullptr);
+}
+
+// The trend with its settings in a folder of its own, and with its eight traces of the longest
+// names sampled a few times.
+std::unique_ptr<QWidget> trendWindow(WindowContext& c, bool full)
+{
+    auto dir = std::make_shared<QTemporaryDir>();
+    c.keep.push_back(dir);
+    TrendEnvironment environment;
+    environment.settingsFile = dir->filePath(QStringLiteral("Vantrel.ini"));
+    auto now = std::make_shared<double>(0);
+    environment.clock = [now] { return *now; };
+    auto w = std::make_unique<FormTrend>(c.model, nullptr, std::move(environment));
+    if (full) {
+        std::vector<int> tags;
+        for (int tag = 0; tag <= c.state.PresetsUB; ++tag)
+            tags.push_back(tag);
+        std::stable_sort(tags.begin(), tags.end(), [&c](int a, int b) {
+            return c.model.record(a).Name.size() > c.model.record(b).Name.size();
+        });
+        for (int k = 0; k < 8; ++k)
+            w->addTag(tags[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 4; ++k) {
+            w->tick(false);
+            *now += 0.5;
+        }
+        w->refresh();
+    }
+    return w;
 }
 
 std::vector<CatalogueWindow> valueEditors()
@@ -171,6 +202,10 @@ std::vector<CatalogueWindow> builtInWindows()
              c.keep.push_back(panel);
              return std::make_unique<FormVirtualOperatorSetup>(c.model, panel->logic(), 11, nullptr, nullptr);
          }},
+        {QStringLiteral("FormTrend, empty"), [](WindowContext& c) { return trendWindow(c, false); }},
+        {QStringLiteral("FormTrend, eight traces"), [](WindowContext& c) { return trendWindow(c, true); }},
+        {QStringLiteral("FormAddTrace"),
+         [](WindowContext& c) { return std::make_unique<AddTraceDialog>(c.model, 8, nullptr); }},
         {QStringLiteral("FormProgressBar, read-all"),
          [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},
         {QStringLiteral("FormProgressBar, write-all"),

@@ -5,6 +5,7 @@
 #include "blocks/ui/BlockWindow.h"
 #include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "blocks/ui/ValueBox.h"
 #include "compare/ui/RegisterCompare.h"
 #include "emulation/ui/RegisterOperatorTools.h"
@@ -138,6 +139,11 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
          {{Qt::Key_A, "Show All Rows", [](QWidget* w) { return checked(w, "CheckAllRows"); }},
           {Qt::Key_C, "Check All",
            [](QWidget* w) { return !static_cast<compare::FormCompare*>(w)->checkedTags().empty(); }}}},
+        {"mnuToolsTrend",
+         Opens::OnNamed,
+         "CommandAdd",
+         {{Qt::Key_N, "Normalise", [](QWidget* w) { return checked(w, "CheckNormalise"); }},
+          {Qt::Key_U, "Pause", [](QWidget* w) { return checked(w, "CommandPause"); }}}},
         {"mnuToolsIOSimulator",
          Opens::OnNamed,
          "ComboAnalogInput",
@@ -153,6 +159,7 @@ struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
     QTemporaryDir compareDir;
     std::shared_ptr<CustomSection> section = std::make_shared<CustomSection>();
+    QTemporaryDir trendSettings;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
     WorkAreaKeyboardTest()
@@ -176,6 +183,11 @@ struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
         EXPECT_FALSE(writeParameterFile(comparedPath, compared));
         registerCompareWindow(*window, model, nullptr, help,
                               {[comparedPath] { return std::optional<QString>(comparedPath); }, {}});
+        registerTrendWindow(*window, model, help, [this] {
+            TrendEnvironment trend;
+            trend.settingsFile = trendSettings.filePath(QStringLiteral("Vantrel.ini"));
+            return trend;
+        });
         // Custom opens with a slot of the user's, so that Default shows.
         section->keys[0] = QString::number(blocks::customFactorySlots()[0] + 1);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -605,6 +617,7 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         {"mnuToolsIOSimulator", "OptionDigitalInputState(0)"},  // option
         {"mnuListParameters(0)", "ListView"},             // list view
         {"mnuBlockFaultLog", "TextFaultLog"},               // text
+        {"mnuToolsTrend", "Plot"},                          // plot
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.control);

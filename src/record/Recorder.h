@@ -1,0 +1,73 @@
+// The recorder: reads a set of tags round after round at the line's pace, one single-tag read
+// request at a time, the next sent as soon as the last reply is in. It borrows the line from the
+// link engine between scan passes (SpareLineReader), so the scan and the windows that poll keep
+// their pace and the recorder takes the rest of the line.
+//
+// A round is handed to the sink only when every one of its tags was read; a round cut short (a
+// read failed, the link stopped) is dropped and the sink is told of a gap. The recorder never
+// fills in a value it did not read.
+#pragma once
+
+#include "link/SpareLineReader.h"
+#include "record/RoundSink.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vantrel {
+class DriveLink;
+}
+
+namespace vantrel::record {
+
+// Milliseconds on a monotonic clock (QElapsedTimer in the program, the manual clock in tests).
+using MonotonicClock = std::function<std::int64_t()>;
+
+class Recorder : public SpareLineReader {
+public:
+    // tags: at least one, each read once per round in this order.
+    Recorder(DriveLink& link, std::vector<int> tags, MonotonicClock clock, RoundSink& sink);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    const std::vector<int>& tags() const { return tags_; }
+
+    // Time 0 is now. Reads whenever the link is online; while it is not, the recorder waits.
+    void start();
+    // Gives the line back. A round under way is dropped: the sink has had every whole round.
+    void stop();
+    bool isRecording() const { return recording_; }
+
+    // Milliseconds since start().
+    std::int64_t elapsedMs() const { return clock_() - startMs_; }
+    std::uint64_t roundCount() const { return rounds_; }
+    std::uint64_t gapCount() const { return gaps_; }
+
+    // SpareLineReader
+    int nextSpareRead() override;
+    void spareValue(int tag, std::int32_t value) override;
+    void spareFailed(int tag) override;
+    void spareLineStopped() override;
+
+private:
+    void breakRound();
+
+    DriveLink& link_;
+    std::vector<int> tags_;
+    MonotonicClock clock_;
+    RoundSink& sink_;
+
+    bool recording_ = false;
+    std::int64_t startMs_ = 0;
+    std::vector<std::int32_t> values_;  // the round under way
+    std::size_t next_ = 0;               // its next tag
+    bool asked_ = false;                 // a read of tags_[next_] is on its way
+    std::int64_t roundMs_ = 0;           // when the round's first read was asked
+    bool gapOpen_ = false;               // a gap was reported and no round has followed
+    std::uint64_t rounds_ = 0;
+    std::uint64_t gaps_ = 0;
+};
+
+}  // namespace vantrel::record

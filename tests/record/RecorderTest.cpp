@@ -1,0 +1,212 @@
+// The recorder on the manual clock: rounds at the line's pace, the scan's passes for the windows
+// that poll kept on time beside it, and rounds cut short by a fault never handed on.
+#include "record/RecordFixture.h"
+
+namespace vantrel::test {
+namespace {
+
+class RecorderTest : public RecordFixture {
+protected:
+    void SetUp() override
+    {
+        begin(plainTable(20));
+        for (int tag = 0; tag <= 20; ++tag)
+            drive->model().setValue(tag, 1000 + tag);
+    }
+    // The reads the drive answered, in order, from the given position of its log.
+    std::vector<int> readTags(std::size_t from = 0) const
+    {
+        std::vector<int> tags;
+        const auto& reads = drive->model().reads();
+        for (std::size_t i = from; i < reads.size(); ++i)
+            tags.push_back(reads[i].tag);
+        return tags;
+    }
+};
+
+TEST_F(RecorderTest, ReadsTheTagsRoundAfterRoundOneRequestEachTheNextAsTheReplyArrives)
+{
+    // The fake drive answers 2 ms after a request: a round of three tags takes 6 ms.
+    record({7, 3, 12});
+    clock.advance(1200);
+    recorder->stop();
+
+    const std::vector<SinkEvent> rounds = sink.rounds();
+    EXPECT_EQ(sink.gaps(), 0);
+    ASSERT_GE(rounds.size(), 195u);
+    ASSERT_LE(rounds.size(), 200u);
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rounds[i].values, (std::vector<std::int32_t>{1007, 1003, 1012}));
+        EXPECT_EQ(rounds[i].timeMs, static_cast<std::int64_t>(6 * i));
+    }
+    // Fresh single-tag requests only, in the recording's order: no streamed reads, no 0x04.
+    QByteArray expected;
+    for (int tag : readTags())
+        expected += readRequest(tag);
+    EXPECT_EQ(port.allSent(), expected);
+    const std::vector<int> tags = readTags();
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        EXPECT_EQ(tags[i], (std::vector<int>{7, 3, 12})[i % 3]);
+}
+
+TEST_F(RecorderTest, ValuesFollowTheDriveSignedAndUnsigned)
+{
+    model.writableRecord(4)->Attributes |= AttrUnsigned;
+    drive->model().setValue(4, 65000);
+    drive->model().setValue(5, -3);
+    record({4, 5});
+    clock.advance(20);
+    drive->model().setValue(5, 77);
+    clock.advance(20);
+    recorder->stop();
+    const std::vector<SinkEvent> rounds = sink.rounds();
+    ASSERT_GE(rounds.size(), 8u);
+    EXPECT_EQ(rounds.front().values, (std::vector<std::int32_t>{65000, -3}));
+    EXPECT_EQ(rounds.back().values, (std::vector<std::int32_t>{65000, 77}));
+}
+
+// Windows that poll keep their refresh: every pass comes a scan interval after the last, late by
+// at most the one spare read that was on its way; the recorder has the line in between.
+TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTheRest)
+{
+    poll({1, 2, 15, 16, 17});
+    record({7, 3});
+    const std::size_t from = drive->model().reads().size();
+    clock.advance(5000);
+
+    std::vector<std::int64_t> passStarts;
+    const auto& reads = drive->model().reads();
+    for (std::size_t i = from; i < reads.size(); ++i)
+        if (reads[i].tag == 1)
+            passStarts.push_back(reads[i].atMs);
+    ASSERT_GE(passStarts.size(), 14u);
+    for (std::size_t i = 1; i < passStarts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::int64_t apart = passStarts[i] - passStarts[i - 1];
+        // The pass itself (five tags streamed, then the quiet wait), the interval, one spare read.
+        EXPECT_LE(apart, 2 * 5 + SettleMs + ScanIntervalMs + 4);
+        EXPECT_GE(apart, ScanIntervalMs);
+    }
+    // Twice a second the windows see values no older than one pass.
+    drive->model().setValue(16, -16);
+    clock.advance(500);
+    EXPECT_EQ(model.record(16).Value, -16);
+    // The recorder had nearly all of the rest: a round is 4 ms.
+    const double lineShare = static_cast<double>(sink.rounds().size()) * 4 / 5000;
+    EXPECT_GT(lineShare, 0.85) << sink.rounds().size() << " rounds";
+    EXPECT_EQ(sink.gaps(), 0);
+    for (const SinkEvent& e : sink.rounds())
+        EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003}));
+}
+
+struct FaultCase {
+    const char* what;
+    ReplySpoil spoil;
+    int count;
+    std::int64_t lateUs;
+};
+
+// A reply spoilt on the line costs the round it belongs to, which becomes a gap; a value read one
+// byte off is never handed on.
+TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
+{
+    const FaultCase cases[] = {
+        {"bad check byte", ReplySpoil::BadCheck, 1, 0},
+        {"no reply", ReplySpoil::Drop, 1, 0},
+        {"one byte too many", ReplySpoil::ExtraByte, 1, 0},
+        {"one byte too many, late", ReplySpoil::ExtraByte, 1, 1500},
+        {"one byte too few", ReplySpoil::MissingByte, 1, 0},
+        {"a byte corrupted", ReplySpoil::CorruptByte, 1, 0},
+        {"two replies without answer", ReplySpoil::Drop, 2, 0},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.events.clear();
+        record({7, 3, 12});
+        clock.advance(100);
+        DriveFaults& faults = drive->model().faults();
+        faults.spoil = c.spoil;
+        faults.spoilCount = c.count;
+        faults.lateUs = c.lateUs;
+        clock.advance(2000);
+        recorder->stop();
+        faults = {};
+
+        EXPECT_EQ(sink.gaps(), 1);
+        EXPECT_EQ(offlineCalls, 0);
+        ASSERT_GE(sink.events.size(), 20u);
+        EXPECT_TRUE(sink.events.back().gap == false) << "rounds follow the gap";
+        std::int64_t last = -1;
+        for (const SinkEvent& e : sink.events) {
+            EXPECT_GT(e.timeMs, last);
+            last = e.timeMs;
+            if (!e.gap) {
+                EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003, 1012}));
+            }
+        }
+        clock.advance(1000);  // the line settles before the next case
+    }
+}
+
+TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
+{
+    record({7, 3});
+    clock.advance(300);
+    const std::size_t before = sink.rounds().size();
+    drive->model().faults().silent = true;
+    ASSERT_TRUE(clock.advanceUntil([&] { return offlineCalls == 1; }, 3000));
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_EQ(sink.gaps(), 1);
+    EXPECT_EQ(sink.rounds().size(), before);
+    EXPECT_EQ(messages().size(), 1u) << "one message for the link";
+    const std::int64_t gapAt = sink.events.back().timeMs;
+
+    clock.advance(1000);  // offline: nothing is read and no more gaps
+    EXPECT_EQ(sink.events.size(), before + 1);
+
+    drive->model().faults().silent = false;
+    goOnline();
+    clock.advance(ScanIntervalMs + 100);
+    recorder->stop();
+    ASSERT_GT(sink.rounds().size(), before + 10);
+    EXPECT_GT(sink.events.back().timeMs, gapAt + 1000);
+    EXPECT_EQ(sink.gaps(), 1);
+}
+
+TEST_F(RecorderTest, StopHandsBackTheLineAndARoundUnderWayIsNotHandedOn)
+{
+    record({7, 3, 12});
+    clock.advance(13);  // two rounds and a read of the third
+    recorder->stop();
+    EXPECT_EQ(sink.rounds().size(), 2u);
+    EXPECT_EQ(link->spareReader(), nullptr);
+    const std::size_t sent = port.sent().size();
+    clock.advance(5);  // the read on its way is answered and thrown away
+    EXPECT_EQ(sink.events.size(), 2u);
+    clock.advance(3 * ScanIntervalMs);  // the plain scan: nothing to poll, nothing sent
+    EXPECT_EQ(port.sent().size(), sent);
+    EXPECT_EQ(link->passCount() > 0, true);
+
+    poll({2});
+    clock.advance(ScanIntervalMs + 30);
+    EXPECT_EQ(port.sent()[sent].bytes, readRequest(2)) << "the scan reads on after the recorder let go";
+}
+
+TEST_F(RecorderTest, WaitsWhileOfflineAndStartsWithTheLink)
+{
+    goOffline();
+    record({7});
+    clock.advance(500);
+    EXPECT_TRUE(port.sent().empty());
+    EXPECT_TRUE(sink.events.empty());
+    goOnline();
+    clock.advance(ScanIntervalMs - 1);
+    EXPECT_TRUE(sink.events.empty()) << "the link's first pass comes first";
+    clock.advance(11);
+    EXPECT_GE(sink.rounds().size(), 4u);
+    EXPECT_GE(sink.rounds().front().timeMs, 500 + ScanIntervalMs);
+}
+
+}  // namespace
+}  // namespace vantrel::test
