@@ -402,7 +402,7 @@ TEST_F(WorkAreaKeyboardTest, ArrowsActInTheFocusedControlAndNeverScrollTheWorkAr
                 if (focus() != control)
                     control->setFocus(Qt::TabFocusReason);
                 press(key);
-                EXPECT_EQ(scrollBars(), before) << "the work area scrolled on key " << QTest::toString(QKeySequence(key));
+                EXPECT_EQ(scrollBars(), before) << "the work area scrolled on key " << QKeySequence(key).toString().toStdString();
                 ASSERT_TRUE(focus() && w->isAncestorOf(focus()));
             }
         }
@@ -501,7 +501,7 @@ TEST_F(WorkAreaKeyboardTest, ReturnPressesTheFocusedButtonOfABlockWindow)
 {
     const WindowRow accelDecel{"mnuBlockAccelDecel", Opens::OnFirstValueBox};
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         auto* block = qobject_cast<BlockWindow*>(open(accelDecel));
         ASSERT_NE(block, nullptr);
         waitForValues(block);
