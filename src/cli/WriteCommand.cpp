@@ -98,11 +98,6 @@ struct WriteOutcome {
     bool counting = false;  // the file's write-all, not the save to EE
 };
 
-QString tagsNamed(const std::vector<int>& tags)
-{
-    return (tags.size() == 1 ? QStringLiteral("tag ") : QStringLiteral("tags ")) + formatTagList(tags);
-}
-
 QString skippedLine(const ModelState& s, const std::vector<int>& asked)
 {
     std::map<WriteAllSkip, int> counts;
