@@ -1,19 +1,33 @@
 // vantrel-cli compare and show on 434-tag parameter files: the median time of each command run
 // in-process (reading the files, comparing, writing the output), per output form, and of a
 // whole vantrel-cli process for each. Target: under 50 ms for compare and for show in-process.
-// Prints the figures; exits with 1 when one misses its target.
+//
+// vantrel-cli read of 434 tags against anchor-link (../shared/anchors), the bare QSerialPort loop,
+// on one paced pseudo-terminal drive: the two programs take turns, and each read-all's elapsed
+// time is taken as the drive sees it, from the first byte of the request for tag 0 to the
+// closing 0x04 received. Target: the median of read within 1.05x the anchor's median.
+// The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
+// named with --anchor-link PATH.
+//
+// Prints the figures; exits with 1 when one misses its target or cannot be measured.
+#include "AnchorRead.h"
+
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
 #include "model/ParameterFileFormat.h"
 #include "support/presets_fixture.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -75,11 +89,55 @@ bool write(const QString& path, std::vector<ParamRecord> rows)
     return true;
 }
 
+bool benchRead(const QString& anchor, const QString& dir)
+{
+    constexpr double kRatioTarget = 1.05;
+    constexpr int kRounds = 7;
+    std::printf("read of 434 tags against anchor-link on one pty drive paced at 38400 baud, %d turns each\n", kRounds);
+    if (!QFileInfo(anchor).isExecutable()) {
+        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-link PATH\n",
+                    qPrintable(anchor));
+        return false;
+    }
+    const int lastTag = static_cast<int>(test::shippedPresets().size()) - 1;
+    test::PtyDriveSimulator sim(test::shippedPresets(), true);
+    QString error;
+    if (!sim.start(&error)) {
+        std::printf("  no simulator: %s\n", qPrintable(error));
+        return false;
+    }
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
+    const QString out = dir + QStringLiteral("/drive.Qel");
+    std::vector<double> anchorMs;
+    std::vector<double> readMs;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto a = bench::measuredRead(sim, anchor, {sim.devicePath(), QString::number(lastTag)}, lastTag);
+        const auto r = bench::measuredRead(sim, cli, {QStringLiteral("--quiet"), QStringLiteral("read"), sim.devicePath(),
+                                               QStringLiteral("-o"), out}, lastTag);
+        if (!a || !r)
+            return false;
+        anchorMs.push_back(*a);
+        readMs.push_back(*r);
+    }
+    sim.stop();
+    const double wireMs = bench::wireMinimumMs(lastTag);
+    const double anchorMedian = medianMs(anchorMs);
+    const double readMedian = medianMs(readMs);
+    const double ratio = readMedian / anchorMedian;
+    std::printf("  anchor %7.1f ms   read %7.1f ms (medians; wire minimum %.1f ms)   ratio %.3f (target at most %.2f)\n",
+                anchorMedian, readMedian, wireMs, ratio, kRatioTarget);
+    return ratio <= kRatioTarget;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-link");
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-link")); at > 0 && at + 1 < arguments.size())
+        anchor = arguments[at + 1];
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.Qel"));
     const QString b = dir.filePath(QStringLiteral("b.Qel"));
@@ -110,6 +168,7 @@ int main(int argc, char* argv[])
     std::printf("  compare %7.2f ms   show %7.2f ms   --version %7.2f ms\n",
                 asProcess({QStringLiteral("compare"), a, b}, 11), asProcess({QStringLiteral("show"), b}, 11),
                 asProcess({QStringLiteral("--version")}, 11));
+    ok = benchRead(anchor, dir.path()) && ok;
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

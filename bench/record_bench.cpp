@@ -6,8 +6,8 @@
 // manual clock against a drive that answers at the line's pace and keeps no log, for an hour of
 // recording; the process's resident memory after the first minute and at the end.
 //
-// The anchor is built from its own folder with cmake into this build's anchor-record folder (its
-// source is not copied). VANTREL_ANCHORS names another anchors folder.
+// The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
+// named with --anchor-record PATH.
 // Exits with 1 when a figure misses its target or cannot be measured.
 #include "link/DriveLink.h"
 #include "record/RecordCsv.h"
@@ -20,7 +20,6 @@
 #include "model/ParameterModel.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,18 +45,6 @@ const QString kTags = QStringLiteral("107,226,228,230");
 
 // ---- Rounds a second against the anchor ---------------------------------------------------------
 
-QString anchorsDir()
-{
-    const QByteArray named = qgetenv("VANTREL_ANCHORS");
-    if (!named.isEmpty())
-        return QString::fromLocal8Bit(named);
-    for (const char* candidate : {VANTREL_SOURCE_DIR "/../shared/anchors", VANTREL_SOURCE_DIR "/../../shared/anchors"}) {
-        if (QFileInfo::exists(QString::fromUtf8(candidate) + QStringLiteral("/anchor-record/main.cpp")))
-            return QDir::cleanPath(QString::fromUtf8(candidate));
-    }
-    return {};
-}
-
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
 {
     QProcess process;
@@ -73,37 +60,22 @@ bool run(const QString& program, const QStringList& args, QByteArray* out = null
     return true;
 }
 
-// The anchor's program, built when it is missing.
-QString buildAnchor()
-{
-    const QString source = anchorsDir();
-    if (source.isEmpty()) {
-        std::printf("  anchor-record not found: set VANTREL_ANCHORS to the anchors folder\n");
-        return {};
-    }
-    const QString build = QStringLiteral(VANTREL_BINARY_DIR "/anchor-record");
-    const QString program = build + QStringLiteral("/anchor-record");
-    if (!QFileInfo::exists(program) &&
-        (!run(QStringLiteral("cmake"), {QStringLiteral("-S"), source + QStringLiteral("/anchor-record"),
-                                       QStringLiteral("-B"), build, QStringLiteral("-DCMAKE_BUILD_TYPE=Release")}) ||
-         !run(QStringLiteral("cmake"), {QStringLiteral("--build"), build})))
-        return {};
-    return program;
-}
-
 struct Rate {
     double rounds = 0;
     double seconds = 0;
     double perSecond() const { return seconds > 0 ? rounds / seconds : 0; }
 };
 
-bool benchRate()
+bool benchRate(const QString& anchor)
 {
     std::printf("Rounds a second of %s, vantrel-cli record against anchor-record, paced pty drive, %d pairs of %.0f s:\n",
                 qPrintable(kTags), Pairs, SecondsEach);
-    const QString anchor = buildAnchor();
-    if (anchor.isEmpty())
+    if (!QFileInfo(anchor).isExecutable()) {
+        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-record "
+                    "PATH\n",
+                    qPrintable(anchor));
         return false;
+    }
     PtyDriveSimulator sim(shippedPresets(), true);
     QString error;
     if (!sim.start(&error)) {
@@ -293,8 +265,12 @@ bool benchMemory()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-record");
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-record")); at > 0 && at + 1 < arguments.size())
+        anchor = arguments[at + 1];
     const bool memory = benchMemory();
     std::printf("\n");
-    const bool rate = benchRate();
+    const bool rate = benchRate(anchor);
     return memory && rate ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "compare/ui/RegisterCompare.h"
 #include "desktop/FileAssociation.h"
 #include "desktop/MakerInfo.h"
 #include "desktop/ProgramIcon.h"
@@ -23,6 +24,7 @@
 #include "model/ui/SystemPrinter.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandLine.h"
+#include "shell/DisplayPlatform.h"
 #include "shell/MainWindow.h"
 #include "shell/QtFileChooser.h"
 #include "shell/QtMessagePrompt.h"
@@ -32,11 +34,13 @@
 #include "shell/Shutdown.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
-#include "shell/WaitCursor.h"
 #include "shell/WebPage.h"
+#include "trend/ui/RegisterTrendWindow.h"
+#include "widgets/WaitCursor.h"
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -216,6 +220,18 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     registerBlockWindows(*window_, model_, help_);
     registerOperatorTools(*window_, model_, help_);
     registerWizards(*window_, model_, help_);
+    // Online the trend's tags are read by the recorder on the program's link; the clock is the
+    // window's own.
+    registerTrendWindow(*window_, model_, help_, [this] {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        TrendEnvironment environment;
+        environment.clock = [elapsed] { return static_cast<double>(elapsed->elapsed()) / 1000.0; };
+        environment.online = std::make_unique<trend::RecordedRounds>(online_.link(), environment.clock);
+        return environment;
+    });
+    registerCompareWindow(*window_, model_, &online_, help_,
+                          {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
 }
 
 Program::~Program()
@@ -291,7 +307,8 @@ void Program::showWebPage()
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
-    QApplication app(argc, argv);
+    PlatformArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     // Dialogs and the help window have no icon of their own.
     QApplication::setWindowIcon(programIcon());
     if (hooks.started)

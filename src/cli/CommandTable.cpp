@@ -28,14 +28,19 @@ const char* const kSourcesHelp =
     "Sources (A, B, SOURCE):\n"
     "  FILE        a parameter file (.Qel); write ./presets for a file named presets\n"
     "  presets     the presets the program ships (Presets.fil beside the program)\n"
-    "  port:PATH   the drive on the serial device PATH, read first\n";
+    "  port:PATH   the drive on the serial device PATH, read first\n"
+    "\n"
+    "Ports (PORT, PATH): a serial device path (/dev/ttyUSB0, a pseudo-terminal) or Com1 to\n"
+    "Com16 (/dev/ttyS0 to /dev/ttyS15), as the program's port setting takes it.\n";
 
 const char* const kExitCodesHelp =
     "Exit codes:\n"
     "  0  success (compare: no differences)\n"
     "  1  compare found differences\n"
-    "  2  usage error, or a file that cannot be read or written\n"
-    "  3  link error: the port cannot open, the drive does not answer or refuses a value\n";
+    "  2  usage error, or a file that cannot be read or written; write: tags the file or the\n"
+    "     drive lacks\n"
+    "  3  link error: the port cannot open, the drive does not answer or refuses a value;\n"
+    "     Ctrl+C stopped a read or write; write: the drive runs, the save to EE is not done\n";
 
 QString programHelp()
 {

@@ -53,7 +53,8 @@ int DriveSession::open(const QString& text)
     FilePresetSource presets(cx_.programDir);
     if (!model().InitGlobals(presets))
         return ExitCode::UsageOrFile;
-    portText_ = port->devicePath();
+    // A ComN port is named with the device it stands for.
+    portText_ = port->number() > 0 ? QStringLiteral("%1 (%2)").arg(port->text(), port->devicePath()) : port->devicePath();
     messages().setSubject(portText_);
     online_.setCommPort(*port);
     // Refused to open, no answer, no usable highest tag: the program's message has said which.

@@ -65,7 +65,7 @@ public:
     // a command that writes says so itself.
     void close();
 
-    // The port as the user named it ("Com3", "/dev/ttyUSB0"); what leads its messages.
+    // The port as its messages name it: "/dev/ttyUSB0", or "Com3 (/dev/ttyS2)".
     const QString& portText() const { return portText_; }
     ParameterModel& model() { return table_.model(); }
     ModelState& state() { return table_.state(); }

@@ -54,20 +54,10 @@ InterruptWatch::~InterruptWatch()
     ::close(pipe_[1]);
 }
 
-void InterruptWatch::interrupt()
-{
-    if (pipe_[1] >= 0)
-        onSigint(SIGINT);
-    else
-        onReadable();
-}
-
 void InterruptWatch::onReadable()
 {
     char bytes[16];
-    if (pipe_[0] >= 0) {
-        while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
-        }
+    while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
     }
     if (interrupted_)
         return;

@@ -21,11 +21,9 @@ public:
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // False when the pipe or the handler could not be set up: Ctrl+C then ends the program.
-    bool active() const { return notifier_ != nullptr; }
+    // Stays false when the pipe or the handler could not be set up: Ctrl+C then ends the
+    // program, as without the watch.
     bool interrupted() const { return interrupted_; }
-    // As a Ctrl+C would: for tests.
-    void interrupt();
 
 private:
     void onReadable();

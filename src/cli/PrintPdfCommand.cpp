@@ -5,16 +5,10 @@
 #include "cli/Commands.h"
 #include "cli/Sources.h"
 
-#include "jet/AtomicWrite.h"
-#include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "model/ui/PrintCommand.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPdfWriter>
 
 namespace vantrel::cli {
 
@@ -36,28 +30,6 @@ const char* const kPrintHelp =
     "Exit codes: 0 success, 2 usage error, or a file that cannot be read or written.\n";
 
 namespace {
-
-// The PDF document in memory: it reaches the disk only once it is complete.
-class PdfInMemory : public DocumentTarget {
-public:
-    explicit PdfInMemory(QPageSize::PageSizeId paper)
-    {
-        buffer_.open(QIODevice::WriteOnly);
-        writer_.setPageLayout(QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25),
-                                          QPageLayout::Inch));
-        writer_.setResolution(600);
-        writer_.setCreator(QStringLiteral("Vantrel"));
-    }
-    QPagedPaintDevice* device() override { return &writer_; }
-    void discardDocument() override { discarded_ = true; }
-    bool discarded() const { return discarded_; }
-    const QByteArray& bytes() const { return buffer_.data(); }
-
-private:
-    QBuffer buffer_;
-    QPdfWriter writer_{&buffer_};
-    bool discarded_ = false;
-};
 
 std::optional<QPageSize::PageSizeId> paperOf(const QString& text)
 {
@@ -102,10 +74,8 @@ int runPrint(const QStringList& args, CliContext& cx)
     SourceTable program(file, cx);
     FileSeam noWindows;
     ParameterFiles files(program.model(), noWindows, cx.programDir);
-    if (files.isPresetsFile(out)) {
-        printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    if (refusePresetsOutput(files, out, cx))
         return ExitCode::UsageOrFile;
-    }
     if (sameFile(out, file)) {
         printError(cx, QStringLiteral("Could not write '%1': it is the parameter file being printed. Choose another name.").arg(out));
         return ExitCode::UsageOrFile;
@@ -116,18 +86,9 @@ int runPrint(const QStringList& args, CliContext& cx)
     if (!files.LoadSettingsFromFile(file))
         return ExitCode::UsageOrFile;
 
-    PdfInMemory pdf(*paper);
     PrintCommand print(program.model(), nullptr);
-    if (!print.PrintData(pdf, std::nullopt) || pdf.discarded()) {
-        printError(cx, QStringLiteral("Could not write '%1': the listing could not be drawn.").arg(out));
-        return ExitCode::UsageOrFile;
-    }
-    const QByteArray& bytes = pdf.bytes();
-    const auto written = jet::writeFileAtomically(
-        std::filesystem::path(QFile::encodeName(out).toStdString()),
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
-    if (!written) {
-        printError(cx, QStringLiteral("Could not write '%1': %2.").arg(out, reasonOf(written.error(), out)));
+    if (const auto reason = print.writePdf(out, std::nullopt, 1, listingPageLayout(*paper), 600)) {
+        printError(cx, QStringLiteral("Could not write '%1': %2.").arg(out, *reason));
         return ExitCode::UsageOrFile;
     }
     return ExitCode::Success;

@@ -3,6 +3,7 @@
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
+#include "cli/Interrupt.h"
 
 #include "model/ParameterFiles.h"
 
@@ -20,14 +21,14 @@ const char* const kReadHelp =
     "\n"
     "FILE is replaced whole or not at all: a drive that stops answering during the read leaves\n"
     "it untouched, and when it cannot be written an existing file is kept as it was. It may not\n"
-    "be the program's Presets.fil.\n"
+    "be the program's Presets.fil. Ctrl+C during the read ends it without a file.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE   the parameter file to write (required)\n"
     "  --quiet             no progress on standard error\n"
     "\n"
     "Exit codes: 0 success, 2 usage error or a file that cannot be written, 3 link error: the\n"
-    "port cannot open (missing, busy, not permitted) or the drive does not answer.\n";
+    "port cannot open (missing, busy, not permitted), the drive does not answer, or Ctrl+C.\n";
 
 namespace {
 
@@ -64,20 +65,24 @@ int runRead(const QStringList& args, CliContext& cx)
         return ExitCode::UsageOrFile;
     }
 
+    // Ctrl+C ends the read without a file; once the save has begun, it finishes whole.
+    InterruptWatch interrupt;
     DriveSession drive(cx);
+    drive.setInterruptWatch(&interrupt);
     OutputFile chooser(out);
     FileSeam seam;
     seam.files = &chooser;
     ParameterFiles files(drive.model(), seam, cx.programDir);
-    // Refused before the drive is read, with print's words for it.
-    if (files.isPresetsFile(absolutePath(out))) {
-        printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    // Refused before the drive is read.
+    if (refusePresetsOutput(files, out, cx))
         return ExitCode::UsageOrFile;
-    }
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
-    if (const int code = drive.readAll(); code != ExitCode::Success)
-        return code;
+    if (const int code = drive.readAll(); code != ExitCode::Success || drive.interrupted()) {
+        if (drive.interrupted())
+            printError(cx, QStringLiteral("%1: interrupted: no file was written").arg(drive.portText()));
+        return ExitCode::Link;
+    }
 
     // Save As while online: the file holds the drive's tags. Its messages name the file.
     ModelState& s = drive.state();

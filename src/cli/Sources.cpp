@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/DriveSession.h"
 
+#include "compare/ParameterCompare.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 
@@ -75,12 +76,14 @@ SourceTable::SourceTable(QString label, CliContext& cx)
 {
 }
 
-void SourceTable::setRecords(std::vector<ParamRecord> records)
+void SourceTable::setRecords(std::vector<ParamRecord> records) { compare::setTableRecords(state_, std::move(records)); }
+
+bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx)
 {
-    state_.Presets = records;
-    state_.Params = std::move(records);
-    state_.PresetsUB = static_cast<std::int16_t>(static_cast<int>(state_.Params.size()) - 1);
-    state_.ParamsUB = state_.PresetsUB;
+    if (!files.isPresetsFile(out))
+        return false;
+    printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
+    return true;
 }
 
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)

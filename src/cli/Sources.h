@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace vantrel {
+class ParameterFiles;
+}
+
 namespace vantrel::cli {
 
 struct Command;
@@ -91,6 +95,10 @@ struct SourceLoad {
     std::unique_ptr<SourceTable> table;  // null when the source could not be read
     int exitCode = ExitCode::Success;    // UsageOrFile or Link when there is no table
 };
+
+// Refuses the program's Presets.fil as the file a command writes, saying so and naming it; true
+// when refused.
+bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx);
 
 // Reads the source; on failure the reason is already on standard error, naming the file or port.
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx);

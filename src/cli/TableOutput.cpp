@@ -1,5 +1,7 @@
 #include "cli/TableOutput.h"
 
+#include "compare/ParameterCompare.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

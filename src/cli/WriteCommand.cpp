@@ -10,7 +10,10 @@
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace vantrel::cli {
 
@@ -38,8 +41,9 @@ const char* const kWriteHelp =
     "                value was refused or the write did not finish.\n"
     "  --quiet       no progress on standard error\n"
     "\n"
-    "Ctrl+C stops the write after the value in flight and lists the tags written and those\n"
-    "not sent.\n"
+    "Ctrl+C stops the write after the value in flight. A write that does not finish lists\n"
+    "the tags the drive took and those it did not confirm (when the link fails, the value in\n"
+    "flight may have reached the drive unconfirmed).\n"
     "\n"
     "Exit codes: 0 success; 2 usage error, a file that cannot be read, or tags that FILE or\n"
     "the drive lacks; 3 link error: the port cannot open, the drive does not answer, runs,\n"
@@ -50,53 +54,13 @@ namespace {
 const QString kTagsOption = QStringLiteral("tags");
 const QString kSaveEeOption = QStringLiteral("save-ee");
 
-// The link's bulk transfers as the online file load uses them, narrowed to the tags of --tags
-// when given; notes the tags the write-all queued.
-class WriteSelection : public BulkTransfer {
-public:
-    WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only) : online_(online), only_(only) {}
-
-    void SetAllWriteFlags(std::uint8_t newState) override
-    {
-        if (newState != WriteFlagQueued || !only_) {
-            online_.SetAllWriteFlags(newState);
-            return;
-        }
-        ModelState& s = online_.model().state();
-        for (int tag : *only_) {
-            if (IsWriteAllTag(s, tag))
-                s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
-        }
-        s.WritesPending = true;
-    }
-
-    void writeAll() override
-    {
-        const ModelState& s = online_.model().state();
-        for (int tag = 0; tag <= s.ParamsUB; ++tag) {
-            if (s.Params[static_cast<std::size_t>(tag)].WriteFlag == WriteFlagQueued)
-                queued.push_back(tag);
-        }
-        started = true;
-        online_.writeAll();
-    }
-
-    std::int16_t driveHighestTag() const override { return online_.driveHighestTag(); }
-
-    std::vector<int> queued;
-    bool started = false;
-
-private:
-    OnlineController& online_;
-    const std::optional<std::vector<int>>& only_;
-};
-
-// What the drive made of the queued writes.
-struct WriteOutcome {
-    std::vector<int> written;
-    std::vector<int> refused;
-    bool counting = false;  // the file's write-all, not the save to EE
-};
+// The tags of the list above the last one a file or a drive has.
+std::vector<int> tagsAbove(const std::vector<int>& tags, int last)
+{
+    std::vector<int> above;
+    std::copy_if(tags.begin(), tags.end(), std::back_inserter(above), [last](int tag) { return tag > last; });
+    return above;
+}
 
 QString skippedLine(const ModelState& s, const std::vector<int>& asked)
 {
@@ -125,6 +89,88 @@ QString skippedLine(const ModelState& s, const std::vector<int>& asked)
     }
     return line + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(")\n");
 }
+
+// The link's bulk transfers as the online file load uses them, narrowed to the tags of --tags
+// when given; notes the tags the write-all queued.
+class WriteSelection : public BulkTransfer {
+public:
+    // asked: the tags the write is to send, those it leaves out included.
+    WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only, std::vector<int> asked)
+        : online_(online), only_(only), asked_(std::move(asked))
+    {
+    }
+
+    void SetAllWriteFlags(std::uint8_t newState) override
+    {
+        if (newState != WriteFlagQueued || !only_) {
+            online_.SetAllWriteFlags(newState);
+            return;
+        }
+        ModelState& s = online_.model().state();
+        for (int tag : *only_) {
+            if (IsWriteAllTag(s, tag))
+                s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
+        }
+        s.WritesPending = true;
+    }
+
+    void writeAll() override
+    {
+        // Taken now, while the table is bounded by the drive's highest tag: a link that fails
+        // during the write puts the bound back to the presets'.
+        const ModelState& s = online_.model().state();
+        for (int tag = 0; tag <= s.ParamsUB; ++tag) {
+            if (s.Params[static_cast<std::size_t>(tag)].WriteFlag == WriteFlagQueued)
+                queued.push_back(tag);
+        }
+        skipped = skippedLine(s, asked_);
+        started = true;
+        online_.writeAll();
+    }
+
+    std::int16_t driveHighestTag() const override { return online_.driveHighestTag(); }
+
+    std::vector<int> queued;
+    QString skipped;  // the summary's line
+    bool started = false;
+
+private:
+    OnlineController& online_;
+    const std::optional<std::vector<int>>& only_;
+    std::vector<int> asked_;
+};
+
+// What the drive made of the queued writes.
+struct WriteOutcome {
+    std::vector<int> written;
+    std::vector<int> refused;
+    bool counting = false;  // the file's write-all, not the save to EE
+
+    // The queued tags the drive neither took nor refused: never sent, or sent and unanswered.
+    std::vector<int> unconfirmed(const std::vector<int>& queued) const
+    {
+        std::set<int> settled(written.begin(), written.end());
+        settled.insert(refused.begin(), refused.end());
+        std::vector<int> rest;
+        std::copy_if(queued.begin(), queued.end(), std::back_inserter(rest), [&](int tag) { return !settled.count(tag); });
+        return rest;
+    }
+
+    // The counts, each on its line; the tags written are listed when the write did not finish.
+    QString summary(const QString& skippedLine, const std::vector<int>& unconfirmed, bool finished) const
+    {
+        QString text = QStringLiteral("written %1").arg(written.size());
+        if (!finished && !written.empty())
+            text += QStringLiteral(" (%1)").arg(formatTagList(written));
+        text += QLatin1Char('\n') + skippedLine + QStringLiteral("refused %1").arg(refused.size());
+        if (!refused.empty())
+            text += QStringLiteral(" (%1)").arg(formatTagList(refused));
+        text += QLatin1Char('\n');
+        if (!unconfirmed.empty())
+            text += QStringLiteral("not confirmed %1 (%2)\n").arg(unconfirmed.size()).arg(formatTagList(unconfirmed));
+        return text;
+    }
+};
 
 }  // namespace
 
@@ -162,12 +208,7 @@ int runWrite(const QStringList& args, CliContext& cx)
     }
     const int fileRows = static_cast<int>(file.Content->Settings.size());
     if (only) {
-        std::vector<int> lacking;
-        for (int tag : *only) {
-            if (tag >= fileRows)
-                lacking.push_back(tag);
-        }
-        if (!lacking.empty()) {
+        if (const std::vector<int> lacking = tagsAbove(*only, fileRows - 1); !lacking.empty()) {
             printError(cx, QStringLiteral("%1 has no %2 (its last tag is %3); nothing was written")
                                .arg(path, tagsNamed(lacking))
                                .arg(fileRows - 1));
@@ -175,11 +216,12 @@ int runWrite(const QStringList& args, CliContext& cx)
         }
     }
 
+    // What the hooks fill outlives the session that calls them.
+    WriteOutcome outcome;
+    QString savedNote;
     InterruptWatch interrupt;
     DriveSession drive(cx);
     drive.setInterruptWatch(&interrupt);
-    WriteOutcome outcome;
-    QString savedNote;
     OnlineHooks hooks;
     hooks.writeSettled = [&outcome](int tag, bool accepted) {
         if (outcome.counting)
@@ -190,17 +232,14 @@ int runWrite(const QStringList& args, CliContext& cx)
 
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
-    const ModelState& s = drive.state();
     if (only) {
-        std::vector<int> lacking;
-        for (int tag : *only) {
-            if (tag > s.ParamsUB)
-                lacking.push_back(tag);
-        }
-        if (!lacking.empty()) {
+        // The drive's own highest tag: a file longer than the presets extends the table online,
+        // up to it.
+        const int highest = drive.online().driveHighestTag();
+        if (const std::vector<int> lacking = tagsAbove(*only, highest); !lacking.empty()) {
             printError(cx, QStringLiteral("%1: the drive has no %2 (its highest tag is %3); nothing was written")
                                .arg(drive.portText(), tagsNamed(lacking))
-                               .arg(s.ParamsUB));
+                               .arg(highest));
             return ExitCode::UsageOrFile;
         }
     }
@@ -211,8 +250,15 @@ int runWrite(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
+    // Without --tags, the write-all sends the whole table: the file's tags, and the drive's own
+    // values of the tags a shorter file lacks, as the program sends them.
+    std::vector<int> asked = only.value_or(std::vector<int>{});
+    if (!only) {
+        for (int tag = 0; tag < std::max(fileRows, drive.state().ParamsUB + 1); ++tag)
+            asked.push_back(tag);
+    }
     // File > Open while online: the program's load, its checks and its write-all.
-    WriteSelection selection(drive.online(), only);
+    WriteSelection selection(drive.online(), only, std::move(asked));
     FileSeam seam;
     seam.link = &selection;
     ParameterFiles files(drive.model(), seam, cx.programDir);
@@ -228,33 +274,11 @@ int runWrite(const QStringList& args, CliContext& cx)
         4 * ReplyTimeoutMs);
     outcome.counting = false;
 
-    std::vector<int> asked = only.value_or(std::vector<int>{});
-    if (!only) {
-        for (int tag = 0; tag < fileRows; ++tag)
-            asked.push_back(tag);
-    }
-    std::vector<int> notSent;
-    for (int tag : selection.queued) {
-        const bool settled = std::find(outcome.written.begin(), outcome.written.end(), tag) != outcome.written.end() ||
-                             std::find(outcome.refused.begin(), outcome.refused.end(), tag) != outcome.refused.end();
-        if (!settled)
-            notSent.push_back(tag);
-    }
-    const bool finished = notSent.empty() && drive.isOnline();
+    const std::vector<int> unconfirmed = outcome.unconfirmed(selection.queued);
+    const bool finished = unconfirmed.empty() && drive.isOnline();
     if (drive.interrupted())
         printError(cx, QStringLiteral("%1: interrupted: stopped after the value in flight").arg(drive.portText()));
-
-    QString summary = QStringLiteral("written %1").arg(outcome.written.size());
-    if (!finished && !outcome.written.empty())
-        summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.written));
-    summary += QLatin1Char('\n') + skippedLine(s, asked);
-    summary += QStringLiteral("refused %1").arg(outcome.refused.size());
-    if (!outcome.refused.empty())
-        summary += QStringLiteral(" (%1)").arg(formatTagList(outcome.refused));
-    summary += QLatin1Char('\n');
-    if (!notSent.empty())
-        summary += QStringLiteral("not sent %1 (%2)\n").arg(notSent.size()).arg(formatTagList(notSent));
-    cx.io.out(summary);
+    cx.io.out(outcome.summary(selection.skipped, unconfirmed, finished));
 
     const bool complete = finished && outcome.refused.empty();
     if (saveEe) {

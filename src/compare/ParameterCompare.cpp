@@ -53,4 +53,13 @@ bool anyDifference(const std::vector<CompareRow>& rows)
     return std::any_of(rows.begin(), rows.end(), [](const CompareRow& r) { return r.differs; });
 }
 
+void setTableRecords(ModelState& state, std::vector<ParamRecord> records)
+{
+    state.Presets = records;
+    state.Params = std::move(records);
+    state.PresetsUB = static_cast<std::int16_t>(static_cast<int>(state.Params.size()) - 1);
+    state.ParamsUB = state.PresetsUB;
+}
+
+
 }  // namespace vantrel::compare

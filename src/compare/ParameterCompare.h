@@ -24,6 +24,9 @@ struct CompareRow {
     bool missingOnA = false;
     bool missingOnB = false;
     bool differs = false;  // the raw values differ, or one side lacks the tag
+    // Whether B's value can be written into the program, and if not why (CompareSession).
+    bool applicable = false;
+    QString reason;
 };
 
 enum class CompareRows { Differing, All };
@@ -41,5 +44,9 @@ bool anyDifference(const std::vector<CompareRow>& rows);
 // attributes, and for a parameter number (a link or any tag choice) the target as the value
 // editor lists it, "239 Run/Stop".
 QString ShownValueText(const ParameterModel& model, int tag, std::int32_t value);
+
+// The table holds exactly these records, as the program's table holds a file's rows once the
+// file is open: its own limits, attributes, names and values.
+void setTableRecords(ModelState& state, std::vector<ParamRecord> records);
 
 }  // namespace vantrel::compare

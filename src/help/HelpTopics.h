@@ -47,7 +47,9 @@ inline constexpr char Custom[] = "Custom.htm";
 inline constexpr char WinderSpeedCalculator[] = "Winder Speed Calculator.htm";
 
 // Tools.
+inline constexpr char Compare[] = "Compare.htm";
 inline constexpr char IOSimulator[] = "IO Simulator.htm";
+inline constexpr char Trend[] = "Trend.htm";
 inline constexpr char VirtualOperator[] = "Virtual Operator.htm";
 inline constexpr char VirtualOperatorSetup[] = "Virtual Operator Setup.htm";
 

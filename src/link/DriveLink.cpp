@@ -22,17 +22,17 @@ QString decimal(long long n)
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
-QString writeErrorText(int tag, const ParamRecord& record)
-{
-    return QStringLiteral("Could not write value of ") + decimal(record.Value) + QStringLiteral(" to (") + decimal(tag) +
-           QStringLiteral(") ") + record.Name;
-}
-
 std::uint8_t byteAt(const QByteArray& bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
 
 constexpr int kNoSequenceLimit = 1 << 30;
 
 }  // namespace
+
+QString writeErrorText(int tag, const ParamRecord& record)
+{
+    return QStringLiteral("Could not write value of ") + decimal(record.Value) + QStringLiteral(" to (") + decimal(tag) +
+           QStringLiteral(") ") + record.Name;
+}
 
 DriveLink::DriveLink(ParameterModel& model, SerialPort& port, DriveLinkTimers timers, DriveLinkEvents events)
     : model_(model), port_(port), timers_(timers), events_(std::move(events))

@@ -63,6 +63,10 @@ struct LinkErrorCounters {
     friend bool operator==(const LinkErrorCounters&, const LinkErrorCounters&) = default;
 };
 
+// The drive's refusal of a write as the link reports it: the value the record holds (the one sent)
+// and the tag with its name.
+QString writeErrorText(int tag, const ParamRecord& record);
+
 struct DriveLinkTimers {
     OneShotTimer& scan;   // starts a pass, 300 ms after the last one ended
     OneShotTimer& reply;  // watches the request in flight

@@ -278,12 +278,13 @@ void OnlineController::mnuToolsReInitDrive(int index)
     link_->setPendingDriveCommand(static_cast<std::uint8_t>(index));
 }
 
-void OnlineController::showProgress(TransferMode mode)
+bool OnlineController::showProgress(TransferMode mode)
 {
     TransferMonitor monitor(*this, mode);
     if (hooks_.progress)
         hooks_.progress->showTransfer(monitor);
     monitor.close();
+    return monitor.completed();
 }
 
 void OnlineController::onPropertiesReceived()

@@ -57,6 +57,7 @@ public:
     ParameterModel& model() { return model_; }
     DriveLink& link() { return *link_; }
     const DriveLink& link() const { return *link_; }
+    const OnlineHooks& hooks() const { return hooks_; }
     void setHooks(OnlineHooks hooks) { hooks_ = std::move(hooks); }
 
     // The port the next GoOnLine opens. It can change only while offline.
@@ -93,8 +94,8 @@ public:
     void mnuToolsReInitDrive(int index);  // 1 re-initialise, 2 reset
 
     // The progress window over a read-all (the counts already raised) or a write-all (the writes
-    // already queued); returns when it has closed.
-    void showProgress(TransferMode mode);
+    // already queued); returns when it has closed, true when the transfer ran to its end.
+    bool showProgress(TransferMode mode);
 
     // The online file load's side.
     void writeAll() override { showProgress(TransferMode::WriteAll); }

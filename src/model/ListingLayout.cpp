@@ -175,8 +175,9 @@ private:
     void headings()
     {
         pen_.font = kUnderlined;
-        const QString texts[] = {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), QStringLiteral("Preset"),
-                                 QStringLiteral("Value")};
+        const QStringList texts = in_.headings.size() == 4 ? in_.headings
+                                                           : QStringList{QStringLiteral("Tag"), QStringLiteral("Parameter Name"),
+                                                                         QStringLiteral("Preset"), QStringLiteral("Value")};
         for (int k = 0; k < 4; ++k) {
             pen_.x = frame_.columns[k];
             pen_.print(texts[k]);
@@ -193,6 +194,11 @@ private:
             pen_.print(row[k]);
         }
         pen_.endLine();
+        if (row.size() > 4 && !row[4].isEmpty()) {
+            pen_.x = frame_.columns[1];
+            pen_.print(row[4]);
+            pen_.endLine();
+        }
     }
 
     const ListingInput& in_;

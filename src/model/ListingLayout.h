@@ -51,7 +51,10 @@ struct ListingPaper {
 };
 
 struct ListingInput {
-    std::vector<QStringList> rows;  // each row its column texts: tag, name, preset, value
+    // Each row its column texts: tag, name, preset, value. A fifth text, where there is one, is a
+    // note on the row and goes on the line under it, from the name's column.
+    std::vector<QStringList> rows;
+    QStringList headings;  // the four column headings; empty for "Tag", "Parameter Name", "Preset", "Value"
     QString notes;
     QString versionText;  // "Vantrel Version: 1.0.0"
     QString dateText;

@@ -20,6 +20,8 @@ public:
     // The window's rows as shown, each row its column texts, in the displayed order; nothing
     // when that window is not the current child window.
     virtual std::optional<ListingRowList> shownParameterRows() const = 0;
+    // The headings over the rows; nothing for the listing's own (tag, name, preset, value).
+    virtual QStringList shownHeadings() const { return {}; }
 };
 
 // One row per tag from 0 to ParamsUB: the tag, the name, the preset and the value as shown.

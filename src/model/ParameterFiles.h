@@ -29,6 +29,9 @@ public:
     // programDir is the folder of the program, where Presets.fil lies.
     ParameterFiles(ParameterModel& model, FileSeam& seam, QString programDir);
 
+    // Where the open and save dialogs start: beside the current file, else the program's folder
+    // (a save from an installed program: the user's documents).
+    FileDialogSetup dialogSetup(bool forSave) const;
     QString presetsPath() const { return programDir_ + QStringLiteral("/Presets.fil"); }
 
     // Loads a parameter file into the table; false, after the message, when it cannot be read.
@@ -52,7 +55,6 @@ public:
     void setDirectoryWritableCheck(std::function<bool(const QString&)> check) { isWritableDir_ = std::move(check); }
 
 private:
-    FileDialogSetup dialogSetup(bool forSave) const;
     // The question to ask before saving text a parameter file cannot store; nullopt when all of
     // the notes and of the names of the first rows can be stored.
     std::optional<QString> unstorableTextQuestion(const QString& notes, std::size_t rows) const;

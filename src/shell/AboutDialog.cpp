@@ -5,7 +5,7 @@
 #include "desktop/ProgramIcon.h"
 #include "desktop/SystemInfoLauncher.h"
 #include "model/ParameterModel.h"
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "shell/FormColorSettings.h"
 
 #include "model/ui/ColorRefQt.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/Twips.h"
 
 #include <QColorDialog>
 #include <QLabel>
@@ -85,30 +85,33 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
     // The design gives each caption a label ending 105 twips before its swatch, drawn for a
     // font that is not the one here: a caption wider than its label takes the room it needs to
     // the left, and when the widest one would come nearer than 120 twips to the left edge,
-    // swatches, buttons and window move right by the difference.
+    // swatches, buttons and window move right by the difference. A caption taller than the
+    // design's 360 twips between rows moves the rows apart, as far as its font needs.
     std::array<QLabel*, ColorSettingsPresenter::kSwatchCount> labels{};
     int widest = 0;
+    int rowPitch = pixelsFromTwips(360);
     for (int i = 0; i < ColorSettingsPresenter::kSwatchCount; ++i) {
         auto* label = new QLabel(QString::fromLatin1(kRows[i].label), this);
         label->setObjectName(QStringLiteral("LabelTypes(%1)").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->ensurePolished();  // measured in the font it will show, a desktop's label font included
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()));
+        rowPitch = std::max(rowPitch, label->fontMetrics().height());
         labels[static_cast<std::size_t>(i)] = label;
     }
     const int labelsEnd = pixelsFromTwips(2295);
     const int shift = std::max(0, pixelsFromTwips(120) + widest - labelsEnd);
-    setFixedSize(pixelsFromTwips(4380) + shift, pixelsFromTwips(2550));
 
+    int lowest = 0;
     for (int i = 0; i < ColorSettingsPresenter::kSwatchCount; ++i) {
-        const int top = 360 + 360 * i;
         QLabel* label = labels[static_cast<std::size_t>(i)];
-        const QRect swatchPlace = twips(2400, top, 255, 255).translated(shift, 0);
-        // Centred on its swatch, as high as the font needs: rows are 360 twips apart.
+        const QRect swatchPlace = twips(2400, 360, 255, 255).translated(shift, rowPitch * i);
+        // Centred on its swatch, as high as the font needs.
         const QFontMetrics fm = label->fontMetrics();
         const int width = std::max(pixelsFromTwips(kRows[i].width), fm.horizontalAdvance(label->text()));
         const int height = std::max(pixelsFromTwips(255), fm.height());
         label->setGeometry(labelsEnd + shift - width, swatchPlace.center().y() - (height - 1) / 2, width, height);
+        lowest = std::max(lowest, label->geometry().bottom());
 
         // The swatch is its own click target, with room around it for its focus mark.
         auto* swatch = new Swatch(this);
@@ -119,6 +122,7 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
             showSwatches();
         });
         swatches_[static_cast<std::size_t>(i)] = swatch;
+        lowest = std::max(lowest, swatch->geometry().bottom());
     }
 
     auto button = [this, shift](const char* name, const char* caption, int top, const char* tip) {
@@ -135,6 +139,13 @@ FormColorSettings::FormColorSettings(ModelState& state, QWidget* parent, ShowHel
     QPushButton* defaults = button("CommandDefault", "&Default", 1560, "Set Colors to Default");
     QPushButton* helpButton = button("CommandHelp", "Help", 2040, nullptr);
     ok->setDefault(true);
+    // The window keeps the design's margin below the buttons, or below the rows where a tall
+    // font takes those lower.
+    const int designHeight = pixelsFromTwips(2550);
+    const int margin = designHeight - 1 - helpButton->geometry().bottom();
+    fitButtonHeights({ok, cancel, apply_, defaults, helpButton});
+    lowest = std::max(lowest, helpButton->geometry().bottom());
+    setFixedSize(pixelsFromTwips(4380) + shift, std::max(designHeight, lowest + 1 + margin));
 
     connect(ok, &QPushButton::clicked, this, [this] {
         presenter_.apply();

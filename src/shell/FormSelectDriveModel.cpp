@@ -1,9 +1,9 @@
 #include "shell/FormSelectDriveModel.h"
 
 #include "model/ParameterModel.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -39,7 +39,6 @@ FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* paren
     const QRect design = twips(840, 120, 2775, 315);
     const int listWidth = std::max(design.width(), combo_->sizeHint().width());
     const int width = std::max(pixelsFromTwips(4470), listWidth + 2 * pixelsFromTwips(120));
-    setFixedSize(width, pixelsFromTwips(1140));
     combo_->setGeometry(design.center().x() - listWidth / 2 + (width - pixelsFromTwips(4470)) / 2, design.top(),
                         listWidth, design.height());
 
@@ -52,6 +51,7 @@ FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* paren
     QPushButton* ok = button("CommandOK", "OK", 120);
     QPushButton* cancel = button("CommandCancel", "Cancel", 1560);
     QPushButton* helpButton = button("CommandHelp", "Help", 3000);
+    setFixedSize(width, pixelsFromTwips(1140) + fitButtonHeights({ok, cancel, helpButton}));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &FormSelectDriveModel::commandOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,5 @@
 #include "shell/MainWindow.h"
-#include "shell/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "desktop/ProgramIcon.h"
 #include "model/DateTimeText.h"
@@ -11,6 +11,7 @@
 #include "shell/MdiArrange.h"
 #include "shell/Settings.h"
 #include "shell/WorkArea.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -132,6 +133,7 @@ const MenuRow kMenuTree[] = {
     {1, "mnuToolsSelectModel", "&Select Drive Model..."},
     {1, "mnuListParameters(0)", "List &All Parameters", nullptr, "FormViewParameters"},
     {1, "mnuListParameters(1)", "List Parameters &Changed from Defaults...", nullptr, "FormViewParameters"},
+    {1, "mnuToolsCompare", "Co&mpare...", nullptr, "FormCompare"},
     {1, "mnuToolsSeparator", "-"},
     {1, "mnuToolsReInitDrive(1)", "Re-&Initialize Drive", nullptr, kCommand},
     {1, "mnuToolsReInitDrive(2)", "&Reset Drive", nullptr, kCommand},
@@ -140,6 +142,7 @@ const MenuRow kMenuTree[] = {
     {1, "mnuToolsSeparator2", "-"},
     {1, "mnuToolsIOSimulator", "I/O Simulator", nullptr, "FormIOSimulator"},
     {1, "mnuToolsVirtualOperator", "Virtual Operator", nullptr, "FormVirtualOperator"},
+    {1, "mnuToolsTrend", "&Trend...", nullptr, "FormTrend"},
     {0, "mnuTutorels", "&Tutorels"},
     {1, "mnuTutorelsBasic", "&Basic Setup...", nullptr, "FormWizardBasic"},
     {1, "mnuTutorelIO", "&Inputs/Outputs...", nullptr, "FormWizardIO"},
@@ -465,6 +468,7 @@ void MainWindow::emulationTick()
     panels_[2]->setText(ModelName(model_->record(TagDriveModel).Value));
     if (!online && emulationHook_)
         emulationHook_();
+    emit emulationTicked(online);
 }
 
 void MainWindow::setApplicationTitle(const QString& title)
@@ -588,7 +592,8 @@ void MainWindow::connectHandlers()
         {"mnuBlockSetpointS", "FormSetpoints"},       {"mnuBlockSetpointSum", "FormSetpointSum"},
         {"mnuBlockStartStopLogic", "FormStartStopLogic"}, {"mnuBlockVloop", "FormVelocityLoop"},
         {"mnuBlockZeroSpeed", "FormZeroSpeedLogic"},  {"mnuBlockCustom", "FormCustom"},
-        {"mnuToolsIOSimulator", "FormIOSimulator"},
+        {"mnuToolsIOSimulator", "FormIOSimulator"},     {"mnuToolsCompare", "FormCompare"},
+        {"mnuToolsTrend", "FormTrend"},
     };
     for (const auto& [entry, form] : singles)
         on(QString::fromLatin1(entry), [this, form = QString::fromLatin1(form)] { openSingle(form); });

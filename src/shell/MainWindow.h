@@ -93,6 +93,10 @@ public:
     void tutorelIO();
     void toolsVirtualOperator();
 
+signals:
+    // At the end of every tick, online or not, after the emulation ran offline.
+    void emulationTicked(bool online);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,6 @@
 #include "shell/QtMessagePrompt.h"
 
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QApplication>
 #include <QMessageBox>

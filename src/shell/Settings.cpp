@@ -21,16 +21,6 @@ const char* const kColorKeys[] = {"ReadWrite", "ICR-RW", "ICR-RO", "ReadOnly", "
 
 }  // namespace
 
-int pixelsFromTwips(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-int twipsFromPixels(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
-
 std::optional<double> settingsNumber(const QString& text)
 {
     const std::optional<long double> value = NumericTextValue(text);

@@ -16,11 +16,6 @@ class QSettings;
 
 namespace vantrel {
 
-// Stored window placement is in twips; the screen works in pixels, 15 twips each.
-inline constexpr int kTwipsPerPixel = 15;
-int pixelsFromTwips(double twips);  // rounded to the nearest pixel
-int twipsFromPixels(int pixels);
-
 // The text conversions of the store, on the program's own number grammar. A text that does not
 // convert gives nothing, and the caller uses the key's default.
 std::optional<double> settingsNumber(const QString& text);         // may have a fraction

@@ -3,6 +3,7 @@
 #include "link/OnlineController.h"
 #include "model/ParameterModel.h"
 #include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <cstddef>
 

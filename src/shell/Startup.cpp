@@ -2,7 +2,7 @@
 
 #include "link/CommPort.h"
 #include "model/ParameterModel.h"
-#include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <cstddef>
 

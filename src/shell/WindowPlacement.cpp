@@ -1,6 +1,6 @@
 #include "shell/WindowPlacement.h"
 
-#include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <algorithm>
 

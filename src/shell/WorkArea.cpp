@@ -1,6 +1,6 @@
 #include "shell/WorkArea.h"
 
-#include "shell/FocusedButton.h"
+#include "widgets/FocusedButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

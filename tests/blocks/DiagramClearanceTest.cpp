@@ -7,9 +7,9 @@
 #include "blocks/windows/BlockWindows.h"
 #include "blocks/windows/RowLayout.h"
 #include "model/ModelFixture.h"
-#include "shell/Settings.h"
 #include "support/LargerDesktopFont.h"
 #include "support/presets_fixture.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QImage>

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vantrel::test {
 namespace {
 
@@ -50,6 +52,27 @@ TEST(CliTagListTest, ParsesTagsAndRangesAndNamesWhatIsWrong)
     }
 }
 
+TEST(CliTagListTest, WritesTagsAsTheListReadsThem)
+{
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{}, ""},
+        {{7}, "7"},
+        {{101, 230, 231, 232, 233, 305}, "101,230-233,305"},
+        {{233, 5, 232, 4, 5, 6}, "4-6,232-233"},  // sorted, each tag once
+        {{0, 2, 4}, "0,2,4"},
+    };
+    for (const auto& [tags, text] : cases) {
+        EXPECT_EQ(cli::formatTagList(tags), QString::fromUtf8(text)) << text;
+        if (!tags.empty()) {
+            std::vector<int> sorted = cli::parseTagList(QString::fromUtf8(text)).tags;
+            std::vector<int> expected = tags;
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            EXPECT_EQ(sorted, expected) << text;
+        }
+    }
+}
+
 TEST(CliFormatTest, KnowsTheThreeFormatsOnly)
 {
     EXPECT_EQ(cli::parseFormat(QStringLiteral("text")), cli::OutputFormat::Text);
@@ -82,11 +105,11 @@ TEST(CliSourceTest, PresetsPortOrFile)
     }
 }
 
-TEST(CliSourceTest, ADriveCannotBeReadWithoutTheLinkCommands)
+TEST(CliSourceTest, ADriveOnAPortThatDoesNotExistIsALinkError)
 {
-    const CliRun run = runCliInProcess({QStringLiteral("show"), QStringLiteral("port:/dev/ttyUSB7")});
+    const CliRun run = runCliInProcess({QStringLiteral("show"), QStringLiteral("port:/dev/vantrel-no-such-port")});
     EXPECT_EQ(run.exitCode, cli::ExitCode::Link);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("/dev/ttyUSB7"))) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: /dev/vantrel-no-such-port: No such file or directory\n"));
     EXPECT_TRUE(run.out.isEmpty());
 }
 

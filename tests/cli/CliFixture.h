@@ -5,8 +5,12 @@
 #include "cli/CommandTable.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace vantrel::test {
 
@@ -36,6 +40,41 @@ inline CliRun runCliInProcess(const QStringList& args, const QString& programDir
     cli::CliContext cx{io, programDir, false, std::move(readDrive)};
     const int code = cli::runCli(args, cx);
     return {code, io.outText, io.errText};
+}
+
+// Starts vantrel-cli as a script on a machine without a display starts it: a process of its
+// own, no display variables, no platform chosen. runAs: a program and its arguments that start
+// vantrel-cli in their turn (setpriv, to run it as another user).
+inline void startCliProcess(QProcess& process, const QStringList& args, const QString& workingDirectory = {},
+                            QStringList runAs = {})
+{
+    process.setWorkingDirectory(workingDirectory);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
+    if (runAs.isEmpty()) {
+        process.start(cli, args);
+    } else {
+        const QString program = runAs.takeFirst();
+        process.start(program, runAs + QStringList{cli} + args);
+    }
+}
+
+inline CliRun finishCliProcess(QProcess& process)
+{
+    EXPECT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline CliRun runCliProcess(const QStringList& args, const QString& workingDirectory = {})
+{
+    QProcess process;
+    startCliProcess(process, args, workingDirectory);
+    return finishCliProcess(process);
 }
 
 }  // namespace vantrel::test

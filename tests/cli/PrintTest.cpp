@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -104,56 +102,35 @@ TEST_F(CliPrintTest, A4PagesAndAnOldPdfReplacedWhole)
 // ---------------------------------------------------------------------------------------------
 // The executable, as a script starts it on a machine without a display
 
-struct ProcessRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProcessRun runExecutable(const QStringList& args, const QString& workingDirectory = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"), args);
-    EXPECT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 TEST_F(CliPrintTest, TheExecutableRunsWithoutADisplay)
 {
     // Both paths as a script in the files' folder names them.
-    const ProcessRun print = runExecutable({QStringLiteral("print"), QFileInfo(files.different).fileName(),
+    const CliRun print = runCliProcess({QStringLiteral("print"), QFileInfo(files.different).fileName(),
                                             QStringLiteral("--pdf"), QFileInfo(pdf).fileName()},
                                            files.dir.path());
     EXPECT_EQ(print.exitCode, Success) << print.err.toStdString();
     EXPECT_TRUE(print.err.isEmpty()) << print.err.toStdString();  // not even Qt's own notes
     EXPECT_EQ(withoutPrintTime(pdfPages(pdf)), withoutPrintTime(programListing(files.different)));
 
-    const ProcessRun compare = runExecutable(
+    const CliRun compare = runCliProcess(
         {QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(compare.exitCode, Differences) << compare.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(compare.out.toUtf8()).array().size(), 9);
 
-    const ProcessRun same = runExecutable({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("presets"), files.reference});
+    const CliRun same = runCliProcess({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("presets"), files.reference});
     EXPECT_EQ(same.exitCode, Success) << same.err.toStdString();
 
-    const ProcessRun show = runExecutable({QStringLiteral("show"), files.damaged});
+    const CliRun show = runCliProcess({QStringLiteral("show"), files.damaged});
     EXPECT_EQ(show.exitCode, UsageOrFile);
     EXPECT_TRUE(show.out.isEmpty());
     EXPECT_TRUE(show.err.startsWith(QStringLiteral("vantrel-cli: Could not read '") + files.damaged + QStringLiteral("': ")))
         << show.err.toStdString();
 
-    const ProcessRun version = runExecutable({QStringLiteral("--version")});
+    const CliRun version = runCliProcess({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, Success);
     EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0\n"));
 
-    const ProcessRun unknown = runExecutable({QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--colour")});
+    const CliRun unknown = runCliProcess({QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--colour")});
     EXPECT_EQ(unknown.exitCode, UsageOrFile);
     EXPECT_TRUE(unknown.out.isEmpty());
     EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("vantrel-cli: Unknown option 'colour'.\n"))) << unknown.err.toStdString();

@@ -6,6 +6,7 @@
 #include "model/ParameterModel.h"
 #include "shell/MainWindow.h"
 #include "support/ScrollBarParts.h"
+#include "support/ModalAnswers.h"
 #include "support/TempHome.h"
 
 #include <QAbstractButton>
@@ -59,9 +60,7 @@ void setUpSignalB(QWidget* dialog)
 TEST(OperatorProgram, TheUpArrowAndAClickAboveTheThumbRaiseTheDestination)
 {
     TemporaryHome home;
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=5\nShow Tips at Startup=False\n";
+    home.writeSettings("[Options]\nCommPort=5\nShow Tips at Startup=False\n");
     const std::string program = (executableDir() / "operator_program_tests").string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     int argc = 1;
@@ -75,14 +74,9 @@ TEST(OperatorProgram, TheUpArrowAndAClickAboveTheThumbRaiseTheDestination)
     hooks.started = [&] {
         // The modal windows, answered as they come: the mode dialog Offline, the unassign
         // question Yes, "Save changes?" at the exit No, and the setup dialog filled in.
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode1"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        answerModalWindows([&](QWidget& window) {
+            QWidget* modal = &window;
+            if (chooseCommMode(window, false)) {
             } else if (modal->objectName() == QLatin1String("FormVirtualOperatorSetup") && !setupShown) {
                 setupShown = true;
                 setUpSignalB(modal);
@@ -92,7 +86,6 @@ TEST(OperatorProgram, TheUpArrowAndAClickAboveTheThumbRaiseTheDestination)
                 box->button(unassign ? QMessageBox::Yes : QMessageBox::No)->click();
             }
         });
-        answer->start(20);
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {

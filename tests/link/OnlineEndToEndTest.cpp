@@ -60,13 +60,7 @@ public:
 // The shipped table as a drive of model 3 (107 A) holds it, with some values apart from the presets.
 std::vector<ParamRecord> driveImage()
 {
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, 3);
-    std::vector<ParamRecord> image = drive.Params;
+    std::vector<ParamRecord> image = shippedDriveImage(3);
     image[40].Value = 1234;     // Analog Input 3 0% Calibration
     image[58].Value = 37;       // Analog Input 1 Filtering, 0.37 s
     image[100].Value = -11100;  // Negative Current Limit, -111.00 %

@@ -404,6 +404,34 @@ TEST(ListingLayoutTest, ARowEndingExactlyOnTheLimitStaysOnItsPageWithoutABreak)
 // ---------------------------------------------------------------------------------------------
 // Rows
 
+// A window that prints other columns (Compare) names them; a row's fifth text goes on the line
+// under it, from the name's column, and the next row follows below that.
+TEST(ListingLayoutTest, OwnHeadingsAndANoteUnderItsRow)
+{
+    ListingInput in = letterInput();
+    in.headings = {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), QStringLiteral("Program"),
+                   QStringLiteral("site.prm")};
+    in.rows = {{QStringLiteral("40"), QStringLiteral("Analog Input 3 0% Calibration"), QStringLiteral("0"),
+                QStringLiteral("5000"), QStringLiteral("outside this model's limits (0 to 4095)")},
+               {QStringLiteral("100"), QStringLiteral("Negative Current Limit"), QStringLiteral("-150.00 %"),
+                QStringLiteral("-100.00 %"), QString()},
+               {QStringLiteral("428"), QStringLiteral("Timer Value"), QStringLiteral("0.0 Sec"),
+                QStringLiteral("12.5 Sec"), QString()}};
+    const std::vector<DrawOp> ops = layout(in);
+    EXPECT_EQ(findText(ops, QStringLiteral("Preset")), nullptr);
+    const DrawOp* second = findText(ops, QStringLiteral("site.prm"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->font.underline);
+    const DrawOp* name = findText(ops, QStringLiteral("Analog Input 3 0% Calibration"));
+    const DrawOp* note = findText(ops, QStringLiteral("outside this model's limits (0 to 4095)"));
+    const DrawOp* next = findText(ops, QStringLiteral("100"));
+    ASSERT_TRUE(name && note && next);
+    EXPECT_NEAR(note->x, name->x, kEps);
+    EXPECT_NEAR(note->y, name->y + kBodyLine, kEps);
+    EXPECT_NEAR(next->y, note->y + kBodyLine, kEps);
+    EXPECT_NEAR(findText(ops, QStringLiteral("428"))->y, next->y + kBodyLine, kEps);
+}
+
 TEST(ListingRowsTest, TableRowsStopAtParamsUbWithFormattedPresetAndValue)
 {
     ModelFixture f;

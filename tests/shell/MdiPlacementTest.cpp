@@ -7,10 +7,10 @@
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
 #include "shell/MainWindow.h"
-#include "shell/Settings.h"
 #include "support/RecordingHelp.h"
 #include "support/ScrollBarParts.h"
 #include "support/presets_fixture.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QApplication>

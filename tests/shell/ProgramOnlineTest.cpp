@@ -6,12 +6,15 @@
 // the drive's image.
 #include "app/Program.h"
 
+#include "compare/ui/FormCompare.h"
 #include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
 #include "model/DriveModelList.h"
+#include "model/ParameterFileFormat.h"
 #include "model/StringTables.h"
 #include "shell/MainWindow.h"
 #include "support/FakeSeam.h"
+#include "support/ModalAnswers.h"
 #include "support/TempHome.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -23,10 +26,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -48,13 +54,7 @@ std::filesystem::path executableDir() { return std::filesystem::read_symlink("/p
 // 259 followed by 512, two values whose replies still pass the check when read one byte off.
 std::vector<ParamRecord> driveImage()
 {
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, kDriveModelCode);
-    std::vector<ParamRecord> image = drive.Params;
+    std::vector<ParamRecord> image = shippedDriveImage(kDriveModelCode);
     image[40].Value = 1234;
     image[50].Value = 259;
     image[51].Value = 512;
@@ -68,9 +68,7 @@ std::vector<ParamRecord> driveImage()
 // The settings name the simulator's device as the port and turn the start-up tips off.
 void storePortOf(const TemporaryHome& home, const PtyDriveSimulator& sim)
 {
-    const std::filesystem::path store = home.config() / "Vantrel" / "Vantrel.ini";
-    std::filesystem::create_directories(store.parent_path());
-    std::ofstream(store) << "[Options]\nCommPort=" << sim.devicePath().toStdString() << "\nShow Tips at Startup=False\n";
+    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
 }
 
 int runThisProgram(const ProgramHooks& hooks)
@@ -126,15 +124,9 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
 
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&, answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                const char* option = path == Path::StartUp ? "OptionSerialCommMode0" : "OptionSerialCommMode1";
-                modal->findChild<QRadioButton*>(QLatin1String(option))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+        answerModalWindows([&](QWidget& window) {
+            QWidget* modal = &window;
+            if (chooseCommMode(window, path == Path::StartUp)) {
             } else if (modal->objectName() == QLatin1String("FormProgressBar")) {
                 if (!outcome.progressSeen) {
                     outcome.progressSeen = true;
@@ -148,18 +140,12 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
                         dialog->findChild<QAbstractButton*>(QStringLiteral("CommandCancel"))->click();
                     });
                 }
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                outcome.messages.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+            } else {
                 // "Write current parameter settings to drive?" and "Save changes?" are answered
                 // No; anything else with its default.
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
+                answerMessageNo(window, outcome.messages);
             }
-            (void)answer;
         });
-        answer->start(20);
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
@@ -288,23 +274,7 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     std::vector<QString>* log = &outcome.messages;
     ProgramHooks hooks;
     hooks.started = [&] {
-        auto* answer = new QTimer(qApp);
-        QObject::connect(answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == QLatin1String("FormSelectCommMode")) {
-                modal->findChild<QRadioButton*>(QStringLiteral("OptionSerialCommMode0"))->click();
-                modal->findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                log->push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-                else
-                    box->defaultButton() ? box->defaultButton()->click() : box->reject();
-            }
-        });
-        answer->start(20);
+        answerModalWindows([&](QWidget& modal) { chooseCommMode(modal, true) || answerMessageNo(modal, *log); });
     };
     hooks.ready = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
@@ -407,6 +377,109 @@ INSTANTIATE_TEST_SUITE_P(
                                {QStringLiteral("Write Error: Could not write value of 1 to (406) Save Parameters"),
                                 QStringLiteral("Vantrel: Changes in Drive not saved!")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// Compare against a file with three differences while online, check the three rows, the drive
+// starts running, Apply: the drive takes the two values it may, the third (ICR) stays listed with
+// the reason; everything by the window's own controls, the file dialog answered as a user does.
+struct CompareOutcome {
+    std::vector<std::pair<int, std::int32_t>> writes;  // what the drive received during Apply
+    std::set<int> checkable;                           // rows with a check box before Apply
+    QStringList rowsAfter;                              // "tag: reason" of the rows shown after Apply
+    std::vector<int> progressCaptions;                  // progress windows seen (count only)
+    std::vector<QString> messages;
+};
+
+constexpr int kIcrTag = 33;  // Analog Input 1 Type
+
+CompareOutcome runCompareApply()
+{
+    TemporaryHome home;
+    std::vector<ParamRecord> image = driveImage();
+    image[TagDriveState].Value = 0;  // stopped while the rows are checked
+    PtyDriveSimulator sim(image, true);
+    QString error;
+    EXPECT_TRUE(sim.start(&error)) << error.toStdString();
+    storePortOf(home, sim);
+
+    // The file: the drive's image with three values of its own.
+    std::vector<ParamRecord> rows = image;
+    rows[100].Value = -10000;
+    rows[428].Value = 125;
+    rows[kIcrTag].Value = image[kIcrTag].Value == 0 ? 1 : 0;
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    const QString file = QString::fromStdString((home.config() / "site.prm").string());
+    EXPECT_FALSE(writeParameterFile(file, content));
+
+    CompareOutcome outcome;
+    ProgramHooks hooks;
+    hooks.started = [&] {
+        answerModalWindows([&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept();  // Open, as the button does
+                return;
+            }
+            chooseCommMode(modal, true) || answerMessageNo(modal, outcome.messages);
+        });
+    };
+    hooks.ready = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            window.action(QStringLiteral("mnuToolsCompare"))->trigger();
+            compare::FormCompare* form = nullptr;
+            EventLoopWaiter().waitUntil(
+                [&] {
+                    form = window.findChild<compare::FormCompare*>();
+                    return form && form->list()->topLevelItemCount() == 3 && !QApplication::activeModalWidget();
+                },
+                20000);
+            if (!form) {
+                ADD_FAILURE() << "no Compare window";
+                window.close();
+                return;
+            }
+            for (int i = 0; i < form->list()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = form->list()->topLevelItem(i);
+                if (item->flags() & Qt::ItemIsUserCheckable) {
+                    outcome.checkable.insert(item->text(0).toInt());
+                    // Space on the row, as the keyboard checks it.
+                    form->list()->setCurrentItem(item);
+                    QTest::keyClick(form->list(), Qt::Key_Space);
+                }
+            }
+            // The drive starts; the program sees it at its next poll of the drive state.
+            sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 1); });
+            EventLoopWaiter().waitUntil(
+                [&] { return window.parameterModel()->record(TagDriveState).Value == 1; }, 5000);
+            std::size_t before = 0;
+            sim.withModel([&](DriveModel& m) { before = m.writes().size(); });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CommandApply")), Qt::LeftButton);
+            sim.withModel([&](DriveModel& m) {
+                for (std::size_t i = before; i < m.writes().size(); ++i)
+                    outcome.writes.emplace_back(m.writes()[i].tag, m.writes()[i].value);
+            });
+            for (int i = 0; i < form->list()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = form->list()->topLevelItem(i);
+                outcome.rowsAfter << item->text(0) + QStringLiteral(": ") + item->text(4);
+            }
+            window.close();
+        });
+    };
+    EXPECT_EQ(runThisProgram(hooks), 0);
+    sim.stop();
+    return outcome;
+}
+
+TEST(ProgramCompare, ApplyOnTheDriveWritesOnlyTheCheckedValuesItMayAndShowsTheOneLeft)
+{
+    const CompareOutcome outcome = runCompareApply();
+    EXPECT_EQ(outcome.checkable, (std::set<int>{kIcrTag, 100, 428}));
+    EXPECT_EQ(outcome.writes, (std::vector<std::pair<int, std::int32_t>>{{100, -10000}, {428, 125}}));
+    EXPECT_EQ(outcome.rowsAfter, (QStringList{QStringLiteral("33: needs the drive stopped"),
+                                              QStringLiteral("422: read only")}));
+}
 
 }  // namespace
 }  // namespace vantrel::test

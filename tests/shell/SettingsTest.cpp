@@ -1,6 +1,7 @@
 // The settings store's sections as the program reads and writes them: defaults, the number
 // and Boolean texts, ranges, and the text written back.
 #include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

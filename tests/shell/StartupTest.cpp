@@ -7,6 +7,7 @@
 #include "model/ModelFixture.h"
 #include "shell/Settings.h"
 #include "shell/StartupFakes.h"
+#include "widgets/Twips.h"
 
 #include <QCoreApplication>
 #include <QDir>

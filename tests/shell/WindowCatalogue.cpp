@@ -1,5 +1,6 @@
 #include "shell/WindowCatalogue.h"
 
+#include "compare/ui/FormCompare.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -8,6 +9,7 @@
 #include "link/ui/FormProgressBar.h"
 #include "link/ui/FormSelectCommMode.h"
 #include "model/DriveModelList.h"
+#include "model/ParameterFileFormat.h"
 #include "model/StringTables.h"
 #include "model/ui/FormModifyParameterValue.h"
 #include "model/ui/FormNotes.h"
@@ -18,6 +20,8 @@
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
+#include "trend/ui/AddTraceDialog.h"
+#include "trend/ui/FormTrend.h"
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/FormWizardIO.h"
 
@@ -26,6 +30,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace vantrel::test {
 namespace {
@@ -46,6 +53,35 @@ std::unique_ptr<QWidget> valueEditor(WindowContext& c, std::uint32_t attributes)
     c.state.ModifyTag = kProbeTag;
     c.state.ModifyValue = probe.Value;
     return std::make_unique<FormModifyParameterValue>(c.model, nullptr);
+}
+
+// The trend with its settings in a folder of its own, and with its eight traces of the longest
+// names sampled a few times.
+std::unique_ptr<QWidget> trendWindow(WindowContext& c, bool full)
+{
+    auto dir = std::make_shared<QTemporaryDir>();
+    c.keep.push_back(dir);
+    TrendEnvironment environment;
+    environment.settingsFile = dir->filePath(QStringLiteral("Vantrel.ini"));
+    auto now = std::make_shared<double>(0);
+    environment.clock = [now] { return *now; };
+    auto w = std::make_unique<FormTrend>(c.model, nullptr, std::move(environment));
+    if (full) {
+        std::vector<int> tags;
+        for (int tag = 0; tag <= c.state.PresetsUB; ++tag)
+            tags.push_back(tag);
+        std::stable_sort(tags.begin(), tags.end(), [&c](int a, int b) {
+            return c.model.record(a).Name.size() > c.model.record(b).Name.size();
+        });
+        for (int k = 0; k < 8; ++k)
+            w->addTag(tags[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 4; ++k) {
+            w->tick(false);
+            *now += 0.5;
+        }
+        w->refresh();
+    }
+    return w;
 }
 
 std::vector<CatalogueWindow> valueEditors()
@@ -132,6 +168,24 @@ std::vector<CatalogueWindow> builtInWindows()
              main->emulationTick();
              return main;
          }},
+        {QStringLiteral("FormCompare with a file of another model and fewer tags"),
+         [](WindowContext& c) {
+             auto dir = std::make_shared<QTemporaryDir>();
+             c.keep.push_back(dir);
+             ParameterFileContent content;
+             content.Settings = shippedPresets();
+             content.Settings.resize(420);
+             content.Settings[TagDriveModel].Value = 3;
+             content.Settings[40].Value = 5000;  // outside the limits: the longest reason
+             content.Settings[100].Value = -10000;
+             content.Channels = VirtualSettingArray{};
+             const QString path = dir->filePath(QStringLiteral("commissioning line 4.prm"));
+             EXPECT_FALSE(writeParameterFile(path, content));
+             auto form = std::make_unique<compare::FormCompare>(
+                 c.model, &c.online, nullptr, compare::CompareWindowHooks{[path] { return std::optional<QString>(path); }, {}});
+             form->start();
+             return std::unique_ptr<QWidget>(std::move(form));
+         }},
         {QStringLiteral("FormIOSimulator"),
          [](WindowContext& c) { return std::make_unique<FormIOSimulator>(c.model, nullptr); }},
         {QStringLiteral("FormVirtualOperator"),
@@ -148,6 +202,10 @@ std::vector<CatalogueWindow> builtInWindows()
              c.keep.push_back(panel);
              return std::make_unique<FormVirtualOperatorSetup>(c.model, panel->logic(), 11, nullptr, nullptr);
          }},
+        {QStringLiteral("FormTrend, empty"), [](WindowContext& c) { return trendWindow(c, false); }},
+        {QStringLiteral("FormTrend, eight traces"), [](WindowContext& c) { return trendWindow(c, true); }},
+        {QStringLiteral("FormAddTrace"),
+         [](WindowContext& c) { return std::make_unique<AddTraceDialog>(c.model, 8, nullptr); }},
         {QStringLiteral("FormProgressBar, read-all"),
          [](WindowContext& c) { return progressWindow(c, TransferMode::ReadAll); }},
         {QStringLiteral("FormProgressBar, write-all"),

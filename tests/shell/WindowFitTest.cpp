@@ -6,8 +6,10 @@
 // With VANTREL_WINDOW_GRABS set to a folder, each window is also saved there as a PNG.
 #include "shell/WindowCatalogue.h"
 
-#include "shell/DialogLayout.h"
+#include "link/ui/FormSelectCommMode.h"
 #include "support/LargerDesktopFont.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace vantrel::test {
 namespace {
@@ -334,10 +337,25 @@ void checkButtonGaps(const QWidget& window, QStringList& faults)
     }
 }
 
+// A window of fixed size cannot be widened by the user: its title bar must show the caption
+// whole in the window manager's font, beside the decoration's buttons.
+void checkTitleBar(const QWidget& window, QStringList& faults)
+{
+    if (window.minimumSize() != window.maximumSize() || window.windowTitle().isEmpty())
+        return;
+    const int needed = captionFitWidth(window.windowTitle());
+    if (window.width() < needed)
+        faults << describe(&window, window.windowTitle()) +
+                      QStringLiteral(": the title bar needs %1 px for the caption, the window is %2 wide")
+                          .arg(needed)
+                          .arg(window.width());
+}
+
 // Every caption fault of a shown window, one text each.
 QStringList captionFaults(const QWidget& window)
 {
     QStringList faults;
+    checkTitleBar(window, faults);
     for (const QGroupBox* frame : window.findChildren<const QGroupBox*>()) {
         if (frame->isVisibleTo(&window))
             checkFrame(frame, window, faults);
@@ -401,11 +419,30 @@ TEST(WindowFit, EveryCaptionFitsWithALargerDesktopFont)
     checkEveryWindow(QStringLiteral(" larger font"));
 }
 
+// Offline is chosen with the arrow keys while the dialog is open: the caption grows to "Select Comm Mode &
+// Model", and the window with it; back online it still fits the shorter one.
+TEST(WindowFit, ACaptionThatGrowsWhileTheWindowIsOpenStillFits)
+{
+    WindowContext context;
+    FormSelectCommMode form(context.model, nullptr);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const auto& [key, caption] :
+         {std::pair{Qt::Key_Down, "Select Comm Mode & Model"}, std::pair{Qt::Key_Up, "Select Comm Mode"}}) {
+        QTest::keyClick(form.windowHandle(), key);
+        ASSERT_EQ(form.windowTitle(), QString::fromLatin1(caption));
+        EXPECT_GE(form.width(), captionFitWidth(form.windowTitle())) << caption;
+        EXPECT_TRUE(captionFaults(form).isEmpty()) << captionFaults(form).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The checks themselves: a window made to fail each of them.
 TEST(WindowFit, TheCheckFindsClippedCaptionsAndOverlaps)
 {
     QWidget window;
     window.resize(300, 200);
+    window.setWindowTitle(QStringLiteral("Select Comm Mode & Model"));
     auto* clipped = new QLabel(QStringLiteral("ICR-Read Only Parameters"), &window);
     clipped->setObjectName(QStringLiteral("clipped"));
     clipped->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -442,6 +479,13 @@ TEST(WindowFit, TheCheckFindsClippedCaptionsAndOverlaps)
         EXPECT_TRUE(faults.join(QLatin1Char('\n')).contains(QLatin1String(name))) << name;
     EXPECT_FALSE(faults.join(QLatin1Char('\n')).contains(QStringLiteral("fits")));
     EXPECT_EQ(faults.filter(QStringLiteral("overlaps")).size(), 2) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.filter(QStringLiteral("title bar")).isEmpty()) << "a window the user can widen";
+
+    // Of fixed size, the window must be wide enough for its caption in the title bar's font.
+    window.setFixedSize(captionFitWidth(window.windowTitle()) - 1, 200);
+    EXPECT_EQ(captionFaults(window).filter(QStringLiteral("title bar")).size(), 1);
+    window.setFixedSize(captionFitWidth(window.windowTitle()), 200);
+    EXPECT_TRUE(captionFaults(window).filter(QStringLiteral("title bar")).isEmpty());
 }
 
 // The frame rule, in the wizards' dialog face and in a larger font: a control on the frame's top
@@ -524,6 +568,51 @@ TEST(WindowFit, TheCheckFindsPushButtonsThatTouch)
         EXPECT_TRUE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
     for (const char* name : {"apartLeft", "apartRight", "apartLower"})
         EXPECT_FALSE(faults.contains(QLatin1String(name))) << name << "\n" << faults.toStdString();
+}
+
+// Push buttons placed for the dialog face, in a row and in a column: fitted in the face they were
+// placed for, nothing moves; in a font three times as tall, each caption fits its bevel, the
+// column's buttons keep their gaps, and each group reports how much lower its bottom came.
+TEST(WindowFit, ButtonsGrowToTheirFontAndMoveThoseBelow)
+{
+    const QFont dialog = dialogFont(QApplication::font());
+    QFont tall = dialog;
+    tall.setPointSizeF(dialog.pointSizeF() * 3);
+    for (const QFont& font : {dialog, tall}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QWidget window;
+        window.setFont(font);
+        window.resize(400, 300);
+        const auto button = [&window](const char* caption, const QRect& place) {
+            auto* b = new QPushButton(QString::fromLatin1(caption), &window);
+            b->setObjectName(QString::fromLatin1(caption));
+            b->setGeometry(place);
+            return b;
+        };
+        QPushButton* row[] = {button("OK", twips(120, 120, 1335, 375)), button("Yes", twips(1560, 120, 1335, 375)),
+                              button("No", twips(3000, 120, 1335, 375))};
+        QPushButton* column[] = {button("Add", twips(4500, 120, 1335, 375)),
+                                 button("Up", twips(4500, 600, 1335, 375)),
+                                 button("End", twips(4500, 1080, 1335, 375))};
+        const int rowGrowth = fitButtonHeights({row[0], row[1], row[2]});
+        const int columnGrowth = fitButtonHeights({column[0], column[1], column[2]});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        if (font == dialog) {
+            EXPECT_EQ(rowGrowth, 0);
+            EXPECT_EQ(columnGrowth, 0);
+            EXPECT_EQ(row[1]->geometry(), twips(1560, 120, 1335, 375));
+            EXPECT_EQ(column[2]->geometry(), twips(4500, 1080, 1335, 375));
+            continue;
+        }
+        ASSERT_GT(rowGrowth, 0) << "the tall font fits the design: the case shows nothing";
+        EXPECT_EQ(captionFaults(window).join(QLatin1Char('\n')).toStdString(), "");
+        for (QPushButton* b : row)
+            EXPECT_EQ(b->geometry().bottom(), twips(120, 120, 1335, 375).bottom() + rowGrowth) << b->text().toStdString();
+        EXPECT_EQ(column[2]->geometry().bottom(), twips(4500, 1080, 1335, 375).bottom() + columnGrowth);
+        EXPECT_EQ(column[1]->y() - column[0]->geometry().bottom(), column[2]->y() - column[1]->geometry().bottom());
+    }
 }
 
 }  // namespace

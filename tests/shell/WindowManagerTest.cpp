@@ -9,6 +9,7 @@
 #include "shell/MainWindow.h"
 
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "compare/ui/RegisterCompare.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
 #include "emulation/ui/RegisterOperatorTools.h"
@@ -16,16 +17,16 @@
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/ui/FormSelectCommMode.h"
-#include "shell/FixedMdiFrame.h"
+#include "model/DriveModelList.h"
 #include "shell/FormColorSettings.h"
 #include "shell/QtMessagePrompt.h"
-#include "shell/Settings.h"
-#include "shell/WindowPlacement.h"
 #include "shell/WindowCatalogue.h"
-#include "model/DriveModelList.h"
+#include "shell/WindowPlacement.h"
 #include "support/xsession/DesktopUser.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
+#include "widgets/FixedMdiFrame.h"
+#include "widgets/Twips.h"
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/RegisterWizards.h"
 
@@ -807,8 +808,8 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
 // top: help stays above its caller and below what the caller opens after it. Minimising help
 // leaves every other window shown. The keyboard follows the user: a click or a pick from a list
 // gives the window the keyboard, and a window that closes hands it to the window that opened it,
-// even where its help had it. Help from a block window is the main window's.
-enum class Caller { BlockWindow, Wizard, ColorSettings, OperatorSetup };
+// even where its help had it. Help from a block window or Compare is the main window's.
+enum class Caller { BlockWindow, Compare, Wizard, ColorSettings, OperatorSetup };
 enum class Step {
     MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
     MessageBoxClicked,  // and then the user clicks on it
@@ -846,6 +847,10 @@ const RelationRow kRelationRows[] = {
      {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
     {"BlockWindowColorSettings", Caller::BlockWindow, Step::SubDialogClicked,
      {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+    {"CompareMessageBox", Caller::Compare, Step::MessageBox,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+    {"CompareClosed", Caller::Compare, Step::CloseBlockWindow,
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
     {"WizardMessageBox", Caller::Wizard, Step::MessageBox,
      {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
     {"WizardMessageBoxClicked", Caller::Wizard, Step::MessageBoxClicked,
@@ -1133,6 +1138,17 @@ TEST_P(WindowManagerRelations, Holds)
         pressF1(*block->widget());
         ASSERT_NE(shown(), nullptr);
         act(window, block->widget());
+        break;
+    }
+    case Caller::Compare: {
+        registerCompareWindow(window, context.model, nullptr, help, {[] { return std::optional<QString>(); }, {}});
+        window.action("mnuToolsCompare")->trigger();
+        QMdiSubWindow* compare = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(compare, nullptr);
+        caller = &window;
+        pressF1(*compare->widget());
+        ASSERT_NE(shown(), nullptr);
+        act(window, compare->widget());
         break;
     }
     case Caller::Wizard: {

@@ -5,9 +5,12 @@
 #include "blocks/ui/BlockWindow.h"
 #include "blocks/ui/FormCustom.h"
 #include "blocks/ui/RegisterBlockWindows.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "blocks/ui/ValueBox.h"
+#include "compare/ui/RegisterCompare.h"
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
+#include "model/ParameterFileFormat.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -83,7 +87,7 @@ bool checked(QWidget* window, const char* name)
 }
 
 // The block windows (every single one and one of each numbered kind), Custom, the parameter
-// lists and the I/O simulator. The virtual operator panel is a window of its own, outside the
+// lists, Compare and the I/O simulator. The virtual operator panel is a window of its own, outside the
 // work area, and has its own keyboard test.
 std::vector<WindowRow> workAreaWindows(ModelFixture& f)
 {
@@ -129,6 +133,17 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
          "ListView",
          {{Qt::Key_D, "Changed from Default", [](QWidget* w) { return checked(w, "OptionView(1)"); }},
           {Qt::Key_A, "All Parameters", [](QWidget* w) { return checked(w, "OptionView(0)"); }}}},
+        {"mnuToolsCompare",
+         Opens::OnNamed,
+         "ComboSource(0)",
+         {{Qt::Key_A, "Show All Rows", [](QWidget* w) { return checked(w, "CheckAllRows"); }},
+          {Qt::Key_C, "Check All",
+           [](QWidget* w) { return !static_cast<compare::FormCompare*>(w)->checkedTags().empty(); }}}},
+        {"mnuToolsTrend",
+         Opens::OnNamed,
+         "CommandAdd",
+         {{Qt::Key_N, "Normalise", [](QWidget* w) { return checked(w, "CheckNormalise"); }},
+          {Qt::Key_U, "Pause", [](QWidget* w) { return checked(w, "CommandPause"); }}}},
         {"mnuToolsIOSimulator",
          Opens::OnNamed,
          "ComboAnalogInput",
@@ -142,7 +157,9 @@ std::vector<WindowRow> workAreaWindows(ModelFixture& f)
 
 struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
     RecordingHelp help;
+    QTemporaryDir compareDir;
     std::shared_ptr<CustomSection> section = std::make_shared<CustomSection>();
+    QTemporaryDir trendSettings;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
     WorkAreaKeyboardTest()
@@ -157,6 +174,20 @@ struct WorkAreaKeyboardTest : ::testing::Test, ModelFixture {
         environment.customStore = [this] { return std::make_unique<MemoryCustomSlotStore>(section); };
         registerBlockWindows(*window, model, help, environment);
         registerOperatorTools(*window, model, help);
+        // Compare asks for a file on opening: one with a value to apply.
+        ParameterFileContent compared;
+        compared.Settings = shippedPresets();
+        compared.Settings[100].Value = -10000;
+        compared.Channels = VirtualSettingArray{};
+        const QString comparedPath = compareDir.filePath(QStringLiteral("compared.prm"));
+        EXPECT_FALSE(writeParameterFile(comparedPath, compared));
+        registerCompareWindow(*window, model, nullptr, help,
+                              {[comparedPath] { return std::optional<QString>(comparedPath); }, {}});
+        registerTrendWindow(*window, model, help, [this] {
+            TrendEnvironment trend;
+            trend.settingsFile = trendSettings.filePath(QStringLiteral("Vantrel.ini"));
+            return trend;
+        });
         // Custom opens with a slot of the user's, so that Default shows.
         section->keys[0] = QString::number(blocks::customFactorySlots()[0] + 1);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -586,6 +617,7 @@ TEST_F(WorkAreaKeyboardTest, EveryKindOfControlShowsThatItHasTheKeyboard)
         {"mnuToolsIOSimulator", "OptionDigitalInputState(0)"},  // option
         {"mnuListParameters(0)", "ListView"},             // list view
         {"mnuBlockFaultLog", "TextFaultLog"},               // text
+        {"mnuToolsTrend", "Plot"},                          // plot
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.control);

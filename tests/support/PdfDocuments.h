@@ -98,24 +98,28 @@ public:
             doc.buffer->open(QIODevice::WriteOnly);
             doc.writer = std::make_unique<QPdfWriter>(doc.buffer.get());
         }
-        setUpPaper(*doc.writer, kLetter);
+        setUpPaper(*doc.writer, paper);
         documents.push_back(std::move(doc));
         return documents.back().writer.get();
     }
 
     void discardDocument() override { documents.back().discarded = true; }
 
-    // The document's text, through a file for pdftotext.
-    QStringList pages(std::size_t i)
+    // The document as a file, for the poppler tools.
+    QString file(std::size_t i)
     {
         documents[i].writer.reset();  // flushes nothing further: the painter has ended
         QFile file(dir.filePath(QStringLiteral("doc%1.pdf").arg(i)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(documents[i].buffer->data());
         file.close();
-        return pdfPages(file.fileName());
+        return file.fileName();
     }
 
+    // The document's text.
+    QStringList pages(std::size_t i) { return pdfPages(file(i)); }
+
+    Paper paper = kLetter;  // the printer's sheet and margins
     bool failBegin = false;
     std::vector<Document> documents;
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace vantrel::test {
@@ -25,6 +26,13 @@ TemporaryHome::~TemporaryHome()
 {
     std::error_code ignored;
     std::filesystem::remove_all(base_, ignored);
+}
+
+void TemporaryHome::writeSettings(const std::string& ini) const
+{
+    const std::filesystem::path store = config() / "Vantrel" / "Vantrel.ini";
+    std::filesystem::create_directories(store.parent_path());
+    std::ofstream(store) << ini;
 }
 
 }  // namespace vantrel::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace vantrel::test {
 
@@ -19,6 +20,8 @@ public:
     std::filesystem::path config() const { return base_ / "config"; }
     std::filesystem::path data() const { return base_ / "data"; }
     std::filesystem::path runtime() const { return base_ / "runtime"; }
+    // Writes the program's settings file (Vantrel/Vantrel.ini under config()) with this text.
+    void writeSettings(const std::string& ini) const;
 
 private:
     std::filesystem::path base_;

@@ -1,5 +1,9 @@
 #include "support/presets_fixture.h"
 
+#include "model/DriveModelList.h"
+#include "model/ParameterModel.h"
+#include "support/FakeSeam.h"
+
 #include "presets/PresetTable.h"
 
 #include <QFile>
@@ -61,6 +65,17 @@ void installPresets(ModelState& state, const std::vector<ParamRecord>& table)
     state.PresetsUB = static_cast<std::int16_t>(static_cast<int>(table.size()) - 1);
     state.Notes = QStringLiteral(" ");
     state.VirtualSettings = {};
+}
+
+std::vector<ParamRecord> shippedDriveImage(std::int32_t modelCode)
+{
+    FakeSeam fakes;
+    ModelState drive;
+    ParameterModel model(drive, fakes.seam);
+    InMemoryPresets presets(shippedPresets());
+    model.InitGlobals(presets);
+    ApplyDriveModel(model, modelCode);
+    return drive.Params;
 }
 
 }  // namespace vantrel::test

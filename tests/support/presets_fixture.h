@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace vantrel::test {
@@ -28,5 +29,9 @@ std::vector<ParamRecord> parsePresetTable(QStringView text);
 // Leaves a fresh model state as reading Presets.fil at start-up does: Presets and PresetsUB
 // from the table, Notes " " (how an empty note is stored), every virtual operator channel 0.
 void installPresets(ModelState& state, const std::vector<ParamRecord>& table);
+
+// The shipped table as a drive of the given model holds it: the presets with the model's rules
+// applied, as the drive simulators start from.
+std::vector<ParamRecord> shippedDriveImage(std::int32_t modelCode);
 
 }  // namespace vantrel::test

@@ -27,16 +27,7 @@ public:
     void showTransfer(TransferMonitor& monitor) override { monitor.close(); }
 };
 
-std::vector<ParamRecord> driveImage()
-{
-    FakeSeam fakes;
-    ModelState drive;
-    ParameterModel model(drive, fakes.seam);
-    InMemoryPresets presets(shippedPresets());
-    model.InitGlobals(presets);
-    ApplyDriveModel(model, 3);
-    return drive.Params;
-}
+std::vector<ParamRecord> driveImage() { return shippedDriveImage(3); }
 
 class IOWizardOnline : public ::testing::Test {
 protected:

@@ -6,8 +6,8 @@
 #include "help/ui/HelpKey.h"
 #include "model/ParameterModel.h"
 #include "model/ui/ColorRefQt.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedMdiFrame.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedMdiFrame.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -119,6 +119,7 @@ void BlockWindow::buildControls()
         }
         box->setGeometry(twips(boxRect.left, boxRect.top, boxRect.width, boxRect.height));
         connect(box, &ValueBox::activated, this, [this, k] { model_.activateRow(k); });
+        box->setTagSource([this, k] { return model_.rowTag(k); });
         labels_.push_back(label);
         boxes_.push_back(box);
         order.push_back({k, tabIndex});

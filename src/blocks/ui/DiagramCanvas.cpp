@@ -1,7 +1,7 @@
 #include "blocks/ui/DiagramCanvas.h"
 
-#include "shell/DialogLayout.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/Twips.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include "help/ui/HelpKey.h"
 #include "model/ParameterModel.h"
 #include "model/ui/ColorRefQt.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedMdiFrame.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedMdiFrame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,6 +59,7 @@ FormCustom::FormCustom(ParameterModel& model, std::unique_ptr<CustomSlotStore> s
         box->setGeometry(twips(boxLeft(k), slotTop(k), 1215, 285));
         connect(label, &SlotLabel::pressed, this, [this, k] { labelClicked(k); });
         connect(box, &ValueBox::activated, this, [this, k] { slots_.activateSlot(k); });
+        box->setTagSource([this, k] { return slots_.slotTag(k); });
         box->installEventFilter(this);
         labels_[static_cast<std::size_t>(k)] = label;
         boxes_[static_cast<std::size_t>(k)] = box;

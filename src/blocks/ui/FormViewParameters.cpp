@@ -1,9 +1,9 @@
 #include "blocks/ui/FormViewParameters.h"
 
 #include "model/ParameterModel.h"
-#include "shell/DialogLayout.h"
-#include "shell/Settings.h"
-#include "shell/WaitCursor.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/Twips.h"
+#include "widgets/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QIcon>

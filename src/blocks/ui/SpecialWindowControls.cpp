@@ -4,7 +4,7 @@
 #include "blocks/ui/BlockWindow.h"
 #include "model/ParameterModel.h"
 #include "model/StringTables.h"
-#include "shell/DialogLayout.h"
+#include "widgets/DialogLayout.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,13 +1,26 @@
 #include "blocks/ui/ValueBox.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <memory>
 
 namespace vantrel::blocks {
+namespace {
+
+std::function<void(int)>& addToTrend()
+{
+    static std::function<void(int)> add;
+    return add;
+}
+
+}  // namespace
 
 ValueBox::ValueBox(QWidget* parent) : QLineEdit(parent)
 {
@@ -51,6 +64,24 @@ void ValueBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void ValueBox::setAddToTrend(std::function<void(int tag)> add) { addToTrend() = std::move(add); }
+
+void ValueBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The line edit's own menu (copy, select all) with the trend's entry first.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("MenuValueBox"));
+    if (tag_ && addToTrend()) {
+        QAction* first = menu->actions().value(0);
+        auto* add = new QAction(QStringLiteral("Add to &Trend"), menu.get());
+        add->setObjectName(QStringLiteral("ActionAddToTrend"));
+        connect(add, &QAction::triggered, this, [tag = tag_()] { addToTrend()(tag); });
+        menu->insertAction(first, add);
+        menu->insertSeparator(first);
+    }
+    menu->exec(event->globalPos());
 }
 
 }  // namespace vantrel::blocks

@@ -3,9 +3,9 @@
 #include "help/HelpSeam.h"
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedMdiFrame.h"
-#include "shell/KeyboardScrollBar.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedMdiFrame.h"
+#include "widgets/KeyboardScrollBar.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 #include "help/HelpSeam.h"
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/KeyboardScrollBar.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/KeyboardScrollBar.h"
 
 #include <QCloseEvent>
 #include <QCursor>

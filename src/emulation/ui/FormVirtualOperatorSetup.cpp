@@ -1,14 +1,14 @@
 #include "emulation/ui/FormVirtualOperatorSetup.h"
 
 #include "emulation/VirtualOperatorLogic.h"
-#include "model/ParamRecord.h"
 #include "help/HelpSeam.h"
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/FocusedButton.h"
-#include "shell/SelectAllText.h"
+#include "model/ParamRecord.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/FocusedButton.h"
+#include "widgets/SelectAllText.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "help/HelpPlacement.h"
 #include "help/ui/ChmBrowser.h"
-#include "shell/WindowRelations.h"
-#include "shell/X11WindowManager.h"
+#include "widgets/WindowRelations.h"
+#include "widgets/X11WindowManager.h"
 
 #include <QAction>
 #include <QApplication>

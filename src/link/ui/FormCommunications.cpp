@@ -2,7 +2,7 @@
 
 #include "help/ui/HelpKey.h"
 #include "link/OnlineController.h"
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "link/ui/FormProgressBar.h"
 
 #include "link/TransferMonitor.h"
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QProgressBar>
 #include <QPushButton>

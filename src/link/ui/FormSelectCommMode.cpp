@@ -3,7 +3,7 @@
 #include "help/ui/HelpKey.h"
 #include "model/DriveModelList.h"
 #include "model/ParameterModel.h"
-#include "shell/FixedFrame.h"
+#include "widgets/FixedFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "model/ui/FormModifyParameterValue.h"
 
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/SelectAllText.h"
-#include "shell/Settings.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/SelectAllText.h"
+#include "widgets/Twips.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -140,6 +140,10 @@ void FormModifyParameterValue::applyLayout()
     const EditorLayout layout = presenter_.layout();
     setWindowTitle(presenter_.caption());
     int widening = 0;  // pixels the window grows beyond its design width
+    // The title bar shows the caption whole: the window grows where the design is narrower, its
+    // right-hand buttons moving with its edge.
+    const int captionWidening =
+        std::max(0, captionFitWidth(presenter_.caption()) - px(windowSizeFor(layout).width - kFrameWidthTwips));
 
     switch (layout) {
     case EditorLayout::List: {
@@ -178,7 +182,7 @@ void FormModifyParameterValue::applyLayout()
             if (state.shown)
                 optionWidth = std::max(optionWidth, optionWidthFor(option, designWidth));
         }
-        widening = optionWidth - designWidth;
+        widening = std::max(optionWidth - designWidth, captionWidening);
         for (int i = 0; i < EditorOptionCount; ++i) {
             QRadioButton* option = options_[static_cast<std::size_t>(i)];
             if (presenter_.options()[static_cast<std::size_t>(i)].shown) {
@@ -219,6 +223,7 @@ void FormModifyParameterValue::applyLayout()
     }
     }
 
+    widening = std::max(widening, captionWidening);
     const WindowSize size = windowSizeFor(layout);
     setFixedSize(px(size.width - kFrameWidthTwips) + widening, px(size.height - kFrameHeightTwips));
 }

@@ -2,7 +2,8 @@
 
 #include "model/ParameterModel.h"
 #include "model/StoredText.h"
-#include "shell/FixedFrame.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -57,7 +58,6 @@ FormNotes::FormNotes(ParameterModel& model, ShowHelp help, QWidget* parent)
 {
     useFixedFrame(*this);
     setWindowTitle(QStringLiteral("Notes"));
-    setFixedSize(kClientSize);
     setModal(true);
 
     text_->setObjectName(QStringLiteral("Text1"));
@@ -77,6 +77,7 @@ FormNotes::FormNotes(ParameterModel& model, ShowHelp help, QWidget* parent)
     helpButton->setObjectName(QStringLiteral("CommandHelp"));
     helpButton->setGeometry(kHelpButton);
     helpButton->setAutoDefault(false);
+    setFixedSize(kClientSize.grownBy(QMargins(0, 0, 0, fitButtonHeights({close, helpButton}))));
 
     filling_ = true;
     text_->setPlainText(notesForDisplay(model_.state().Notes));

@@ -1,19 +1,52 @@
 #include "model/ui/PrintCommand.h"
 
 #include "model/DateTimeText.h"
+#include "model/ParameterFileFormat.h"
 #include "model/ui/ListingRenderer.h"
 
 #include "Version.h"
-#include "shell/WaitCursor.h"
+#include "jet/AtomicWrite.h"
+#include "widgets/WaitCursor.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace vantrel {
+namespace {
+
+// The PDF document in memory: it reaches the disk only once it is complete.
+class PdfInMemory : public DocumentTarget {
+public:
+    PdfInMemory(const QPageLayout& pageLayout, int resolution)
+    {
+        buffer_.open(QIODevice::WriteOnly);
+        writer_.setPageLayout(pageLayout);
+        writer_.setResolution(resolution);
+        writer_.setCreator(QStringLiteral("Vantrel"));
+    }
+    QPagedPaintDevice* device() override { return &writer_; }
+    void discardDocument() override { discarded_ = true; }
+    bool discarded() const { return discarded_; }
+    const QByteArray& bytes() const { return buffer_.data(); }
+
+private:
+    QBuffer buffer_;
+    QPdfWriter writer_{&buffer_};
+    bool discarded_ = false;
+};
+
+}  // namespace
+
+QPageLayout listingPageLayout(QPageSize::PageSizeId paper)
+{
+    return QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+}
 
 PrintCommand::PrintCommand(ParameterModel& model, const ShownParameterRows* listWindow)
     : model_(model), listWindow_(listWindow), clock_([] { return QDateTime::currentDateTime(); })
@@ -32,8 +65,9 @@ void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& tar
         return;
     if (choice->toFile) {
         const WaitCursor wait;
-        if (!PrintData(target, listRows, choice->copies))
-            reportFileNotWritten(choice->fileName);
+        if (const auto reason =
+                writePdf(choice->fileName, listRows, choice->copies, choice->pageLayout, choice->resolution))
+            reportFileNotWritten(choice->fileName, *reason);
         return;
     }
     for (int copy = 1; copy <= choice->copies; ++copy) {
@@ -64,16 +98,23 @@ bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<Listing
     return painter.end();
 }
 
-void PrintCommand::reportFileNotWritten(const QString& fileName)
+std::optional<QString> PrintCommand::writePdf(const QString& fileName, const std::optional<ListingRowList>& listRows,
+                                              int copies, const QPageLayout& pageLayout, int resolution)
 {
-    // The PDF writer gives no reason; opening the file, without emptying it, finds the system's.
-    QFile probe(fileName);
-    const bool existed = probe.exists();
-    QString reason = QStringLiteral("the PDF could not be written");
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-        reason = probe.errorString();
-    else if (!existed)
-        probe.remove();
+    PdfInMemory pdf(pageLayout, resolution);
+    if (!PrintData(pdf, listRows, copies) || pdf.discarded())
+        return QStringLiteral("the listing could not be drawn");
+    const QByteArray& bytes = pdf.bytes();
+    const auto written = jet::writeFileAtomically(
+        std::filesystem::path(QFile::encodeName(fileName).toStdString()),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    if (!written)
+        return reasonOf(written.error(), fileName);
+    return std::nullopt;
+}
+
+void PrintCommand::reportFileNotWritten(const QString& fileName, const QString& reason)
+{
     model_.seam().messages->message(
         kAppTitle, QStringLiteral("The listing could not be written to %1: %2.").arg(QDir::toNativeSeparators(fileName), reason),
         MessageIcon::Exclamation, MessageButtons::Ok);
@@ -88,6 +129,8 @@ ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& lis
 {
     ListingInput input;
     input.rows = listRows ? *listRows : tableListingRows(model_);
+    if (listRows && listWindow_)
+        input.headings = listWindow_->shownHeadings();
     input.notes = model_.state().Notes;
     input.versionText = versionText();
     const QDateTime now = clock_();

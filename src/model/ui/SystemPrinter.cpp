@@ -45,6 +45,9 @@ std::optional<PrinterChoice> SystemPrinter::choosePrinter()
     printer_.setCopyCount(1);
     choice.toFile = printer_.outputFormat() == QPrinter::PdfFormat || !printer_.outputFileName().isEmpty();
     choice.fileName = printer_.outputFileName();
+    // A file gets the pages this printer would paint; the printer itself writes nothing.
+    choice.pageLayout = printer_.pageLayout();
+    choice.resolution = printer_.resolution();
     return choice;
 }
 

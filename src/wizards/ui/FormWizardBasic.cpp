@@ -3,9 +3,9 @@
 #include "help/HelpSeam.h"
 #include "model/ParameterModel.h"
 #include "model/StringTables.h"
-#include "shell/DialogLayout.h"
 #include "shell/FormSelectDriveModel.h"
-#include "shell/SelectAllText.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/SelectAllText.h"
 #include "wizards/ui/WizardWidgets.h"
 
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 
 #include "help/HelpSeam.h"
 #include "model/ParameterModel.h"
-#include "shell/DialogLayout.h"
-#include "shell/SelectAllText.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/SelectAllText.h"
 #include "wizards/ui/WizardWidgets.h"
 
 #include <QButtonGroup>

@@ -2,9 +2,9 @@
 
 #include "help/HelpSeam.h"
 #include "help/ui/HelpKey.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
-#include "shell/FocusedButton.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
+#include "widgets/FocusedButton.h"
 #include "wizards/WizardFrame.h"
 
 #include <QAbstractButton>

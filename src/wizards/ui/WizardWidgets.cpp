@@ -1,6 +1,6 @@
 #include "wizards/ui/WizardWidgets.h"
 
-#include "shell/Settings.h"
+#include "widgets/Twips.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,6 +3,7 @@
 #include "model/ui/FormModifyParameterValue.h"
 
 #include "model/ModelFixture.h"
+#include "widgets/FixedFrame.h"
 #include "shell/QtValueEditor.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -136,9 +138,11 @@ TEST_F(DialogTest, FixedGeometryFromTheTwipsWithNothingClippedOrOverlapping)
     for (const Case& c : cases) {
         auto dialog = open(c.tag);
         dialog->show();
-        EXPECT_EQ(dialog->size(), c.client) << c.what;
-        EXPECT_EQ(dialog->minimumSize(), c.client) << c.what;
-        EXPECT_EQ(dialog->maximumSize(), c.client) << c.what;
+        // The design's size, wider where the title bar needs more for the caption.
+        const QSize client(std::max(c.client.width(), captionFitWidth(dialog->windowTitle())), c.client.height());
+        EXPECT_EQ(dialog->size(), client) << c.what;
+        EXPECT_EQ(dialog->minimumSize(), client) << c.what;
+        EXPECT_EQ(dialog->maximumSize(), client) << c.what;
         const Qt::WindowFlags flags = dialog->windowFlags();
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.what;
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.what;

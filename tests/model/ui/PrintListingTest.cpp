@@ -4,6 +4,7 @@
 #include "model/ui/ListingRenderer.h"
 #include "model/ui/PrintCommand.h"
 
+#include "jet/AtomicWrite.h"
 #include "model/DateTimeText.h"
 #include "model/ModelFixture.h"
 #include "support/PdfDocuments.h"
@@ -11,6 +12,8 @@
 
 #include <QBuffer>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
@@ -95,41 +98,98 @@ TEST_F(PrintCommandTest, CancelledDialogPrintsAndShowsNothing)
     EXPECT_TRUE(f.fakes.messages.shown().empty());
 }
 
-// A file holds what the printer gets: every copy from its page 1, page for page.
+// Each page of a PDF as pdftotext finds it: its size, then every word with its place, in points.
+QStringList pageContents(const QString& path)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    QStringList pages;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch())
+            pages << m.captured(1) + QLatin1Char('x') + m.captured(2);
+        else if (line.contains(QStringLiteral("<word ")) && !pages.isEmpty())
+            pages.back() += QLatin1Char('\n') + line.trimmed();
+    }
+    return pages;
+}
+
+// A file holds what the printer gets, on the printer's sheet: every copy from its page 1, page
+// for page, every word where the printer puts it. The printer itself paints nothing for it.
 TEST_F(PrintCommandTest, PrintToFileHoldsWhatThePrinterGetsPageForPage)
 {
     f.start(shippedPresets());
-    dialog.answer = PrinterChoice{2, false, {}};
-    command.mnuFilePrint_Click(dialog, docs);
-    ASSERT_EQ(docs.documents.size(), 2u);
-    const QStringList printed = docs.pages(0) + docs.pages(1);
-    ASSERT_GT(docs.pages(0).size(), 1);
+    const Paper landscape{"A4 landscape", QPageSize::A4, QPageLayout::Landscape, {0.5, 0.4, 0.3, 0.2}};
+    for (const Paper& paper : {kLetter, kA4, landscape}) {
+        SCOPED_TRACE(paper.name);
+        PdfDocuments printer;
+        printer.paper = paper;
+        dialog.answer = PrinterChoice{2, false, {}};
+        command.mnuFilePrint_Click(dialog, printer);
+        ASSERT_EQ(printer.documents.size(), 2u);
+        const QStringList printed = pageContents(printer.file(0)) + pageContents(printer.file(1));
+        ASSERT_GT(pageContents(printer.file(0)).size(), 1);
 
-    PdfDocuments file;
-    dialog.answer = PrinterChoice{2, true, QStringLiteral("listing.pdf")};
-    command.mnuFilePrint_Click(dialog, file);
-    ASSERT_EQ(file.documents.size(), 1u);
-    EXPECT_FALSE(file.documents[0].discarded);
-    EXPECT_TRUE(file.documents[0].waitCursor);
-    EXPECT_EQ(file.pages(0), printed);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(f.fakes.messages.shown().empty());
+        const QString path = docs.dir.filePath(QStringLiteral("%1.pdf").arg(QString::fromLatin1(paper.name)));
+        PdfDocuments unused;
+        dialog.answer = PrinterChoice{2, true, path,
+                                      QPageLayout(QPageSize(paper.size), paper.orientation, paper.margins, QPageLayout::Inch),
+                                      600};
+        command.mnuFilePrint_Click(dialog, unused);
+        EXPECT_TRUE(unused.documents.empty());
+        EXPECT_EQ(pageContents(path), printed);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(f.fakes.messages.shown().empty());
+    }
 }
 
-TEST_F(PrintCommandTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+// A file that cannot be written is named with the reason, and a file already at that path is
+// left whole: the listing replaces it in one step or not at all.
+TEST_F(PrintCommandTest, AFileThatCannotBeWrittenIsNamedWithTheReasonAndTheOldFileKept)
 {
-    docs.failBegin = true;  // the writer's file lies in a folder that does not exist
-    dialog.answer = PrinterChoice{1, true, QStringLiteral("/nonexistent-folder/listing.pdf")};
-    command.mnuFilePrint_Click(dialog, docs);
-    ASSERT_EQ(docs.documents.size(), 1u);
-    EXPECT_TRUE(docs.documents[0].discarded);
-    ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
-    const RecordedMessage& m = f.fakes.messages.shown()[0];
-    EXPECT_EQ(m.text, QStringLiteral("The listing could not be written to /nonexistent-folder/listing.pdf: No such file "
-                                     "or directory."));
-    EXPECT_EQ(m.title, QStringLiteral("Vantrel"));
-    EXPECT_EQ(m.icon, MessageIcon::Exclamation);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    struct Case {
+        const char* what;
+        QString path;
+        std::optional<jet::AtomicWriteStep> failing;
+        const char* reason;
+    };
+    const QByteArray old = "%PDF-1.4 the listing of last week";
+    const QString kept = docs.dir.filePath(QStringLiteral("kept.pdf"));
+    const Case cases[] = {
+        {"no such folder", QStringLiteral("/nonexistent-folder/listing.pdf"), std::nullopt,
+         "cannot create a temporary file: No such file or directory"},
+        {"a folder of that name", docs.dir.filePath(QStringLiteral("folder.pdf")), std::nullopt,
+         "cannot replace the file: Is a directory"},
+        {"the disk refuses the data", kept, jet::AtomicWriteStep::Write, "cannot write: Input/output error"},
+        {"the disk refuses the new name", kept, jet::AtomicWriteStep::Rename,
+         "cannot replace the file: Input/output error"},
+    };
+    ASSERT_TRUE(QDir(docs.dir.path()).mkdir(QStringLiteral("folder.pdf")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.fakes.messages.clear();
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        jet::testing::setAtomicWriteFailure([&c](jet::AtomicWriteStep step) { return c.failing == step; });
+        dialog.answer = PrinterChoice{1, true, c.path};
+        command.mnuFilePrint_Click(dialog, docs);
+        jet::testing::setAtomicWriteFailure({});
+
+        EXPECT_TRUE(docs.documents.empty());
+        ASSERT_EQ(f.fakes.messages.shown().size(), 1u);
+        const RecordedMessage& m = f.fakes.messages.shown()[0];
+        EXPECT_EQ(m.text,
+                  QStringLiteral("The listing could not be written to %1: %2.").arg(c.path, QString::fromLatin1(c.reason)));
+        EXPECT_EQ(m.title, QStringLiteral("Vantrel"));
+        EXPECT_EQ(m.icon, MessageIcon::Exclamation);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        file.close();
+        EXPECT_EQ(QDir(docs.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")})
+            << "a temporary file is left";
+    }
 }
 
 TEST_F(PrintCommandTest, EveryCopyIsADocumentFromPageOneUnderTheWaitCursor)

@@ -1,4 +1,4 @@
-#include "shell/FocusedButton.h"
+#include "widgets/FocusedButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

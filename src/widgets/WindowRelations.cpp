@@ -1,6 +1,6 @@
-#include "shell/WindowRelations.h"
+#include "widgets/WindowRelations.h"
 
-#include "shell/X11WindowManager.h"
+#include "widgets/X11WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "shell/SelectAllText.h"
+#include "widgets/SelectAllText.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "shell/X11WindowManager.h"
+#include "widgets/X11WindowManager.h"
 
 #include <QGuiApplication>
 #include <QWidget>

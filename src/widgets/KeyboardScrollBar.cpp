@@ -1,4 +1,4 @@
-#include "shell/KeyboardScrollBar.h"
+#include "widgets/KeyboardScrollBar.h"
 
 #include <QKeyEvent>
 #include <QStyleOptionFocusRect>

@@ -1,4 +1,4 @@
-#include "shell/FixedMdiFrame.h"
+#include "widgets/FixedMdiFrame.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QRect>
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QGroupBox;
 
@@ -17,9 +19,15 @@ QRect twips(int left, int top, int width, int height);
 // The 8 pt dialog face (Liberation Sans, or Arial), otherwise as the base font.
 QFont dialogFont(QFont base);
 
-// The height an option button or check box takes: the design's, or more where the style's mark or
-// the caption's font is taller, which a lower button would cut off at the bottom.
+// The height a button takes: the design's, or more where the style's mark (an option button's
+// circle, a check box's square) or the caption's font with the room the style keeps around it (a
+// push button's bevel) is taller, which a lower button would cut off at the bottom.
 int markHeight(const QAbstractButton& button, int designHeight);
+
+// Buttons placed as designed in one row or one column, each made as tall as markHeight gives; a
+// button moves down by as much as those above it grew. Returns how much lower the group's bottom
+// now lies, by which the window grows.
+int fitButtonHeights(std::initializer_list<QAbstractButton*> buttons);
 
 // A frame laid out in twips holds its controls where the design put them, measured from the
 // frame's top-left corner, the first row 240 twips down, just below the caption. The style's

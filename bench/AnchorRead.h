@@ -1,0 +1,33 @@
+// A read-all as the paced pseudo-terminal drive sees it, for the benchmarks that hold a read
+// against anchor-link's bare loop on the same drive: found in the drive's log and timed from the
+// request's first byte to the closing 0x04 on the modelled line.
+#pragma once
+
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vantrel::bench {
+
+// The read-all in the drive's log from entry `from` on: the request for tag 0, a 0x06 for every
+// further tag and the closing 0x04, sent in one piece. Its elapsed time in microseconds; nothing
+// when the log holds no such read.
+std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag);
+
+// The same, waiting up to a second for the closing 0x04 to be logged, in milliseconds.
+std::optional<double> loggedReadAllMs(test::PtyDriveSimulator& sim, std::size_t from, int lastTag, const QString& who);
+
+// Runs a program against the drive and measures its read-all; nothing when it failed.
+std::optional<double> measuredRead(test::PtyDriveSimulator& sim, const QString& program, const QStringList& args,
+                                   int lastTag);
+
+// The least a read-all of the tags can take on the drive's line.
+double wireMinimumMs(int lastTag);
+
+}  // namespace vantrel::bench

@@ -1,0 +1,736 @@
+#include "trend/ui/FormTrend.h"
+
+#include "help/HelpSeam.h"
+#include "help/HelpTopics.h"
+#include "help/ui/HelpKey.h"
+#include "model/ParameterModel.h"
+#include "model/ValueText.h"
+#include "shell/DialogLayout.h"
+#include "trend/PlotPoints.h"
+#include "trend/TrendFiles.h"
+#include "trend/ui/AddTraceDialog.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace vantrel {
+namespace {
+
+// The most redraws a second: the emulation ticks twice, the line gives many more rounds; five
+// keep a live plot moving at a small share of a core.
+constexpr int kRedrawMs = 200;
+// How near to the level line, in pixels, a press picks the line up.
+constexpr int kLevelGrip = 5;
+
+enum LegendColumn { ColumnTrace, ColumnNow, ColumnMin, ColumnMax, ColumnCursor, ColumnCount };
+
+QColor colorOf(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+QIcon swatch(std::uint32_t rgb)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(colorOf(rgb));
+    return QIcon(pixmap);
+}
+
+QString secondsText(double seconds) { return QString::number(seconds, 'f', 1) + QStringLiteral(" s"); }
+
+QString fileDialog(QWidget* owner, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
+}
+
+QPushButton* button(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+FormTrend::FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment environment, QWidget* parent)
+    : QWidget(parent), model_(model), help_(help), environment_(std::move(environment)), trend_(model)
+{
+    setObjectName(QStringLiteral("FormTrend"));
+    setWindowTitle(QStringLiteral("Trend"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vantrel.svg")));
+    setFont(dialogFont(font()));
+    elapsed_.start();
+    if (!environment_.clock)
+        environment_.clock = [this] { return static_cast<double>(elapsed_.elapsed()) / 1000.0; };
+    if (!environment_.chooseSaveFile)
+        environment_.chooseSaveFile = &fileDialog;
+    online_ = environment_.online ? std::move(environment_.online) : std::make_unique<trend::OnlineRounds>();
+    settings_ = environment_.settingsFile.isEmpty() ? std::make_unique<trend::TrendSettings>()
+                                                    : std::make_unique<trend::TrendSettings>(environment_.settingsFile);
+    settings_->load(trend_);
+    sampler_ = std::make_unique<trend::TrendSampler>(trend_, *online_, environment_.clock);
+
+    buildControls();
+    rebuildTraces();
+    if (help_)
+        installHelpKey(this, QString::fromLatin1(topic::Trend), *help_);
+
+    redraw_ = new QTimer(this);
+    redraw_->setObjectName(QStringLiteral("TimerRedraw"));
+    redraw_->setInterval(kRedrawMs);
+    connect(redraw_, &QTimer::timeout, this, [this] {
+        const trend::Round* newest = trend_.store().newest();
+        if (dirty_ || (newest && !trend_.paused() && newest->time > plot_->xAxis->range().upper))
+            refresh();
+    });
+    redraw_->start();
+}
+
+FormTrend::~FormTrend()
+{
+    // The sampler lets go of the online source before the source goes.
+    sampler_.reset();
+}
+
+void FormTrend::buildControls()
+{
+    add_ = button(QStringLiteral("&Add..."), QStringLiteral("CommandAdd"), this);
+    remove_ = button(QStringLiteral("&Remove"), QStringLiteral("CommandRemove"), this);
+    hide_ = button(QStringLiteral("&Hide"), QStringLiteral("CommandHide"), this);
+    color_ = button(QStringLiteral("C&olor..."), QStringLiteral("CommandColor"), this);
+    auto* spanLabel = new QLabel(QStringLiteral("S&pan:"), this);
+    span_ = new QComboBox(this);
+    span_->setObjectName(QStringLiteral("ComboSpan"));
+    for (int seconds : trend::kSpans)
+        span_->addItem(trend::spanText(seconds), seconds);
+    span_->setCurrentIndex(span_->findData(trend_.span()));
+    spanLabel->setBuddy(span_);
+    normalise_ = new QCheckBox(QStringLiteral("&Normalise"), this);
+    normalise_->setObjectName(QStringLiteral("CheckNormalise"));
+    normalise_->setChecked(trend_.normalise());
+    pause_ = button(QStringLiteral("Pa&use"), QStringLiteral("CommandPause"), this);
+    pause_->setCheckable(true);
+    holdsFrom_ = new QLabel(this);
+    holdsFrom_->setObjectName(QStringLiteral("LabelHoldsFrom"));
+
+    auto* top = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{add_, remove_, hide_, color_, spanLabel, span_, normalise_, pause_})
+        top->addWidget(w);
+    top->addStretch(1);
+    top->addWidget(holdsFrom_);
+
+    plotFrame_ = new QFrame(this);
+    plotFrame_->setObjectName(QStringLiteral("FramePlot"));
+    plotFrame_->setFrameShape(QFrame::Box);
+    plotFrame_->setLineWidth(2);
+    plot_ = new QCustomPlot(plotFrame_);
+    plot_->setObjectName(QStringLiteral("Plot"));
+    plot_->setFocusPolicy(Qt::StrongFocus);
+    plot_->setToolTip(QStringLiteral("Wheel: zoom. Drag: pan. Click or Left/Right: cursor. Space: pause."));
+    plot_->installEventFilter(this);
+    plot_->xAxis->setLabel(QStringLiteral("Time (s)"));
+    // On screen the list under the plot is the legend; pictures carry their own.
+    plot_->legend->setVisible(false);
+    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    cursorLine_ = new QCPItemStraightLine(plot_);
+    cursorLine_->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    cursorLine_->setVisible(false);
+    levelLine_ = new QCPItemStraightLine(plot_);
+    levelLine_->setVisible(false);
+    connect(plot_, &QCustomPlot::mousePress, this, &FormTrend::plotPressed);
+    connect(plot_, &QCustomPlot::mouseMove, this, &FormTrend::plotMoved);
+    connect(plot_, &QCustomPlot::mouseRelease, this, &FormTrend::plotReleased);
+    connect(plot_, &QCustomPlot::mouseWheel, this, &FormTrend::plotWheel);
+    auto* frameLayout = new QVBoxLayout(plotFrame_);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addWidget(plot_);
+    setFocusMark(false);
+
+    legend_ = new QTreeWidget(this);
+    legend_->setObjectName(QStringLiteral("ListLegend"));
+    legend_->setRootIsDecorated(false);
+    legend_->setUniformRowHeights(true);
+    legend_->setHeaderLabels({QStringLiteral("Trace"), QStringLiteral("Now"), QStringLiteral("Min in View"),
+                              QStringLiteral("Max in View"), QStringLiteral("At Cursor")});
+    legend_->header()->setStretchLastSection(false);
+    legend_->header()->setSectionResizeMode(ColumnTrace, QHeaderView::Stretch);
+    for (int c = ColumnNow; c < ColumnCount; ++c)
+        legend_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    const int rowHeight = legend_->fontMetrics().height() + 4;
+    legend_->setFixedHeight(legend_->header()->sizeHint().height() + rowHeight * trend::kMaxTraces + 4);
+
+    auto* triggerLabel = new QLabel(QStringLiteral("&Trigger on:"), this);
+    triggerTrace_ = new QComboBox(this);
+    triggerTrace_->setObjectName(QStringLiteral("ComboTriggerTrace"));
+    triggerLabel->setBuddy(triggerTrace_);
+    auto* levelLabel = new QLabel(QStringLiteral("&Level:"), this);
+    triggerLevel_ = new QLineEdit(this);
+    triggerLevel_->setObjectName(QStringLiteral("TextTriggerLevel"));
+    triggerLevel_->setText(QString::number(trend_.trigger().level));
+    triggerLevel_->setMaximumWidth(triggerLevel_->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
+    levelLabel->setBuddy(triggerLevel_);
+    auto* edgeLabel = new QLabel(QStringLiteral("E&dge:"), this);
+    triggerEdge_ = new QComboBox(this);
+    triggerEdge_->setObjectName(QStringLiteral("ComboTriggerEdge"));
+    triggerEdge_->addItems({QStringLiteral("Rising"), QStringLiteral("Falling")});
+    triggerEdge_->setCurrentIndex(trend_.trigger().edge == trend::TriggerEdge::Falling ? 1 : 0);
+    edgeLabel->setBuddy(triggerEdge_);
+    auto* shareLabel = new QLabel(QStringLiteral("&Before trigger:"), this);
+    triggerShare_ = new QSpinBox(this);
+    triggerShare_->setObjectName(QStringLiteral("SpinTriggerShare"));
+    triggerShare_->setRange(0, 100);
+    triggerShare_->setSuffix(QStringLiteral(" %"));
+    triggerShare_->setValue(static_cast<int>(std::lround(trend_.trigger().preShare * 100)));
+    shareLabel->setBuddy(triggerShare_);
+    arm_ = button(QStringLiteral("Ar&m"), QStringLiteral("CommandArm"), this);
+    triggerState_ = new QLabel(this);
+    triggerState_->setObjectName(QStringLiteral("LabelTriggerState"));
+    auto* triggerRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{triggerLabel, triggerTrace_, levelLabel, triggerLevel_, edgeLabel,
+                                                      triggerEdge_, shareLabel, triggerShare_, arm_, triggerState_})
+        triggerRow->addWidget(w);
+    triggerRow->addStretch(1);
+
+    auto* csv = button(QStringLiteral("Export &CSV..."), QStringLiteral("CommandExportCsv"), this);
+    auto* png = button(QStringLiteral("Export PN&G..."), QStringLiteral("CommandExportPng"), this);
+    auto* svg = button(QStringLiteral("Export S&VG..."), QStringLiteral("CommandExportSvg"), this);
+    auto* printButton = button(QStringLiteral("Pr&int..."), QStringLiteral("CommandPrint"), this);
+    auto* helpButton = button(QStringLiteral("Help"), QStringLiteral("CommandHelp"), this);
+    auto* close = button(QStringLiteral("Close"), QStringLiteral("CommandClose"), this);
+    auto* bottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{csv, png, svg, printButton})
+        bottom->addWidget(w);
+    bottom->addStretch(1);
+    bottom->addWidget(helpButton);
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(plotFrame_, 1);
+    layout->addWidget(legend_);
+    layout->addLayout(triggerRow);
+    layout->addLayout(bottom);
+
+    connect(add_, &QPushButton::clicked, this, &FormTrend::chooseTraces);
+    connect(remove_, &QPushButton::clicked, this, &FormTrend::removeCurrent);
+    connect(hide_, &QPushButton::clicked, this, &FormTrend::toggleHidden);
+    connect(color_, &QPushButton::clicked, this, &FormTrend::chooseColor);
+    connect(span_, &QComboBox::activated, this, [this] {
+        trend_.setSpan(span_->currentData().toInt());
+        dirty_ = true;
+        remember();
+    });
+    connect(normalise_, &QCheckBox::toggled, this, [this](bool on) {
+        trend_.setNormalise(on);
+        dirty_ = true;
+        remember();
+    });
+    connect(pause_, &QPushButton::clicked, this, &FormTrend::togglePause);
+    connect(legend_, &QTreeWidget::currentItemChanged, this, [this] { dirty_ = true; });
+    connect(triggerTrace_, &QComboBox::activated, this, &FormTrend::setTriggerFromControls);
+    connect(triggerEdge_, &QComboBox::activated, this, &FormTrend::setTriggerFromControls);
+    connect(triggerShare_, &QSpinBox::valueChanged, this, &FormTrend::setTriggerFromControls);
+    connect(triggerLevel_, &QLineEdit::editingFinished, this, &FormTrend::setTriggerFromControls);
+    connect(arm_, &QPushButton::clicked, this, &FormTrend::armOrCancelTrigger);
+    connect(csv, &QPushButton::clicked, this, &FormTrend::exportCsv);
+    connect(png, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("PNG")); });
+    connect(svg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("SVG")); });
+    connect(printButton, &QPushButton::clicked, this, &FormTrend::print);
+    connect(helpButton, &QPushButton::clicked, this, [this] {
+        if (help_)
+            help_->showTopic(this, QString::fromLatin1(topic::Trend));
+    });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            this->close();
+    });
+}
+
+QSize FormTrend::sizeHint() const { return {760, 560}; }
+
+void FormTrend::setFocusMark(bool focused)
+{
+    // The plot has no focus frame of its own: its frame takes the highlight, and its plotting
+    // area a tint of it.
+    QPalette palette = plotFrame_->palette();
+    const QColor highlight = palette.color(QPalette::Highlight);
+    palette.setColor(QPalette::WindowText, focused ? highlight : palette.color(QPalette::Mid));
+    plotFrame_->setPalette(palette);
+    QColor tint = highlight;
+    tint.setAlpha(24);
+    plot_->axisRect()->setBackground(focused ? QBrush(tint) : QBrush(Qt::NoBrush));
+    plot_->replot();
+}
+
+void FormTrend::tick(bool online)
+{
+    sampler_->tick(online);
+    dirty_ = true;
+}
+
+bool FormTrend::addTag(int tag)
+{
+    if (trend_.hasTrace(tag))
+        return true;
+    if (static_cast<int>(trend_.traces().size()) >= trend::kMaxTraces) {
+        showMessage(QStringLiteral("The trend shows at most %1 traces. Remove one before adding %2.")
+                        .arg(trend::kMaxTraces)
+                        .arg(model_.LinkChoiceText(tag)));
+        return false;
+    }
+    if (!trend_.addTrace(tag))
+        return false;
+    rebuildTraces();
+    remember();
+    return true;
+}
+
+void FormTrend::rebuildTraces()
+{
+    const int current = currentTrace();
+    plot_->clearGraphs();
+    graphs_.clear();
+    legend_->clear();
+    const QSignalBlocker block(triggerTrace_);
+    triggerTrace_->clear();
+    const auto& traces = trend_.traces();
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+        const trend::Trace& t = traces[i];
+        QCPGraph* graph = plot_->addGraph();
+        graph->setName(model_.LinkChoiceText(t.tag));
+        // A one-pixel pen: a wider one takes the stroker, ten times slower on a dense line.
+        graph->setPen(QPen(colorOf(t.color), 1));
+        graph->setAdaptiveSampling(true);
+        graphs_.push_back(graph);
+        auto* item = new QTreeWidgetItem(legend_);
+        item->setIcon(ColumnTrace, swatch(t.color));
+        triggerTrace_->addItem(swatch(t.color), model_.LinkChoiceText(t.tag));
+    }
+    triggerTrace_->setCurrentIndex(std::min(trend_.trigger().trace, triggerTrace_->count() - 1));
+    if (!traces.empty())
+        legend_->setCurrentItem(legend_->topLevelItem(std::clamp(current, 0, static_cast<int>(traces.size()) - 1)));
+    const bool any = !traces.empty();
+    const bool room = static_cast<int>(traces.size()) < trend::kMaxTraces;
+    add_->setEnabled(room);
+    for (QWidget* w : std::initializer_list<QWidget*>{remove_, hide_, color_, triggerTrace_, arm_})
+        w->setEnabled(any);
+    sampler_->tracesChanged();
+    dirty_ = true;
+    refresh();
+}
+
+int FormTrend::currentTrace() const
+{
+    QTreeWidgetItem* item = legend_->currentItem();
+    return item ? legend_->indexOfTopLevelItem(item) : -1;
+}
+
+void FormTrend::chooseTraces()
+{
+    AddTraceDialog dialog(model_, trend::kMaxTraces - static_cast<int>(trend_.traces().size()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (int tag : dialog.chosenTags())
+        trend_.addTrace(tag);
+    rebuildTraces();
+    remember();
+}
+
+void FormTrend::removeCurrent()
+{
+    const int index = currentTrace();
+    if (index < 0)
+        return;
+    trend_.removeTrace(index);
+    rebuildTraces();
+    remember();
+    legend_->setFocus();
+}
+
+void FormTrend::toggleHidden()
+{
+    const int index = currentTrace();
+    if (index < 0)
+        return;
+    trend_.setHidden(index, !trend_.traces()[static_cast<std::size_t>(index)].hidden);
+    dirty_ = true;
+    refresh();
+    remember();
+}
+
+void FormTrend::chooseColor()
+{
+    const int index = currentTrace();
+    if (index < 0)
+        return;
+    const QColor chosen = QColorDialog::getColor(colorOf(trend_.traces()[static_cast<std::size_t>(index)].color), this,
+                                                 QStringLiteral("Trace Color"));
+    if (!chosen.isValid())
+        return;
+    trend_.setColor(index, chosen.rgb() & 0xFFFFFFu);
+    rebuildTraces();
+    remember();
+}
+
+void FormTrend::togglePause()
+{
+    trend_.setPaused(!trend_.paused());
+    dirty_ = true;
+    refresh();
+}
+
+void FormTrend::setTriggerFromControls()
+{
+    trend::TriggerSettings settings = trend_.trigger();
+    settings.trace = std::max(0, triggerTrace_->currentIndex());
+    bool ok = false;
+    const double level = QLocale::c().toDouble(triggerLevel_->text().trimmed(), &ok);
+    if (ok && std::isfinite(level))
+        settings.level = level;
+    triggerLevel_->setText(QString::number(settings.level));
+    settings.edge = triggerEdge_->currentIndex() == 1 ? trend::TriggerEdge::Falling : trend::TriggerEdge::Rising;
+    settings.preShare = triggerShare_->value() / 100.0;
+    trend_.setTrigger(settings);
+    dirty_ = true;
+    remember();
+}
+
+void FormTrend::armOrCancelTrigger()
+{
+    setTriggerFromControls();
+    const trend::TriggerState state = trend_.triggerState();
+    if (state == trend::TriggerState::Armed || state == trend::TriggerState::Capturing)
+        trend_.cancelTrigger();
+    else
+        trend_.armTrigger();
+    dirty_ = true;
+    refresh();
+}
+
+void FormTrend::remember() { settings_->save(trend_); }
+
+void FormTrend::showMessage(const QString& text)
+{
+    if (MessagePrompt* prompt = model_.seam().messages)
+        prompt->message(kAppTitle, text, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+void FormTrend::save(const QString& caption, const QString& filter, const std::function<QByteArray()>& bytes)
+{
+    const QString path = environment_.chooseSaveFile(this, caption, filter);
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> error = trend::writeExport(path, bytes()))
+        showMessage(*error);
+}
+
+void FormTrend::exportCsv()
+{
+    save(QStringLiteral("Export CSV"), QStringLiteral("CSV files (*.csv)"),
+         [this] { return trend::trendCsv(trend_, model_); });
+}
+
+void FormTrend::drawForExport(const std::function<void()>& draw)
+{
+    plot_->legend->setVisible(true);
+    setFocusMark(false);
+    refresh();
+    draw();
+    plot_->legend->setVisible(false);
+    setFocusMark(plot_->hasFocus());
+    refresh();
+}
+
+void FormTrend::exportPicture(const QString& format)
+{
+    if (format == QLatin1String("PNG")) {
+        save(QStringLiteral("Export PNG"), QStringLiteral("PNG pictures (*.png)"), [this] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            drawForExport([&] { plot_->toPixmap().save(&buffer, "PNG"); });
+            return bytes;
+        });
+        return;
+    }
+    save(QStringLiteral("Export SVG"), QStringLiteral("SVG pictures (*.svg)"), [this] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(plot_->size());
+        generator.setViewBox(QRect(QPoint(0, 0), plot_->size()));
+        generator.setTitle(QStringLiteral("Trend"));
+        drawForExport([&] {
+            QCPPainter painter;
+            painter.begin(&generator);
+            plot_->toPainter(&painter, plot_->width(), plot_->height());
+            painter.end();
+        });
+        return bytes;
+    });
+}
+
+void FormTrend::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    drawForExport([&] {
+        QCPPainter painter;
+        if (!painter.begin(&printer)) {
+            showMessage(QStringLiteral("The trend could not be printed: the printer could not be started."));
+            return;
+        }
+        // The plot at its size on screen, scaled to the page's width.
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        const double scale = static_cast<double>(page.width()) / plot_->width();
+        painter.scale(scale, scale);
+        plot_->toPainter(&painter, plot_->width(), plot_->height());
+        painter.end();
+    });
+}
+
+double FormTrend::triggerLevelPixel() const
+{
+    double level = trend_.trigger().level;
+    const int index = trend_.trigger().trace;
+    if (trend_.normalise() && index < static_cast<int>(trend_.traces().size())) {
+        const auto low = trend_.minInView(index);
+        const auto high = trend_.maxInView(index);
+        if (low && high && *high > *low)
+            level = (level - *low) / (*high - *low);
+    }
+    return plot_->yAxis->coordToPixel(level);
+}
+
+void FormTrend::refresh()
+{
+    dirty_ = false;
+    const trend::ViewRange view = trend_.view();
+    const int slices = std::max(1, plot_->axisRect()->width());
+    const auto& traces = trend_.traces();
+    std::optional<std::pair<double, double>> yRange;
+    std::set<QString> units;
+    const std::vector<std::vector<trend::PlotPoint>> lines = trend::plotPoints(trend_, view, slices);
+    for (std::size_t i = 0; i < traces.size() && i < graphs_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        QCPGraph* graph = graphs_[i];
+        graph->setVisible(!traces[i].hidden);
+        if (traces[i].hidden) {
+            graph->removeFromLegend();
+            graph->data()->clear();
+            continue;
+        }
+        graph->addToLegend();
+        QVector<QCPGraphData> data;
+        data.reserve(static_cast<qsizetype>(lines[i].size()));
+        for (const trend::PlotPoint& p : lines[i])
+            data.push_back({p.time, p.value});
+        graph->data()->set(data, true);
+        const QString unit = GetUnitText(model_.record(traces[i].tag).Attributes);
+        if (!unit.isEmpty())
+            units.insert(unit);
+        const auto low = trend_.minInView(index);
+        const auto high = trend_.maxInView(index);
+        if (low && high)
+            yRange = yRange ? std::pair{std::min(yRange->first, *low), std::max(yRange->second, *high)}
+                            : std::pair{*low, *high};
+    }
+    if (trend_.normalise()) {
+        yRange = std::pair{0.0, 1.0};
+        plot_->yAxis->setLabel(QStringLiteral("Normalised"));
+    } else {
+        QStringList list(units.begin(), units.end());
+        plot_->yAxis->setLabel(list.join(QStringLiteral(", ")));
+    }
+    if (!yRange)
+        yRange = std::pair{0.0, 1.0};
+    const double pad = std::max(1e-9, (yRange->second - yRange->first) * 0.05);
+    const double flat = yRange->second > yRange->first ? 0 : 1;
+    plot_->yAxis->setRange(yRange->first - pad - flat, yRange->second + pad + flat);
+    plot_->xAxis->setRange(view.from, view.to);
+
+    const std::optional<double> cursor = trend_.cursor();
+    cursorLine_->setVisible(cursor.has_value());
+    if (cursor) {
+        cursorLine_->point1->setCoords(*cursor, 0);
+        cursorLine_->point2->setCoords(*cursor, 1);
+    }
+    const int triggerIndex = trend_.trigger().trace;
+    const bool levelShown = triggerIndex < static_cast<int>(traces.size());
+    levelLine_->setVisible(levelShown);
+    if (levelShown) {
+        const double y = plot_->yAxis->pixelToCoord(triggerLevelPixel());
+        levelLine_->point1->setCoords(0, y);
+        levelLine_->point2->setCoords(1, y);
+        levelLine_->setPen(QPen(colorOf(traces[static_cast<std::size_t>(triggerIndex)].color), 1, Qt::DotLine));
+    }
+
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+        QTreeWidgetItem* item = legend_->topLevelItem(static_cast<int>(i));
+        if (!item)
+            continue;
+        const int index = static_cast<int>(i);
+        const trend::LegendEntry entry = trend_.legend(index);
+        item->setText(ColumnTrace, traces[i].hidden ? entry.name + QStringLiteral(" (hidden)") : entry.name);
+        item->setText(ColumnNow, entry.now);
+        item->setText(ColumnMin, entry.min);
+        item->setText(ColumnMax, entry.max);
+        const auto atCursor = cursor ? trend_.valueAt(index, *cursor) : std::nullopt;
+        item->setText(ColumnCursor, atCursor ? trend_.valueText(index, *atCursor) : QString());
+    }
+    const int current = currentTrace();
+    hide_->setText(current >= 0 && trend_.traces()[static_cast<std::size_t>(current)].hidden ? QStringLiteral("&Show")
+                                                                                              : QStringLiteral("&Hide"));
+
+    const std::optional<double> from = trend_.holdsDataFrom();
+    holdsFrom_->setText(from ? QStringLiteral("Holds data from %1").arg(secondsText(*from)) : QString());
+    switch (trend_.triggerState()) {
+    case trend::TriggerState::Off: triggerState_->clear(); break;
+    case trend::TriggerState::Armed: triggerState_->setText(QStringLiteral("Waiting for the trigger")); break;
+    case trend::TriggerState::Capturing:
+        triggerState_->setText(QStringLiteral("Triggered at %1").arg(secondsText(*trend_.triggerTime())));
+        break;
+    case trend::TriggerState::Done:
+        triggerState_->setText(QStringLiteral("Single shot at %1: recording stopped").arg(secondsText(*trend_.triggerTime())));
+        break;
+    }
+    const trend::TriggerState state = trend_.triggerState();
+    arm_->setText(state == trend::TriggerState::Armed || state == trend::TriggerState::Capturing ? QStringLiteral("Disar&m")
+                                                                                                 : QStringLiteral("Ar&m"));
+    {
+        const QSignalBlocker block(pause_);
+        pause_->setChecked(trend_.paused());
+    }
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void FormTrend::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the control with the keyboard left unused: Space pauses; on the plot the arrows move
+    // the cursor. Any other key goes on to the work area (a drop-down list's Left and Right).
+    if (event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Space) {
+            togglePause();
+            return;
+        }
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && plot_->hasFocus()) {
+            trend_.stepCursor(event->key() == Qt::Key_Left ? -1 : 1);
+            refresh();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FormTrend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == plot_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        setFocusMark(event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormTrend::showEvent(QShowEvent* event)
+{
+    // The MDI frame starts at the window's design size, once.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sized_) {
+        sized_ = true;
+        sub->resize(sub->sizeHint());
+    }
+    QWidget::showEvent(event);
+}
+
+void FormTrend::plotPressed(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressAt_ = event->position().toPoint();
+    dragging_ = false;
+    draggingLevel_ = levelLine_->visible() && std::abs(event->position().y() - triggerLevelPixel()) <= kLevelGrip;
+    lastDragTime_ = plot_->xAxis->pixelToCoord(event->position().x());
+}
+
+void FormTrend::plotMoved(QMouseEvent* event)
+{
+    if (!pressAt_)
+        return;
+    if (!dragging_ && (event->position().toPoint() - *pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragging_ = true;
+    if (draggingLevel_) {
+        double level = plot_->yAxis->pixelToCoord(event->position().y());
+        const int index = trend_.trigger().trace;
+        if (trend_.normalise()) {
+            const auto low = trend_.minInView(index);
+            const auto high = trend_.maxInView(index);
+            if (low && high && *high > *low)
+                level = *low + level * (*high - *low);
+        }
+        trend::TriggerSettings settings = trend_.trigger();
+        settings.level = level;
+        trend_.setTrigger(settings);
+        triggerLevel_->setText(QString::number(level, 'g', 6));
+    } else {
+        const double time = plot_->xAxis->pixelToCoord(event->position().x());
+        // The time under the pointer stays under it.
+        trend_.pan(lastDragTime_ - time);
+    }
+    refresh();
+}
+
+void FormTrend::plotReleased(QMouseEvent* event)
+{
+    if (!pressAt_ || event->button() != Qt::LeftButton)
+        return;
+    if (!dragging_) {
+        trend_.setCursor(plot_->xAxis->pixelToCoord(event->position().x()));
+        refresh();
+    } else if (draggingLevel_) {
+        setTriggerFromControls();
+    }
+    pressAt_.reset();
+    dragging_ = false;
+    draggingLevel_ = false;
+}
+
+void FormTrend::plotWheel(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    trend_.zoom(delta > 0 ? 0.8 : 1.25, plot_->xAxis->pixelToCoord(event->position().x()));
+    refresh();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,138 @@
+// The Trend window: a plot of up to eight parameters over time with their legend, the span,
+// Normalise, Pause, the cursor, the single-shot trigger and the exports. The logic is the
+// trend core's; this draws it (QCustomPlot) and forwards the user's actions. A resizable child
+// of the work area, one instance.
+#pragma once
+
+#include "trend/Trend.h"
+#include "trend/TrendSampler.h"
+#include "trend/TrendSettings.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QCPGraph;
+class QCPItemStraightLine;
+class QCustomPlot;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QTreeWidget;
+
+namespace vantrel {
+
+class HelpSeam;
+class ParameterModel;
+
+struct TrendEnvironment {
+    // Seconds that never go back; the window's own elapsed time when none.
+    std::function<double()> clock;
+    // Reads the tags from the drive while online; nothing when none.
+    std::unique_ptr<trend::OnlineRounds> online;
+    // The file to export to (empty: cancelled); a file dialog when none.
+    std::function<QString(QWidget* owner, const QString& caption, const QString& filter)> chooseSaveFile;
+    // The settings file; the program's store when empty.
+    QString settingsFile;
+};
+
+class FormTrend : public QWidget {
+    Q_OBJECT
+public:
+    FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment environment, QWidget* parent = nullptr);
+    ~FormTrend() override;
+
+    trend::Trend& trend() { return trend_; }
+    QCustomPlot* plot() const { return plot_; }
+    QTreeWidget* legend() const { return legend_; }
+
+    // The main window's tick: the sample of the emulated drive offline.
+    void tick(bool online);
+    // "Add to Trend" of a value box; a message when the trend is full.
+    bool addTag(int tag);
+    // Draws the trend as it is now (the window does this itself at most ten times a second).
+    void refresh();
+
+    QSize sizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void setFocusMark(bool focused);
+    void rebuildTraces();
+    void chooseTraces();
+    void removeCurrent();
+    void toggleHidden();
+    void chooseColor();
+    void togglePause();
+    void setTriggerFromControls();
+    void armOrCancelTrigger();
+    void exportCsv();
+    void exportPicture(const QString& format);
+    void print();
+    // The plot as pictures show it: with its legend, without the focus mark.
+    void drawForExport(const std::function<void()>& draw);
+    void save(const QString& caption, const QString& filter, const std::function<QByteArray()>& bytes);
+    void remember();
+    int currentTrace() const;
+    void showMessage(const QString& text);
+    void plotPressed(QMouseEvent* event);
+    void plotMoved(QMouseEvent* event);
+    void plotReleased(QMouseEvent* event);
+    void plotWheel(QWheelEvent* event);
+    double triggerLevelPixel() const;
+
+    ParameterModel& model_;
+    HelpSeam* help_;
+    TrendEnvironment environment_;
+    QElapsedTimer elapsed_;
+    trend::Trend trend_;
+    std::unique_ptr<trend::OnlineRounds> online_;
+    std::unique_ptr<trend::TrendSampler> sampler_;
+    std::unique_ptr<trend::TrendSettings> settings_;
+
+    QCustomPlot* plot_ = nullptr;
+    QFrame* plotFrame_ = nullptr;
+    std::vector<QCPGraph*> graphs_;
+    QCPItemStraightLine* cursorLine_ = nullptr;
+    QCPItemStraightLine* levelLine_ = nullptr;
+    QTreeWidget* legend_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QPushButton* hide_ = nullptr;
+    QPushButton* color_ = nullptr;
+    QComboBox* span_ = nullptr;
+    QCheckBox* normalise_ = nullptr;
+    QPushButton* pause_ = nullptr;
+    QComboBox* triggerTrace_ = nullptr;
+    QLineEdit* triggerLevel_ = nullptr;
+    QComboBox* triggerEdge_ = nullptr;
+    QSpinBox* triggerShare_ = nullptr;
+    QPushButton* arm_ = nullptr;
+    QLabel* triggerState_ = nullptr;
+    QLabel* holdsFrom_ = nullptr;
+    QTimer* redraw_ = nullptr;
+    bool dirty_ = true;
+    bool sized_ = false;
+
+    // A press on the plot: a drag pans, a drag from the level line moves the level, a click
+    // without a drag sets the cursor.
+    std::optional<QPoint> pressAt_;
+    bool dragging_ = false;
+    bool draggingLevel_ = false;
+    double lastDragTime_ = 0;
+};
+
+}  // namespace vantrel

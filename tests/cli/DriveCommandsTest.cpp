@@ -1,0 +1,541 @@
+// read and write against the drive simulator on a pseudo-terminal, paced as the 38400 baud line:
+// vantrel-cli run as a script runs it (read, compare with the drive, write a file with known
+// differences, compare again, --save-ee, Ctrl+C), then every input the link commands cannot use,
+// each with its exit code, its message and the proof that nothing was written: the drive took
+// no value and an existing output file is byte for byte what it was.
+#include "cli/CliFiles.h"
+#include "cli/CliFixture.h"
+
+#include "cli/Arguments.h"
+#include "jet/AtomicWrite.h"
+#include "model/ParameterFiles.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel::test {
+namespace {
+
+using cli::ExitCode::Link;
+using cli::ExitCode::Success;
+using cli::ExitCode::UsageOrFile;
+
+const QString kNoPort = QStringLiteral("/dev/vantrel-no-such-port");
+const QString kNotResponding =
+    QStringLiteral("Drive not Responding! Check connections and power. Switching OffLine.");
+const QString kNotSaved = QStringLiteral(
+    "Not saved to EE: changes not saved will be lost on next power loss or processor reset (--save-ee saves them).\n");
+
+// The tags a write of a whole file sends to a drive holding the shipped table: all but the
+// read-only tags, the drive clock and the four command tags.
+bool sentByAWrite(int tag)
+{
+    const bool clock = tag >= 256 && tag <= 262;
+    const bool command = tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand ||
+                         tag == TagClearFault;
+    const bool readOnly = (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly) != 0;
+    return !clock && !command && !readOnly;
+}
+
+// How many values a write of a whole 434-tag file sends to a drive of the shipped table.
+int wholeFileWrites()
+{
+    int sent = 0;
+    for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag)
+        sent += sentByAWrite(tag);
+    return sent;
+}
+
+// What write prints for a whole 434-tag file written to a drive of the shipped table.
+QString wholeFileCounts()
+{
+    const int sent = wholeFileWrites();
+    int readOnly = 0;
+    for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag) {
+        readOnly += (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly) != 0 &&
+                    !(tag >= 256 && tag <= 262) && tag != TagDriveCommand;
+    }
+    return QStringLiteral("written %1\nskipped %2 (%3 read only, 7 drive clock, 4 drive command)\nrefused 0\n")
+        .arg(sent)
+        .arg(static_cast<int>(shippedPresets().size()) - sent)
+        .arg(readOnly);
+}
+
+class CliDriveTest : public ::testing::Test {
+protected:
+    // The drive holds the shipped table; setup changes it before the line opens.
+    void startDrive(const std::function<void(DriveModel&)>& setup = {})
+    {
+        if (setup)
+            sim.withModel(setup);
+        QString error;
+        // Without a pseudo-terminal the link commands are untested: a failure, not a skip.
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        port = sim.devicePath();
+    }
+    void TearDown() override { sim.stop(); }
+
+    std::vector<DriveWrite> driveWrites()
+    {
+        std::vector<DriveWrite> writes;
+        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
+        return writes;
+    }
+    std::vector<std::int32_t> driveValues()
+    {
+        std::vector<std::int32_t> values;
+        sim.withModel([&](DriveModel& m) {
+            for (int tag = 0; tag <= m.lastTag(); ++tag)
+                values.push_back(m.record(tag).Value);
+        });
+        return values;
+    }
+    // Bytes the drive received: none when the port was never opened or nothing was sent.
+    qsizetype bytesFromProgram() const
+    {
+        qsizetype count = 0;
+        for (const SimLogEntry& e : sim.log())
+            count += e.kind == SimLogEntry::FromProgram;
+        return count;
+    }
+    QStringList filesInFolder() const { return QDir(files.dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    PtyDriveSimulator sim{shippedPresets()};
+    QString port;
+    CliFiles files;
+};
+
+// ---------------------------------------------------------------------------------------------
+// As a script runs it
+
+TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString drive = QStringLiteral("port:") + port;
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+
+    // read: every tag of the drive, in the file Save As writes.
+    const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+    EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+    EXPECT_EQ(read.out, QStringLiteral("Read 434 tags (0-433) from %1 into %2.\n").arg(port, saved));
+    EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
+    const ParameterFileRead file = readParameterFile(saved);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    const std::vector<std::int32_t> presetDrive = driveValues();
+    ASSERT_EQ(file.Content->Settings.size(), presetDrive.size());
+    for (std::size_t tag = 0; tag < presetDrive.size(); ++tag)
+        EXPECT_EQ(file.Content->Settings[tag].Value, presetDrive[tag]) << "tag " << tag;
+    EXPECT_TRUE(driveWrites().empty());
+
+    const CliRun same = runCliProcess({QStringLiteral("compare"), saved, drive});
+    EXPECT_EQ(same.exitCode, Success) << same.out.toStdString() << same.err.toStdString();
+    EXPECT_EQ(same.out, QStringLiteral("No differences between %1 and %2.\n").arg(saved, drive));
+
+    // write: a file with known differences in writable tags.
+    std::vector<ParamRecord> rows = file.Content->Settings;
+    const std::map<int, std::int32_t> changes = {
+        {58, 250},      // Analog Input 1 Filtering
+        {100, -10000},  // Negative Current Limit
+        {232, 2},       // Stop Mode: Coast
+        {424, 3000},    // Min Field Current Demand
+        {428, 125},     // Timer Value
+    };
+    for (const auto& [tag, value] : changes)
+        rows[static_cast<std::size_t>(tag)].Value = value;
+    const QString changed = files.path(QStringLiteral("changed.Qel"));
+    CliFiles::write(changed, rows, QStringLiteral("Line 4, drive 2"));
+    const CliRun write = runCliProcess({QStringLiteral("write"), port, changed});
+    EXPECT_EQ(write.exitCode, Success) << write.err.toStdString();
+    EXPECT_EQ(write.out, wholeFileCounts() + kNotSaved);
+    EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
+
+    // What the drive saw: each tag a write sends, once, with the file's value, and nothing to
+    // any other tag; so its values changed in exactly the differing tags.
+    std::map<int, std::vector<std::int32_t>> received;
+    for (const DriveWrite& w : driveWrites()) {
+        EXPECT_TRUE(w.accepted) << "tag " << w.tag;
+        received[w.tag].push_back(w.value);
+    }
+    const std::vector<std::int32_t> written = driveValues();
+    for (int tag = 0; tag < static_cast<int>(written.size()); ++tag) {
+        const auto t = static_cast<std::size_t>(tag);
+        if (sentByAWrite(tag))
+            EXPECT_EQ(received[tag], std::vector<std::int32_t>{rows[t].Value}) << "tag " << tag;
+        else
+            EXPECT_EQ(received.count(tag), 0u) << "tag " << tag;
+        EXPECT_EQ(written[t], changes.count(tag) ? changes.at(tag) : presetDrive[t]) << "tag " << tag;
+    }
+
+    const CliRun again = runCliProcess({QStringLiteral("compare"), changed, drive});
+    EXPECT_EQ(again.exitCode, Success) << again.out.toStdString() << again.err.toStdString();
+
+    // --tags with --save-ee: one listed tag of two that differ, then the save to EE, done.
+    rows[58].Value = 100;
+    rows[100].Value = -12000;
+    const QString next = files.path(QStringLiteral("next.Qel"));
+    CliFiles::write(next, rows, QStringLiteral("Line 4, drive 2"));
+    const std::size_t writesBefore = driveWrites().size();
+    const CliRun save = runCliProcess(
+        {QStringLiteral("write"), port, next, QStringLiteral("--tags"), QStringLiteral("58"), QStringLiteral("--save-ee")});
+    EXPECT_EQ(save.exitCode, Success) << save.err.toStdString();
+    EXPECT_EQ(save.out, QStringLiteral("written 1\nskipped 0\nrefused 0\nDrive parameters saved to EE.\n"));
+    EXPECT_TRUE(save.err.isEmpty()) << save.err.toStdString();
+    const std::vector<DriveWrite> writes = driveWrites();
+    ASSERT_EQ(writes.size(), writesBefore + 2);
+    EXPECT_EQ(writes[writesBefore].tag, 58);
+    EXPECT_EQ(writes[writesBefore].value, 100);
+    EXPECT_EQ(writes[writesBefore + 1].tag, TagSaveParameters);
+    EXPECT_EQ(writes[writesBefore + 1].value, 1);
+    const std::vector<std::int32_t> after = driveValues();
+    EXPECT_EQ(after[TagSaveParameters], 0);  // the drive reported the save done
+    EXPECT_EQ(after[100], -10000);           // not listed: as before
+}
+
+TEST_F(CliDriveTest, ReadAndWriteKeepToTheDrivesHighestTag)
+{
+    startDrive([](DriveModel& m) { m.setHighestTag(425); });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+    const CliRun read = runCliInProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+    EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+    EXPECT_EQ(read.out, QStringLiteral("Read 426 tags (0-425) from %1 into %2.\n").arg(port, saved));
+    const ParameterFileRead file = readParameterFile(saved);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    EXPECT_EQ(file.Content->Settings.size(), 426u);
+
+    // A whole 434-tag file: the eight tags above the drive's highest are skipped and named so.
+    const CliRun write = runCliInProcess({QStringLiteral("write"), port, files.reference});
+    EXPECT_EQ(write.exitCode, Success) << write.err.toStdString();
+    EXPECT_TRUE(write.out.contains(QStringLiteral("8 above the drive's highest tag 425)\n"))) << write.out.toStdString();
+    for (const DriveWrite& w : driveWrites())
+        EXPECT_LE(w.tag, 425);
+}
+
+TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("write"), port, files.reference});
+    ASSERT_TRUE(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (driveWrites().size() < 20 && waited.elapsed() < 20'000)
+        QThread::msleep(1);
+    ASSERT_GE(driveWrites().size(), 20u);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: stopped after the value in flight\n").arg(port));
+
+    // The tags named as written are exactly those the drive took, and the rest are named as not
+    // confirmed; the drive took nothing after the program ended.
+    std::vector<int> taken;
+    std::vector<int> rest;
+    const std::vector<DriveWrite> writes = driveWrites();
+    for (const DriveWrite& w : writes)
+        taken.push_back(w.tag);
+    for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag) {
+        if (sentByAWrite(tag) && std::find(taken.begin(), taken.end(), tag) == taken.end())
+            rest.push_back(tag);
+    }
+    ASSERT_FALSE(rest.empty()) << "the write ended before Ctrl+C";
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("written %1 (%2)").arg(taken.size()).arg(cli::formatTagList(taken)));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2)\n").arg(rest.size()).arg(cli::formatTagList(rest))))
+        << run.out.toStdString();
+    QThread::msleep(50);
+    EXPECT_EQ(driveWrites().size(), writes.size());
+}
+
+TEST_F(CliDriveTest, CtrlCDuringAReadWritesNoFile)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("drive.Qel"));
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
+    ASSERT_TRUE(process.waitForStarted());
+    auto readsSent = [&] {
+        std::size_t count = 0;
+        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
+        return count;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (readsSent() < 100 && waited.elapsed() < 20'000)
+        QThread::msleep(1);
+    ASSERT_GE(readsSent(), 100u);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_LT(readsSent(), shippedPresets().size()) << "the read ended before Ctrl+C";
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
+{
+    // Silent after the handshake, the read-all and fifty writes.
+    startDrive([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::Drop;
+        m.faults().spoilAfter = 1 + 434 + 50;
+        m.faults().spoilCount = 1'000'000;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun run = runCliInProcess({QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")});
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: %2\nvantrel-cli: %1: not saved to EE: the write did not finish\n")
+                           .arg(port, kNotResponding));
+    // The fifty answered are named as written; the one whose answer was lost (the drive took it,
+    // and again on each retry) is among those not confirmed.
+    std::vector<int> taken;
+    for (const DriveWrite& w : driveWrites()) {
+        if (std::find(taken.begin(), taken.end(), w.tag) == taken.end())
+            taken.push_back(w.tag);
+    }
+    ASSERT_EQ(taken.size(), 51u);
+    const int lost = taken.back();
+    taken.pop_back();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("written 50 (%1)\n").arg(cli::formatTagList(taken)))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2").arg(wholeFileWrites() - 50).arg(lost)))
+        << run.out.toStdString();
+}
+
+TEST_F(CliDriveTest, AValueTheDriveRefusesIsCountedAndKeepsTheSaveToEe)
+{
+    startDrive([](DriveModel& m) { m.faults().refusedTags = {100}; });
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun run = runCliInProcess({QStringLiteral("write"), port, files.different, QStringLiteral("--tags"),
+                                        QStringLiteral("100,232"), QStringLiteral("--save-ee")});
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.out, QStringLiteral("written 1\nskipped 0\nrefused 1 (100)\n"));
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Could not write value of -10000 to (100) Negative Current Limit\n"
+                                      "vantrel-cli: %1: not saved to EE: the drive refused a value\n")
+                           .arg(port));
+    for (const DriveWrite& w : driveWrites())
+        EXPECT_NE(w.tag, TagSaveParameters);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: a clear message and nothing written
+
+// One command line against a fresh drive: what the drive is made to do, the arguments (given the
+// drive's port), and the exit code and whole standard error expected.
+struct BadInput {
+    const char* what;
+    std::function<void(DriveModel&)> drive;
+    std::function<QStringList(const QString& port)> args;
+    int exitCode;
+    std::function<QString(const QString& port)> message;
+};
+
+std::function<QString(const QString&)> fromDrive(const QString& text)
+{
+    return [text](const QString& port) { return QStringLiteral("vantrel-cli: %1: %2\n").arg(port, text); };
+}
+
+std::function<QString(const QString&)> exactly(const QString& text)
+{
+    return [text](const QString&) { return text; };
+}
+
+QString usageOf(const char* synopsis, const char* command)
+{
+    return QStringLiteral("Usage: vantrel-cli %1\nTry 'vantrel-cli %2 --help'.\n").arg(QLatin1String(synopsis), QLatin1String(command));
+}
+
+// Runs the case against a fresh drive: its exit code and whole message, nothing on standard
+// output, and no value taken by the drive.
+void expectNothingWritten(const BadInput& c)
+{
+    SCOPED_TRACE(c.what);
+    PtyDriveSimulator drive(shippedPresets());
+    if (c.drive)
+        drive.withModel(c.drive);
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    const CliRun run = runCliInProcess(c.args(drive.devicePath()));
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.message(drive.devicePath()));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
+}
+
+const QString kNotAPort = QStringLiteral(
+    "vantrel-cli: ttyUSB0 is not a serial port. Choose one from the list or type its device path, for example /dev/ttyUSB0.\n");
+
+TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
+{
+    const QString out = files.path(QStringLiteral("drive.Qel"));
+    const auto readTo = [out](const QString& port) { return QStringList{QStringLiteral("read"), port, QStringLiteral("-o"), out}; };
+    const BadInput cases[] = {
+        {"a text that names no port", {}, [&](const QString&) { return readTo(QStringLiteral("ttyUSB0")); }, UsageOrFile,
+         exactly(kNotAPort + usageOf("read PORT -o FILE", "read"))},
+        {"a port that does not exist", {}, [&](const QString&) { return readTo(kNoPort); }, Link,
+         exactly(QStringLiteral("vantrel-cli: %1: No such file or directory\n").arg(kNoPort))},
+        {"a drive that does not answer", [](DriveModel& m) { m.faults().silent = true; }, readTo, Link, fromDrive(kNotResponding)},
+        {"a drive that stops answering mid-read",
+         [](DriveModel& m) {
+             m.faults().spoil = ReplySpoil::Drop;
+             m.faults().spoilAfter = 200;
+             m.faults().spoilCount = 1'000'000;
+         },
+         readTo, Link, fromDrive(kNotResponding)},
+        {"no -o", {}, [](const QString& port) { return QStringList{QStringLiteral("read"), port}; }, UsageOrFile,
+         exactly(QStringLiteral("vantrel-cli: read: -o FILE is required\n") + usageOf("read PORT -o FILE", "read"))},
+    };
+    const QByteArray old("the parameter file of last week");
+    for (const BadInput& c : cases) {
+        QFile existing(out);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(old);
+        existing.close();
+        expectNothingWritten(c);
+        EXPECT_EQ(fileBytes(out), old) << c.what;
+    }
+    EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();  // no temporary file left
+}
+
+TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    // A copy of the program's folder, so that no fault can touch the real Presets.fil.
+    const QString programDir = files.path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    const QString presets = programDir + QStringLiteral("/Presets.fil");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Presets.fil"), presets));
+    const QByteArray presetBytes = fileBytes(presets);
+    const QString noFolder = files.path(QStringLiteral("no-such-folder/drive.Qel"));
+    const QString out = files.path(QStringLiteral("drive.Qel"));
+    const QByteArray old("the parameter file of last week");
+    QFile existing(out);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(old);
+    existing.close();
+
+    struct Case {
+        const char* what;
+        QString out;
+        bool renameFails;
+        QString message;  // the start of standard error
+    };
+    const Case cases[] = {
+        {"the program's Presets.fil", presets, false,
+         QStringLiteral("vantrel-cli: Could not write '%1': it is the program's Presets.fil. Choose another name.\n").arg(presets)},
+        {"a folder that does not exist", noFolder, false, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(noFolder)},
+        {"a file that cannot be replaced", out, true, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(out)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.renameFails)
+            jet::testing::setAtomicWriteFailure([](jet::AtomicWriteStep step) { return step == jet::AtomicWriteStep::Rename; });
+        const CliRun run = runCliInProcess({QStringLiteral("read"), port, QStringLiteral("-o"), c.out}, programDir);
+        jet::testing::setAtomicWriteFailure(nullptr);
+        EXPECT_EQ(run.exitCode, UsageOrFile);
+        EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral(".\n"))) << run.err.toStdString();  // with the system's reason
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(fileBytes(out), old);
+    EXPECT_EQ(fileBytes(presets), presetBytes);
+    EXPECT_FALSE(QFileInfo::exists(noFolder));
+    EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();  // no temporary file left
+    EXPECT_TRUE(driveWrites().empty());
+}
+
+TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
+{
+    const QString fileOpen = QStringLiteral("vantrel-cli: %1\n");
+    const auto writeOf = [](const QString& file, QStringList options = {}) {
+        return [file, options](const QString& port) { return QStringList{QStringLiteral("write"), port, file} + options; };
+    };
+    const QString tags = QStringLiteral("--tags");
+    const BadInput cases[] = {
+        {"a damaged file", {}, writeOf(files.damaged), UsageOrFile,
+         exactly(fileOpen.arg(readFailureText(files.damaged, readParameterFile(files.damaged).Error)))},
+        {"a file that is no parameter file", {}, writeOf(files.foreign), UsageOrFile,
+         exactly(fileOpen.arg(readFailureText(files.foreign, readParameterFile(files.foreign).Error)))},
+        {"a range that runs backwards", {}, writeOf(files.reference, {tags, QStringLiteral("5-3")}), UsageOrFile,
+         exactly(QStringLiteral("vantrel-cli: the range '5-3' runs backwards: write 3-5\n") +
+                 usageOf("write PORT FILE [--tags LIST] [--save-ee]", "write"))},
+        {"tags the file lacks", {}, writeOf(files.different, {tags, QStringLiteral("100,429-433")}), UsageOrFile,
+         exactly(QStringLiteral("vantrel-cli: %1 has no tags 430-433 (its last tag is 429); nothing was written\n").arg(files.different))},
+        {"tags the drive lacks", [](DriveModel& m) { m.setHighestTag(425); },
+         writeOf(files.reference, {tags, QStringLiteral("100,426,433")}), UsageOrFile,
+         fromDrive(QStringLiteral("the drive has no tags 426,433 (its highest tag is 425); nothing was written"))},
+        {"a running drive", [](DriveModel& m) { m.setValue(TagDriveState, 1); }, writeOf(files.reference), Link,
+         fromDrive(QStringLiteral("Drive must be in Stop mode to perform this command."))},
+        {"a drive that does not answer", [](DriveModel& m) { m.faults().silent = true; }, writeOf(files.reference), Link,
+         fromDrive(kNotResponding)},
+        {"a port that does not exist", {}, [&](const QString&) { return writeOf(files.reference)(kNoPort); }, Link,
+         exactly(QStringLiteral("vantrel-cli: %1: No such file or directory\n").arg(kNoPort))},
+        {"a text that names no port", {}, [&](const QString&) { return writeOf(files.reference)(QStringLiteral("ttyUSB0")); },
+         UsageOrFile, exactly(kNotAPort + usageOf("write PORT FILE [--tags LIST] [--save-ee]", "write"))},
+    };
+    for (const BadInput& c : cases)
+        expectNothingWritten(c);
+}
+
+TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString dialout = QStringLiteral(
+        "\n\nIf no other program is using the port, your user may lack access to serial ports: add it to the dialout "
+        "group and log in again.\n");
+    const QString out = files.path(QStringLiteral("drive.Qel"));
+    {
+        // Busy: another program holds the port.
+        QSerialPort holder(port);
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+        const QStringList commandLines[] = {
+            {QStringLiteral("read"), port, QStringLiteral("-o"), out},
+            {QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")},
+            {QStringLiteral("compare"), files.reference, QStringLiteral("port:") + port},
+        };
+        for (const QStringList& args : commandLines) {
+            const CliRun run = runCliInProcess(args);
+            EXPECT_EQ(run.exitCode, Link) << args.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission error while locking the device").arg(port) + dialout);
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
+
+    // Not permitted: the device is closed to the user, who is not root (setpriv makes root a user
+    // without rights first).
+    ASSERT_EQ(::chmod(QFile::encodeName(port).constData(), 0), 0);
+    const QStringList runAs = ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                                             QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+                                               : QStringList{};
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out}, QDir::rootPath(), runAs);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Link);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission denied").arg(port) + dialout);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(bytesFromProgram(), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::test

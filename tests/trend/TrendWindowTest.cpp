@@ -1,0 +1,391 @@
+// The Trend window offscreen, inside the real main window with the real registration, driven by
+// the mouse and by the keyboard alone; the emulated drive fed by the main window's tick.
+#include "blocks/ui/BlockWindow.h"
+#include "blocks/ui/RegisterBlockWindows.h"
+#include "blocks/ui/ValueBox.h"
+#include "emulation/Emulator.h"
+#include "emulation/ui/FormIOSimulator.h"
+#include "emulation/ui/RegisterOperatorTools.h"
+#include "model/ModelFixture.h"
+#include "shell/MainWindow.h"
+#include "support/RecordingHelp.h"
+#include "support/presets_fixture.h"
+#include "trend/ui/FormTrend.h"
+#include "trend/ui/RegisterTrendWindow.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vantrel::test {
+namespace {
+
+constexpr int kReference0 = 217;   // analog input 1's factory destination
+constexpr int kRampInput = 224;
+constexpr int kRampOutput = 225;
+
+struct TrendWindowTest : ::testing::Test, ModelFixture {
+    RecordingHelp help;
+    QTemporaryDir folder;
+    double now = 0;
+    QString chosenFile;  // what the file dialog answers
+    Emulator emulator{model};
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+
+    TrendWindowTest()
+    {
+        start(shippedPresets());
+        window->attachModel(model);
+        window->setEmulationHook([this] { emulator.runModels(); });
+        window->resize(1100, 800);
+        window->show();
+        registerBlockWindows(*window, model, help);
+        registerOperatorTools(*window, model, help);
+        registerTrendWindow(*window, model, help, [this] {
+            TrendEnvironment environment;
+            environment.clock = [this] { return now; };
+            environment.settingsFile = folder.filePath(QStringLiteral("Vantrel.ini"));
+            environment.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+            return environment;
+        });
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~TrendWindowTest() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    FormTrend* trendWindow() const
+    {
+        for (QMdiSubWindow* sub : window->mdiArea()->subWindowList())
+            if (auto* form = qobject_cast<FormTrend*>(sub->widget()))
+                return form;
+        return nullptr;
+    }
+    FormTrend* openTrend()
+    {
+        window->action("mnuToolsTrend")->trigger();
+        return trendWindow();
+    }
+    // The main window's tick, half a second after the last.
+    void tick(int count = 1)
+    {
+        for (int k = 0; k < count; ++k) {
+            now += 0.5;
+            window->emulationTick();
+        }
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // A key as the user presses it, to the control with the keyboard. The offscreen platform
+    // hands the activation back late after a dialog closed, which a window manager does not.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!focus() && !QApplication::activeModalWidget()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        QTest::keyClick(focus(), Qt::Key(key), modifiers);
+    }
+    static void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(focus(), c.toLatin1());
+    }
+    bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 60 && focus() != target; ++i)
+            press(Qt::Key_Tab);
+        return focus() == target;
+    }
+    // Runs the script in the modal window (a dialog, a context menu) the next action opens.
+    static void whenOpened(std::function<void(QWidget*)> script, bool popup = false)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, script, popup] {
+            QWidget* modal = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            // Keys go where the keyboard is: into the window once it is active.
+            if (!modal || !modal->isVisible() || (!popup && !modal->isActiveWindow()))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            script(modal);
+        });
+        poll->start();
+    }
+    // The newest value of a trace.
+    static std::optional<std::int32_t> newest(FormTrend* w, int index)
+    {
+        const trend::Round* r = w->trend().store().newest();
+        const int slot = w->trend().traces()[static_cast<std::size_t>(index)].slot;
+        return r && r->has(slot) ? std::optional(r->raw[static_cast<std::size_t>(slot)]) : std::nullopt;
+    }
+    static QPoint plotPoint(FormTrend* w, double time, double value)
+    {
+        return QPoint(static_cast<int>(w->plot()->xAxis->coordToPixel(time)),
+                      static_cast<int>(w->plot()->yAxis->coordToPixel(value)));
+    }
+    static void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static void drag(QWidget* target, QPoint from, QPoint to)
+    {
+        mouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(target, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(target, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(target, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+};
+
+TEST_F(TrendWindowTest, AStepOnAnAnalogInputInTheSimulatorShowsInTheTraceOfItsDestinationWithinTwoTicks)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    // Add... with the keyboard: the filter takes the tag, Return takes the parameter it leaves.
+    whenOpened([](QWidget*) {
+        type(QString::number(kReference0));
+        QTest::keyClick(focus(), Qt::Key_Return);
+    });
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandAdd")), Qt::LeftButton);
+    ASSERT_EQ(w->trend().traces().size(), 1u);
+    ASSERT_EQ(w->trend().traces()[0].tag, kReference0);
+
+    window->action("mnuToolsIOSimulator")->trigger();
+    auto* scroll = window->findChild<QScrollBar*>(QStringLiteral("HScrollAnalogInputStatus"));
+    ASSERT_NE(scroll, nullptr);
+    tick(3);
+    const std::optional<std::int32_t> before = newest(w, 0);
+    ASSERT_TRUE(before);
+
+    QTest::keyClick(scroll, Qt::Key_End);  // the input steps to its top
+    int ticks = 0;
+    while (ticks < 2 && newest(w, 0) == before) {
+        tick();
+        ++ticks;
+    }
+    EXPECT_NE(newest(w, 0), before) << "the trace did not follow the step within two ticks";
+    EXPECT_EQ(newest(w, 0), model.record(kReference0).Value);
+}
+
+TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    QCustomPlot* plot = w->plot();
+    const trend::Trend& t = w->trend();
+
+    // Alt+A opens Add...; "ramp" leaves the ramp's parameters, Down goes into the list to the
+    // second, Return adds it.
+    whenOpened([](QWidget*) {
+        type(QStringLiteral("ramp"));
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QTest::keyClick(focus(), Qt::Key_Return);
+    });
+    press(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.traces().size() == 1; }, 3000));
+    EXPECT_EQ(t.traces()[0].tag, kRampOutput);
+    // And by the mouse: a click on the entry, a click on OK.
+    whenOpened([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListParameters"));
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("224 "), Qt::MatchStartsWith);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CommandOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandAdd")), Qt::LeftButton);
+    ASSERT_EQ(t.traces().size(), 2u);
+    EXPECT_EQ(t.traces()[1].tag, kRampInput);
+
+    // Samples: a ramp up and down on both.
+    for (int k = 0; k < 40; ++k) {
+        at(kRampOutput).Value = (k < 20 ? k : 40 - k) * 500;
+        at(kRampInput).Value = k < 20 ? 10000 : 0;
+        tick();
+    }
+    w->refresh();
+    EXPECT_DOUBLE_EQ(t.view().to, now);
+    EXPECT_DOUBLE_EQ(t.view().to - t.view().from, 10.0);
+    QTreeWidget* legend = w->legend();
+    EXPECT_EQ(legend->topLevelItem(0)->text(1), QStringLiteral("5.00 %"));   // now
+    EXPECT_EQ(legend->topLevelItem(0)->text(3), QStringLiteral("100.00 %"));  // highest in view
+
+    // A click on the plot sets the cursor; the legend reads every trace there.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, plotPoint(w, now - 5.0, 0));
+    ASSERT_TRUE(t.cursor());
+    EXPECT_NEAR(*t.cursor(), now - 5.0, 0.1);
+    EXPECT_FALSE(legend->topLevelItem(0)->text(4).isEmpty());
+    // The arrows move it sample by sample, from the plot that has the keyboard.
+    ASSERT_TRUE(tabTo(plot));
+    const double cursorAt = *t.cursor();
+    press(Qt::Key_Left);
+    EXPECT_NEAR(*t.cursor(), cursorAt - 0.5, 0.01);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_NEAR(*t.cursor(), cursorAt + 0.5, 0.01);
+
+    // Space pauses the view while recording goes on, and again follows the newest sample.
+    press(Qt::Key_Space);
+    EXPECT_TRUE(t.paused());
+    const double frozen = t.view().to;
+    tick(4);
+    EXPECT_EQ(t.view().to, frozen);
+    EXPECT_EQ(t.store().newest()->time, now);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(t.paused());
+    EXPECT_EQ(t.view().to, now);
+
+    // The wheel zooms about the pointer; a drag pans (and holds the view).
+    QWheelEvent wheel(QPointF(plotPoint(w, now - 2, 0)), QPointF(plot->mapToGlobal(plotPoint(w, now - 2, 0))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    EXPECT_DOUBLE_EQ(t.view().to - t.view().from, 8.0);
+    const double end = t.view().to;
+    drag(plot, plotPoint(w, now - 6, 30), plotPoint(w, now - 2, 30));  // away from the level line at 0
+    EXPECT_TRUE(t.paused());
+    EXPECT_NEAR(t.view().to, end - 4.0, 0.1);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(t.paused());
+    EXPECT_EQ(t.view().to, now);
+
+    // The span by the keyboard: the list steps to 30 s.
+    ASSERT_TRUE(tabTo(w->findChild<QComboBox*>(QStringLiteral("ComboSpan"))));
+    press(Qt::Key_Down);
+    EXPECT_EQ(t.span(), 30);
+    // Normalise and Hide by their letters; Hide acts on the trace chosen in the legend.
+    press(Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.normalise(); }, 2000));
+    QTest::mouseClick(legend->viewport(), Qt::LeftButton, {}, legend->visualItemRect(legend->topLevelItem(1)).center());
+    press(Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.traces()[1].hidden; }, 2000));
+    EXPECT_FALSE(t.traces()[0].hidden);
+
+    // The trigger level typed, then dragged by its line on the plot.
+    auto* level = w->findChild<QLineEdit*>(QStringLiteral("TextTriggerLevel"));
+    ASSERT_TRUE(tabTo(level));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("50"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(t.trigger().level, 50.0);
+    press(Qt::Key_N, Qt::AltModifier);  // the drag below is in the trace's units
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.normalise(); }, 2000));
+    w->refresh();
+    drag(plot, plotPoint(w, now - 3, 50.0), plotPoint(w, now - 3, 75.0));
+    EXPECT_NEAR(t.trigger().level, 75.0, 2.0);
+    EXPECT_NEAR(level->text().toDouble(), t.trigger().level, 0.01);
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.triggerState() == trend::TriggerState::Armed; }, 2000));
+
+    // A picture of the plot for a person to look at.
+    const QString shots = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    chosenFile = shots + QStringLiteral("/trend-plot.png");
+    QFile::remove(chosenFile);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportPng")), Qt::LeftButton);
+    const QImage picture(chosenFile);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), plot->size());
+    chosenFile = shots + QStringLiteral("/trend-plot.svg");
+    QFile::remove(chosenFile);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportSvg")), Qt::LeftButton);
+    QFile svg(chosenFile);
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+    EXPECT_TRUE(fakes.messages.shown().empty());
+
+    // An export that cannot be written says so and loses nothing.
+    chosenFile = folder.filePath(QStringLiteral("trend.csv"));
+    press(Qt::Key_C, Qt::AltModifier);
+    QFile csv(chosenFile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return csv.exists(); }, 2000));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray written = csv.readAll();
+    csv.close();
+    EXPECT_TRUE(written.startsWith("time_s,225 Ramp Output,224 Ramp Input\n")) << written.left(80).toStdString();
+    const std::size_t rounds = t.store().size();
+    chosenFile = folder.filePath(QStringLiteral("trend.csv/in a file.csv"));
+    press(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fakes.messages.shown().empty(); }, 2000));
+    EXPECT_TRUE(fakes.messages.shown().front().text.startsWith(
+        QStringLiteral("The trend could not be written to ") + QDir::toNativeSeparators(chosenFile)));
+    EXPECT_EQ(t.store().size(), rounds);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), written);
+
+    // F1 from any control, and the Help button, show the window's page.
+    press(Qt::Key_F1);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandHelp")), Qt::LeftButton);
+    ASSERT_EQ(help.shown.size(), 2u);
+    for (const auto& [caller, topic] : help.shown)
+        EXPECT_EQ(topic, QStringLiteral("Trend.htm"));
+
+    // Remove by its letter; what is left comes back at the next opening.
+    press(Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.traces().size() == 1; }, 2000));
+    const double levelSet = t.trigger().level;
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandClose")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(trendWindow(), nullptr);
+    FormTrend* again = openTrend();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->trend().traces().size(), 1u);
+    EXPECT_EQ(again->trend().traces()[0].tag, kRampOutput);
+    EXPECT_EQ(again->trend().span(), 30);
+    EXPECT_EQ(again->trend().trigger().level, levelSet);
+}
+
+TEST_F(TrendWindowTest, AValueBoxsContextMenuAddsItsParameterToTheTrend)
+{
+    window->action("mnuBlockAnalogInput(1)")->trigger();
+    auto* block = qobject_cast<blocks::BlockWindow*>(window->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(block, nullptr);
+    blocks::ValueBox* box = block->valueBox(0);
+    const int tag = block->model().rowTag(0);
+    whenOpened([](QWidget* menu) { QTest::keyClick(menu, Qt::Key_T); }, true);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, box->rect().center(), box->mapToGlobal(box->rect().center()));
+    QApplication::sendEvent(box, &menuKey);
+    FormTrend* w = trendWindow();
+    ASSERT_NE(w, nullptr) << "the trend did not open";
+    ASSERT_EQ(w->trend().traces().size(), 1u);
+    EXPECT_EQ(w->trend().traces()[0].tag, tag);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow()->widget(), block) << "the block window keeps the keyboard";
+
+    // A ninth parameter is refused with a message; the eight stay.
+    for (int extra = 1; extra <= 7; ++extra)
+        w->addTag(300 + extra);
+    whenOpened([](QWidget* menu) { QTest::keyClick(menu, Qt::Key_T); }, true);
+    QContextMenuEvent again(QContextMenuEvent::Keyboard, box->rect().center(), box->mapToGlobal(box->rect().center()));
+    block->valueBox(1)->setFocus();
+    QApplication::sendEvent(block->valueBox(1), &again);
+    EXPECT_EQ(w->trend().traces().size(), 8u);
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_TRUE(fakes.messages.shown().front().text.startsWith(QStringLiteral("The trend shows at most 8 traces.")));
+}
+
+}  // namespace
+}  // namespace vantrel::test
