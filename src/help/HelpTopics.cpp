@@ -17,7 +17,7 @@ std::span<const char* const> allTopics()
         IOSelectInput, IOSelectDestination, IOSelectTypeAndPolarity, IOCalibrateInput,
         IOSetInputBiasAndGain, IOSelectOutput, IOSelectSource, IOSetOutputBiasAndGain, IOFinished,
     };
-    static_assert(std::size(kAll) == 62);
+    static_assert(std::size(kAll) == 63);
     return kAll;
 }
 

@@ -1,8 +1,8 @@
 #include "trend/ui/AddTraceDialog.h"
 
 #include "model/ParameterModel.h"
-#include "shell/DialogLayout.h"
-#include "shell/FixedFrame.h"
+#include "widgets/DialogLayout.h"
+#include "widgets/FixedFrame.h"
 #include "trend/Trend.h"
 
 #include <QApplication>

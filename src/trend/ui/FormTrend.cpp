@@ -5,7 +5,7 @@
 #include "help/ui/HelpKey.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
-#include "shell/DialogLayout.h"
+#include "widgets/DialogLayout.h"
 #include "trend/PlotPoints.h"
 #include "trend/TrendFiles.h"
 #include "trend/ui/AddTraceDialog.h"
