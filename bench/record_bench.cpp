@@ -9,6 +9,8 @@
 // The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
 // named with --anchor-record PATH.
 // Exits with 1 when a figure misses its target or cannot be measured.
+#include "AnchorRead.h"
+
 #include "link/DriveLink.h"
 #include "record/RecordCsv.h"
 #include "record/Recorder.h"
@@ -66,16 +68,13 @@ struct Rate {
     double perSecond() const { return seconds > 0 ? rounds / seconds : 0; }
 };
 
-bool benchRate(const QString& anchor)
+bool benchRate()
 {
     std::printf("Rounds a second of %s, vantrel-cli record against anchor-record, paced pty drive, %d pairs of %.0f s:\n",
                 qPrintable(kTags), Pairs, SecondsEach);
-    if (!QFileInfo(anchor).isExecutable()) {
-        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-record "
-                    "PATH\n",
-                    qPrintable(anchor));
+    const QString anchor = bench::anchorProgram(QStringLiteral("anchor-record"));
+    if (anchor.isEmpty())
         return false;
-    }
     PtyDriveSimulator sim(shippedPresets(), true);
     QString error;
     if (!sim.start(&error)) {
@@ -265,12 +264,8 @@ bool benchMemory()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-record");
-    const QStringList arguments = app.arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-record")); at > 0 && at + 1 < arguments.size())
-        anchor = arguments[at + 1];
     const bool memory = benchMemory();
     std::printf("\n");
-    const bool rate = benchRate(anchor);
+    const bool rate = benchRate();
     return memory && rate ? 0 : 1;
 }
