@@ -2,6 +2,7 @@
 
 #include "link/Codec.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,6 +62,19 @@ double wireMinimumMs(int lastTag)
 {
     return static_cast<double>((lastTag + 1) * (ReadReplyLength + 1) + ReadRequestLength) *
            static_cast<double>(test::PtyDriveSimulator::CharacterTimeNs) / 1e6;
+}
+
+QString anchorProgram(const QString& name)
+{
+    QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--") + name); at > 0 && at + 1 < arguments.size())
+        program = arguments[at + 1];
+    if (QFileInfo(program).isExecutable())
+        return program;
+    std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --%s PATH\n",
+                qPrintable(program), qPrintable(name));
+    return {};
 }
 
 }  // namespace vantrel::bench

@@ -30,4 +30,9 @@ std::optional<double> measuredRead(test::PtyDriveSimulator& sim, const QString& 
 // The least a read-all of the tags can take on the drive's line.
 double wireMinimumMs(int lastTag);
 
+// The anchor program `name` ("anchor-link", "anchor-record"): the path given with --NAME PATH on
+// this program's command line, else the one beside this program, where the build makes it from
+// VANTREL_ANCHORS_DIR. Empty, after saying how to get it, when it cannot run.
+QString anchorProgram(const QString& name);
+
 }  // namespace vantrel::bench

@@ -89,16 +89,14 @@ bool write(const QString& path, std::vector<ParamRecord> rows)
     return true;
 }
 
-bool benchRead(const QString& anchor, const QString& dir)
+bool benchRead(const QString& dir)
 {
     constexpr double kRatioTarget = 1.05;
     constexpr int kRounds = 7;
     std::printf("read of 434 tags against anchor-link on one pty drive paced at 38400 baud, %d turns each\n", kRounds);
-    if (!QFileInfo(anchor).isExecutable()) {
-        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-link PATH\n",
-                    qPrintable(anchor));
+    const QString anchor = bench::anchorProgram(QStringLiteral("anchor-link"));
+    if (anchor.isEmpty())
         return false;
-    }
     const int lastTag = static_cast<int>(test::shippedPresets().size()) - 1;
     test::PtyDriveSimulator sim(test::shippedPresets(), true);
     QString error;
@@ -134,10 +132,6 @@ bool benchRead(const QString& anchor, const QString& dir)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-link");
-    const QStringList arguments = app.arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-link")); at > 0 && at + 1 < arguments.size())
-        anchor = arguments[at + 1];
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.Qel"));
     const QString b = dir.filePath(QStringLiteral("b.Qel"));
@@ -168,7 +162,7 @@ int main(int argc, char* argv[])
     std::printf("  compare %7.2f ms   show %7.2f ms   --version %7.2f ms\n",
                 asProcess({QStringLiteral("compare"), a, b}, 11), asProcess({QStringLiteral("show"), b}, 11),
                 asProcess({QStringLiteral("--version")}, 11));
-    ok = benchRead(anchor, dir.path()) && ok;
+    ok = benchRead(dir.path()) && ok;
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

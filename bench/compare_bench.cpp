@@ -69,17 +69,15 @@ double bareFill(int rows, int rounds)
 
 // The read before an online compare, in this process with the program's link, serial port and
 // progress window, against the anchor on the same drive.
-bool benchOnlineRead(const QString& anchor)
+bool benchOnlineRead()
 {
     constexpr double kRatioTarget = 1.05;
     constexpr int kRounds = 7;
     std::printf("online: the read before a compare against anchor-link on one pty drive paced at 38400 baud, %d turns each\n",
                 kRounds);
-    if (!QFileInfo(anchor).isExecutable()) {
-        std::printf("  no anchor at %s: build it (cmake -DVANTREL_ANCHORS_DIR=.../anchors) or name it with --anchor-link PATH\n",
-                    qPrintable(anchor));
+    const QString anchor = bench::anchorProgram(QStringLiteral("anchor-link"));
+    if (anchor.isEmpty())
         return false;
-    }
     const std::vector<ParamRecord>& table = test::shippedPresets();
     const int lastTag = static_cast<int>(table.size()) - 1;
     test::PtyDriveSimulator sim(table, true);
@@ -142,10 +140,6 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/anchor-link");
-    const QStringList arguments = app.arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--anchor-link")); at > 0 && at + 1 < arguments.size())
-        anchor = arguments[at + 1];
     QTemporaryDir dir;
     std::vector<ParamRecord> rows = test::shippedPresets();
     for (std::size_t tag = 0; tag < rows.size(); ++tag)
@@ -210,7 +204,7 @@ int main(int argc, char* argv[])
                 fill / reference, reference);
     std::printf("  refilter per key   %7.2f ms  (%.1fx; slowest %.2f ms)\n", key, key / reference, keys.back());
     bool ok = fill < kTargetMs && key < kTargetMs;
-    ok = benchOnlineRead(anchor) && ok;
+    ok = benchOnlineRead() && ok;
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

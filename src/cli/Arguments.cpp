@@ -85,6 +85,11 @@ QString formatTagList(std::vector<int> tags)
     return items.join(QLatin1Char(','));
 }
 
+QString tagsNamed(const std::vector<int>& tags)
+{
+    return (tags.size() == 1 ? QStringLiteral("tag ") : QStringLiteral("tags ")) + formatTagList(tags);
+}
+
 std::optional<OutputFormat> parseFormat(const QString& text)
 {
     if (text == QLatin1String("text"))

@@ -30,6 +30,8 @@ TagListParse parseTagList(const QString& text);
 
 // The tags as parseTagList reads them, runs of consecutive tags as ranges: "0-5,7,230-233".
 QString formatTagList(std::vector<int> tags);
+// "tag 5" or "tags 101,230-233", for messages.
+QString tagsNamed(const std::vector<int>& tags);
 
 enum class OutputFormat { Text, Csv, Json };
 

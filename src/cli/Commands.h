@@ -29,6 +29,9 @@ int runShow(const QStringList& args, CliContext& cx);
 // Every tag of the table as show prints it.
 OutputTable showOutput(const ParameterModel& model);
 
+extern const char* const kRecordHelp;
+int runRecord(const QStringList& args, CliContext& cx);
+
 extern const char* const kPrintHelp;
 int runPrint(const QStringList& args, CliContext& cx);
 

@@ -62,11 +62,6 @@ std::vector<int> tagsAbove(const std::vector<int>& tags, int last)
     return above;
 }
 
-QString tagsNamed(const std::vector<int>& tags)
-{
-    return (tags.size() == 1 ? QStringLiteral("tag ") : QStringLiteral("tags ")) + formatTagList(tags);
-}
-
 QString skippedLine(const ModelState& s, const std::vector<int>& asked)
 {
     std::map<WriteAllSkip, int> counts;

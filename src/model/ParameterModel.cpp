@@ -71,7 +71,8 @@ bool ParameterModel::InitGlobals(PresetSource& presets)
     if (!presets.LoadPresets(*this))
         return false;
     ResetToPresets();
-    // The drive state is always polled while online; nothing lowers this count.
+    // The drive state is always polled while online; nothing in the program lowers this count
+    // (vantrel-cli record does, which shows no state).
     if (ParamRecord* state = writableRecord(TagDriveState))
         state->ReadFlag = 1;
     return true;

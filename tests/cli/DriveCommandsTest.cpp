@@ -1,4 +1,4 @@
-// read and write against the drive simulator on a pseudo-terminal, paced as the 38400 baud line:
+// read, write and record against the drive simulator on a pseudo-terminal, paced as the 38400 baud line:
 // vantrel-cli run as a script runs it (read, compare with the drive, write a file with known
 // differences, compare again, --save-ee, Ctrl+C), then every input the link commands cannot use,
 // each with its exit code, its message and the proof that nothing was written: the drive took
@@ -15,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -535,6 +537,260 @@ TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
 
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(bytesFromProgram(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// record
+
+const QString kRecordTags = QStringLiteral("107,226,228,230");
+const QString kRecordHeader =
+    QStringLiteral("time_s,107 I Proportional Gain,226 Forward Accel Time A,228 Reverse Accel Time A,230 Ramp Threshold");
+// The least a round of the four tags takes on the line: per tag a 5-byte request and the reply's
+// last 4 bytes after its first (which leaves as the request's last byte is received).
+constexpr double kRoundWireMs = 4 * 9 * PtyDriveSimulator::CharacterTimeNs / 1e6;
+
+struct RecordRow {
+    std::int64_t ms = 0;
+    QStringList values;
+};
+
+// The CSV as written: the header, then rows of a time and one field per tag. Every line must be
+// whole (its newline written, all its fields there); the test fails otherwise.
+std::vector<RecordRow> recordRows(const QByteArray& csv, int tags = 4)
+{
+    std::vector<RecordRow> rows;
+    EXPECT_TRUE(csv.endsWith('\n')) << "the last line is not whole";
+    QStringList lines = QString::fromUtf8(csv).split(QLatin1Char('\n'));
+    lines.removeLast();
+    EXPECT_FALSE(lines.isEmpty());
+    if (lines.isEmpty())
+        return rows;
+    EXPECT_EQ(lines.takeFirst(), kRecordHeader);
+    static const QRegularExpression time(QStringLiteral("^(\\d+)\\.(\\d{3})$"));
+    for (const QString& line : lines) {
+        QStringList fields = line.split(QLatin1Char(','));
+        EXPECT_EQ(fields.size(), tags + 1) << line.toStdString();
+        const QRegularExpressionMatch m = time.match(fields.takeFirst());
+        EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+        rows.push_back({m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong(), fields});
+    }
+    return rows;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CliRecordTest : public CliDriveTest {
+protected:
+    std::size_t readsAnswered()
+    {
+        std::size_t count = 0;
+        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
+        return count;
+    }
+    bool waitForReads(std::size_t count)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (readsAnswered() < count && waited.elapsed() < 20'000)
+            QThread::msleep(1);
+        return readsAnswered() >= count;
+    }
+};
+
+TEST_F(CliRecordTest, RecordWritesOneWholeRoundPerRowAtTheLinesPaceForTheSecondsAsked)
+{
+    startDrive([](DriveModel& m) { m.setValue(226, 123); });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const CliRun run =
+        runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("--seconds"),
+                       QStringLiteral("2"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
+    const std::vector<RecordRow> rows = recordRows(fileBytes(out));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.front().ms, 10) << "the first round starts the recording";
+    EXPECT_LT(rows.back().ms, 2000);
+    int gaps = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // A machine loaded enough to miss a reply's time limit leaves a gap: a time, no values.
+        if (rows[i].values == QStringList(4, QString())) {
+            ++gaps;
+            continue;
+        }
+        EXPECT_EQ(rows[i].values, QStringList({QStringLiteral("1.00"), QStringLiteral("12.3"), QStringLiteral("5.0"),
+                                               QStringLiteral("1.00")}))
+            << i;
+        // Times rise by at least a round's time on the wire: each row is a round of its own.
+        if (i > 0) {
+            EXPECT_GE(static_cast<double>(rows[i].ms - rows[i - 1].ms), std::floor(kRoundWireMs)) << i;
+        }
+    }
+    // Rounds follow each other at the line's pace: no more than the wire allows in the time, and
+    // a good share of that even on a loaded machine (a bench measures the pace itself).
+    const double wireRounds = 2000 / kRoundWireMs;
+    EXPECT_LE(static_cast<double>(rows.size()), wireRounds + 1);
+    EXPECT_GE(static_cast<double>(rows.size()), 0.3 * wireRounds) << rows.size() << " rows in 2 s";
+    EXPECT_LE(gaps, 2);
+    // Each round stands for four single-tag reads the drive answered, in the order asked.
+    std::vector<DriveRead> reads;
+    sim.withModel([&](DriveModel& m) { reads = m.reads(); });
+    ASSERT_GE(reads.size(), 4 * (rows.size() - static_cast<std::size_t>(gaps)));
+    if (gaps == 0) {
+        const int order[] = {107, 226, 228, 230};
+        for (std::size_t i = 0; i < 4 * rows.size(); ++i)
+            EXPECT_EQ(reads[i].tag, order[i % 4]) << i;
+    }
+    EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(CliRecordTest, CtrlCEndsTheFileWithWholeRowsThatFollowTheDriveInOrder)
+{
+    startDrive([](DriveModel& m) { m.setValue(230, 0); });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
+    ASSERT_TRUE(process.waitForStarted());
+    // The drive counts: 230 rises by one every 40 reads while the recording runs.
+    for (int value = 1; value <= 10; ++value) {
+        ASSERT_TRUE(waitForReads(static_cast<std::size_t>(40 * value)));
+        sim.withModel([value](DriveModel& m) { m.setValue(230, value); });
+    }
+    ASSERT_TRUE(waitForReads(440));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    const std::vector<RecordRow> rows = recordRows(fileBytes(out));
+    ASSERT_GE(rows.size(), 90u);
+    double last = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_GT(rows[i].ms, i == 0 ? -1 : rows[i - 1].ms) << i;
+        // A machine loaded enough to miss a reply's time limit leaves a gap: no values.
+        if (rows[i].values == QStringList(4, QString()))
+            continue;
+        // The counter as the value editor enters it (two places), never falling.
+        const double value = rows[i].values[3].toDouble();
+        EXPECT_GE(value, last) << i;
+        last = value;
+    }
+    EXPECT_EQ(rows.back().values[3], QStringLiteral("0.10"));
+}
+
+TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun run = runCliProcess(
+        {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("--seconds"), QStringLiteral("0.3")});
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    const std::vector<RecordRow> rows = recordRows(run.out.toUtf8());
+    EXPECT_GE(rows.size(), 5u);
+    EXPECT_LT(rows.back().ms, 300);
+}
+
+TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
+{
+    // Silent after the handshake and 200 reads (50 rounds).
+    startDrive([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::Drop;
+        m.faults().spoilAfter = 1 + 200;
+        m.faults().spoilCount = 1'000'000;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
+                                      QStringLiteral("--seconds"), QStringLiteral("30"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, Link);
+    // The rounds read, then the gap where the link was lost: its time and no values. (Fifty rounds
+    // on a quiet machine; one that misses a reply's time limit loses a round to a gap.)
+    const std::vector<RecordRow> rows = recordRows(fileBytes(out));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back().values, QStringList(4, QString()));
+    EXPECT_GT(rows.back().ms, rows[rows.size() - 2].ms);
+    std::size_t rounds = 0;
+    for (const RecordRow& row : rows)
+        rounds += row.values[0] == QStringLiteral("1.00");
+    EXPECT_LE(rounds, 50u);
+    EXPECT_GE(rounds, 45u);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("vantrel-cli: %1: %2\nvantrel-cli: %1: the link was lost; %3 rounds of "
+                                                  "tags 107,226,228,230 in ")
+                                       .arg(port, kNotResponding)
+                                       .arg(rounds)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral(" s kept in %1\n").arg(out))) << run.err.toStdString();
+}
+
+TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const QByteArray before = "an earlier recording\n";
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        QString err;  // the first line
+        bool driveAsked;
+    };
+    const QString usage = QStringLiteral("vantrel-cli: ");
+    const Case cases[] = {
+        {"tags the drive lacks",
+         {QStringLiteral("--tags"), QStringLiteral("107,500-501"), QStringLiteral("-o"), out},
+         UsageOrFile,
+         QStringLiteral("vantrel-cli: %1: the drive has no tags 500-501 (its highest tag is 433); nothing was recorded")
+             .arg(port),
+         true},
+        {"no tags", {QStringLiteral("-o"), out}, UsageOrFile, usage + QStringLiteral("record: --tags LIST is required"), false},
+        {"a bad tag list",
+         {QStringLiteral("--tags"), QStringLiteral("107,x"), QStringLiteral("-o"), out},
+         UsageOrFile,
+         {},
+         false},
+        {"no time",
+         {QStringLiteral("--tags"), QStringLiteral("107"), QStringLiteral("--seconds"), QStringLiteral("0"), QStringLiteral("-o"), out},
+         UsageOrFile,
+         usage + QStringLiteral("--seconds needs a number of seconds above 0 and up to 2000000, not '0'"),
+         false},
+        {"an output folder that does not exist",
+         {QStringLiteral("--tags"), QStringLiteral("107"), QStringLiteral("-o"), files.path(QStringLiteral("none/run.csv"))},
+         UsageOrFile,
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype sentBefore = bytesFromProgram();
+        const CliRun run = runCliProcess(QStringList{QStringLiteral("record"), port} + c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(run.err.section(QLatin1Char('\n'), 0, 0), c.err) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.startsWith(usage)) << run.err.toStdString();
+        }
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(fileBytes(out), before);
+        EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+        if (!c.driveAsked) {
+            EXPECT_EQ(bytesFromProgram(), sentBefore);
+        }
+        // None of the tags was read.
+        sim.withModel([](DriveModel& m) { EXPECT_TRUE(m.reads().empty()); });
+    }
 }
 
 }  // namespace
