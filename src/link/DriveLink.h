@@ -20,6 +20,10 @@
 // request for the first of them, in shorter sequences until one ends clean.
 // Byte 1 of a reply is not used as a mark: only the check covers it, and a drive that carries
 // anything other than 0 there must still be read.
+//
+// Between passes the line may be lent to a spare-line reader (the recorder, SpareLineReader.h):
+// its single-tag reads go out only while the scan timer waits, and a pass that falls due meanwhile
+// starts as soon as the read on its way is answered.
 #pragma once
 
 #include "link/Codec.h"
