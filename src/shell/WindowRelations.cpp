@@ -237,14 +237,15 @@ void bringAboveOwner(QWidget& owned, bool waited)
 
 void offerNoMinimise(QWidget& window)
 {
-    if (!x11::managedByOpenbox())
-        return;
-    window.installEventFilter(new ToolbarTyping(&window));
+    // Other window managers too give the keyboard to a window of their choice when a dialog
+    // closes (xfwm4 the main window, not the panel that opened Visual Operator Setup).
     static bool watching = false;
     if (!watching) {
         qApp->installEventFilter(new KeyboardFollowsTheUser(qApp));
         watching = true;
     }
+    if (x11::managedByOpenbox())
+        window.installEventFilter(new ToolbarTyping(&window));
 }
 
 void keepAboveOwner(QWidget& owned)

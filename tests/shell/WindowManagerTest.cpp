@@ -815,6 +815,7 @@ enum class Step {
     SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
     SubDialogClicked,
     MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
+    AskAgainAfterMinimising,  // help minimised where the window manager offers it, then F1 again
     ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
     PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
     CloseByOk,     // with help holding the keyboard, the caller is closed by a click on its button
@@ -858,6 +859,10 @@ const RelationRow kRelationRows[] = {
      {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
     {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
     {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
+    {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
+     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
+    {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
+     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}},
     {"WizardClickedWhileHelpHasTheKeyboard", Caller::Wizard, Step::ClickCaller,
      {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}},
     {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}},
@@ -1014,6 +1019,18 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             wm::iconify(help.window()->winId());
             expectTheRowHolds();
             break;
+        case Step::AskAgainAfterMinimising: {
+            const HelpWindow* helpWindow = help.window();
+            if (wm::allowedActions(helpWindow->winId()).contains(QStringLiteral("MINIMIZE"))) {
+                ASSERT_TRUE(askWindowManager([&] { wm::iconify(helpWindow->winId()); },
+                                             [&] { return !x.isViewable(helpWindow->winId()); }));
+            }
+            // The user comes back to the window that asked and presses F1 there.
+            clickIntoPage(callerWindow);
+            ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+            pressF1(helpAnchor ? *helpAnchor : callerWindow);
+            break;
+        }
         case Step::ClickCaller:
             for (int i = 0; i < 10; ++i) {
                 SCOPED_TRACE(i);

@@ -102,6 +102,10 @@ void HelpService::display(QWidget* callingForm, Command command)
         break;
     }
     window->placeOver(callingForm, open);
+    // Minimised by the user, it comes back: raising and activating alone leave it minimised
+    // under some window managers (kwin_x11).
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,5 +1,7 @@
 #include "support/xsession/XSession.h"
 
+#include "support/xsession/WindowManagerSync.h"
+
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -199,51 +201,6 @@ bool managesTheScreen(xcb_connection_t* c, xcb_window_t root)
     return window && firstItem(c, *window, check, XCB_ATOM_WINDOW) == window;
 }
 
-bool listsClient(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
-{
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    const auto* last = windows + xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(windows, last, window) != last;
-}
-
-// The window manager manages a window that opens, and lets it go when it closes: it handles what
-// clients do now, not only its own start-up (kwin_x11 does not answer _NET_REQUEST_FRAME_EXTENTS,
-// which would be lighter). The window takes no keyboard, so it leaves the focus as it was.
-bool managesWindows(xcb_connection_t* c, xcb_window_t root, Clock::time_point deadline)
-{
-    const xcb_window_t probe = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    constexpr std::uint32_t kInputHint = 1;
-    const std::uint32_t hints[9] = {kInputHint, 0, 0, 0, 0, 0, 0, 0, 0};  // input: no
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    // A window manager still starting may not hear the window open: it opens again each second.
-    const auto waitFor = [&](bool listed) {
-        auto mapAgain = Clock::now();
-        while (Clock::now() < deadline) {
-            if (listed && Clock::now() >= mapAgain) {
-                xcb_map_window(c, probe);
-                xcb_flush(c);
-                mapAgain = Clock::now() + std::chrono::seconds(1);
-            }
-            if (listsClient(c, root, probe) == listed)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
-    const bool managed = waitFor(true);
-    xcb_destroy_window(c, probe);
-    xcb_flush(c);
-    return managed && waitFor(false);
-}
-
 }  // namespace
 
 std::optional<WindowManager> windowManagerNamed(std::string_view program)
@@ -354,7 +311,7 @@ bool XSession::startWindowManager(WindowManager wm, std::string& error)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!managesWindows(c.get(), root, deadline)) {
+    if (!wm::waitForWindowManager(c.get(), deadline)) {
         error = std::string(entry.program) + " took the screen but managed no window within " +
                 std::to_string(kReadyTimeout.count()) + " s";
         return false;
