@@ -60,6 +60,13 @@ bool askUntil(Clock::time_point deadline, const std::function<void()>& ask, cons
 
 }  // namespace
 
+bool managesTheScreen(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto window = items(c, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    return !window.empty() && items(c, window.front(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) == window;
+}
+
 bool waitForWindowManager(xcb_connection_t* c, Clock::time_point deadline)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

@@ -1,5 +1,5 @@
-// A wait for the window manager to catch up with what the server has sent it, for the session's
-// start and after each input the tests give as the user.
+// Whether a window manager has started, and a wait for it to catch up with what the server has
+// sent it, for the session's start and after each input the tests give as the user.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,10 @@
 struct xcb_connection_t;
 
 namespace vantrel::test::wm {
+
+// The window manager has taken the screen and says so as EWMH asks: the root names a window that
+// names itself (_NET_SUPPORTING_WM_CHECK).
+bool managesTheScreen(xcb_connection_t* c);
 
 // Returns true once the window manager has handled every event the server sent it before the
 // call; false when it has not by the deadline. It handles them in order, and it answers a request

@@ -171,36 +171,6 @@ bool startAndReadLine(Child child, const std::string& fdArgument, const char* pr
     return ok;
 }
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-// The first 32-bit item of a property; none when the window lacks it.
-std::optional<std::uint32_t> firstItem(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1), nullptr), &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return std::nullopt;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-}
-
-// The window manager has taken the screen and says so as EWMH asks: the root names a window that
-// names itself (_NET_SUPPORTING_WM_CHECK).
-bool managesTheScreen(xcb_connection_t* c, xcb_window_t root)
-{
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const auto window = firstItem(c, root, check, XCB_ATOM_WINDOW);
-    return window && firstItem(c, *window, check, XCB_ATOM_WINDOW) == window;
-}
-
 }  // namespace
 
 std::optional<WindowManager> windowManagerNamed(std::string_view program)
@@ -295,10 +265,9 @@ bool XSession::startWindowManager(WindowManager wm, std::string& error)
         error = "cannot connect to the display " + display_;
         return false;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
     const auto deadline = Clock::now() + kReadyTimeout;
     int status = 0;
-    while (!managesTheScreen(c.get(), root)) {
+    while (!wm::managesTheScreen(c.get())) {
         if (!running(manager_, status)) {
             manager_ = -1;
             error = ended(entry.program, entry.package, status);
