@@ -1182,7 +1182,15 @@ TEST_P(WindowManagerRelations, Holds)
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(waitUntil([&] { return framed(panel); }));
         ASSERT_TRUE(askWindowManager([&] { wm::activate(panel->winId()); }, [&] { return active(panel); }));
-        ASSERT_TRUE(whileModal([&] { userClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup"))); },
+        // A window manager that has just placed the panel may still move it as the click comes:
+        // the user clicks again.
+        const auto clickSetup = [&] {
+            for (int i = 0; i < 5 && !modalRan; ++i) {
+                userClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup")));
+                waitUntil([&] { return modalRan; }, 1000);
+            }
+        };
+        ASSERT_TRUE(whileModal(clickSetup,
                                [&](QWidget& setup) {
                                    caller = &setup;
                                    pressF1(setup);
