@@ -26,6 +26,7 @@
 #include "support/xsession/DesktopUser.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
+#include "support/xsession/XSession.h"
 #include "wizards/ui/FormWizardBasic.h"
 #include "wizards/ui/RegisterWizards.h"
 
@@ -815,7 +816,7 @@ enum class Step {
     SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
     SubDialogClicked,
     MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
-    AskAgainAfterMinimising,  // help minimised where the window manager offers it, then F1 again
+    AskAgainAfterMinimising,  // help minimised (where the window manager offers it), then F1 again
     ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
     PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
     CloseByOk,     // with help holding the keyboard, the caller is closed by a click on its button
@@ -1021,10 +1022,11 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             break;
         case Step::AskAgainAfterMinimising: {
             const HelpWindow* helpWindow = help.window();
-            if (wm::allowedActions(helpWindow->winId()).contains(QStringLiteral("MINIMIZE"))) {
-                ASSERT_TRUE(askWindowManager([&] { wm::iconify(helpWindow->winId()); },
-                                             [&] { return !x.isViewable(helpWindow->winId()); }));
-            }
+            // Openbox offers help no minimising (it would minimise the owners with it).
+            if (!wm::allowedActions(helpWindow->winId()).contains(QStringLiteral("MINIMIZE")))
+                GTEST_SKIP() << programOf(sessionWindowManager()) << " offers help no minimising";
+            ASSERT_TRUE(askWindowManager([&] { wm::iconify(helpWindow->winId()); },
+                                         [&] { return !x.isViewable(helpWindow->winId()); }));
             // The user comes back to the window that asked and presses F1 there.
             clickIntoPage(callerWindow);
             ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
