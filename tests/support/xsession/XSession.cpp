@@ -227,8 +227,19 @@ bool XSession::start(WindowManager wm, std::string& error)
 // xfwm4, kwin_x11 and metacity read their settings and offer their services there.
 bool XSession::startBus(std::string& error)
 {
-    return startAndReadLine(Child{{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=FD"}, {}, {}, -1},
+    // The services the bus starts (xfconfd for xfwm4) write the session's folder too, not the
+    // test's, which the test removes as it ends.
+    return startAndReadLine(Child{{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=FD"},
+                                  privateFolders(),
+                                  {},
+                                  -1},
                             "FD", "dbus-daemon", "dbus-daemon", bus_, busAddress_, error);
+}
+
+std::vector<std::pair<std::string, std::string>> XSession::privateFolders() const
+{
+    const std::filesystem::path scratch(scratch_);
+    return {{"XDG_CONFIG_HOME", (scratch / "config").string()}, {"XDG_CACHE_HOME", (scratch / "cache").string()}};
 }
 
 bool XSession::startWindowManager(WindowManager wm, std::string& error)
@@ -239,12 +250,11 @@ bool XSession::startWindowManager(WindowManager wm, std::string& error)
     const std::filesystem::path config = std::filesystem::path(scratch_) / "config";
     std::filesystem::create_directories(config);
     Child child{.argv = {},
-                .env = {{"DISPLAY", display_},
-                        {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
-                        {"XDG_CONFIG_HOME", config.string()},
-                        {"XDG_CACHE_HOME", (std::filesystem::path(scratch_) / "cache").string()}},
+                .env = privateFolders(),
                 .unset = {"SESSION_MANAGER", "WAYLAND_DISPLAY"},
                 .outFd = -1};
+    child.env.emplace_back("DISPLAY", display_);
+    child.env.emplace_back("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     switch (wm) {
     case WindowManager::Openbox: child.argv = {"openbox", "--sm-disable"}; break;
     case WindowManager::Xfwm4: child.argv = {"xfwm4", "--compositor=off"}; break;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace vantrel::test {
 
@@ -39,6 +41,8 @@ public:
 private:
     bool startBus(std::string& error);
     bool startWindowManager(WindowManager wm, std::string& error);
+    // The session's own settings and cache folders, for the window manager and what it starts.
+    std::vector<std::pair<std::string, std::string>> privateFolders() const;
 
     pid_t server_ = -1;
     pid_t bus_ = -1;
