@@ -42,3 +42,16 @@ function(vantrel_add_test)
     DISCOVERY_EXTRA_ARGS ""
     PROPERTIES ${_props})
 endfunction()
+
+# vantrel_add_window_manager_runs(TARGET WINDOW_MANAGER FILTER)
+# Registers the cases of a window-manager test executable (tests/support/xsession) that match
+# FILTER, a --gtest_filter pattern, once more under another window manager named by its program
+# (xfwm4, kwin_x11, metacity), as the CTest tests "WINDOW_MANAGER/case".
+function(vantrel_add_window_manager_runs TARGET WINDOW_MANAGER FILTER)
+  gtest_discover_tests(${TARGET}
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    TEST_PREFIX "${WINDOW_MANAGER}/"
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${FILTER}"
+    PROPERTIES TIMEOUT 60 LABELS window-manager ENVIRONMENT VANTREL_TEST_WINDOW_MANAGER=${WINDOW_MANAGER})
+endfunction()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -162,36 +163,94 @@ public:
     }
 };
 
+void bringAboveOwner(QWidget& owned, bool waited = false);
+
+// Openbox raises a window it gives the keyboard to, and a click in a tool bar raises it at once
+// and gives it the keyboard only when it asks (KeyboardFollowsTheUser), which it does a moment
+// later. An owned window brought back above its owner in between would dip below it again, as
+// help on a wizard flickered on a busy machine: it waits until the owner has the keyboard and the
+// program has heard so (a clicked window asks again until then), or for a moment at most where
+// the owner does not get it.
+class AboveOwnerOnceItHasTheKeyboard : public QObject {
+public:
+    static constexpr int kGiveUpMs = 2000;
+    static constexpr char kName[] = "vantrelAboveOwnerOnceItHasTheKeyboard";
+
+    AboveOwnerOnceItHasTheKeyboard(QWidget& owned, QWidget& owner) : QObject(&owned), owned_(owned), owner_(&owner)
+    {
+        setObjectName(QLatin1String(kName));
+        owner.installEventFilter(this);
+        QTimer::singleShot(kGiveUpMs, this, [this] { bringBack(); });
+    }
+
+    static bool waiting(const QWidget& owned)
+    {
+        return owned.findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == owner_ && event->type() == QEvent::WindowActivate)
+            bringBack();
+        return false;
+    }
+
+private:
+    void bringBack()
+    {
+        if (owner_)
+            owner_->removeEventFilter(this);
+        setObjectName(QString());
+        QTimer::singleShot(0, &owned_, [owned = &owned_] { bringAboveOwner(*owned, true); });
+        deleteLater();
+    }
+
+    QWidget& owned_;
+    QPointer<QWidget> owner_;
+};
+
+// The owned window back above its owner where the window manager has put the owner over it.
+void bringAboveOwner(QWidget& owned, bool waited)
+{
+    QWidget* owner = ownerOf(owned);
+    if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned))
+        return;
+    const bool clickedAwaitingTheKeyboard =
+        owner->findChild<QObject*>(QLatin1String(AskWhereQtWasRefused::kName), Qt::FindDirectChildrenOnly);
+    if (!waited && (clickedAwaitingTheKeyboard || !x11::holdsKeyboard(*owner))) {
+        if (!AboveOwnerOnceItHasTheKeyboard::waiting(owned))
+            new AboveOwnerOnceItHasTheKeyboard(owned, *owner);
+        return;
+    }
+    // Openbox stacks a window only to the top: above a window the owner opened after this one,
+    // this one would cover it. It waits for that window to close, which restacks again. Such a
+    // window is above the owner, or about to be placed there: shown, not managed yet.
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &owned && other->isVisible() && ownedBy(*other, *owner) && !ownedBy(*other, owned) &&
+            !x11::stackedAbove(*owner, *other))
+            return;
+    }
+    owned.raise();
+}
+
 }  // namespace
 
 void offerNoMinimise(QWidget& window)
 {
-    if (!x11::managedByOpenbox())
-        return;
-    window.installEventFilter(new ToolbarTyping(&window));
+    // Other window managers too give the keyboard to a window of their choice when a dialog
+    // closes (xfwm4 the main window, not the panel that opened Visual Operator Setup).
     static bool watching = false;
     if (!watching) {
         qApp->installEventFilter(new KeyboardFollowsTheUser(qApp));
         watching = true;
     }
+    if (x11::managedByOpenbox())
+        window.installEventFilter(new ToolbarTyping(&window));
 }
 
 void keepAboveOwner(QWidget& owned)
 {
-    x11::onStackingChanged(&owned, [&owned] {
-        const QWidget* owner = ownerOf(owned);
-        if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned))
-            return;
-        // Openbox stacks a window only to the top: above a window the owner opened after this one,
-        // this one would cover it. It waits for that window to close, which restacks again. Such
-        // a window is above the owner, or about to be placed there: shown, not managed yet.
-        for (const QWidget* other : QApplication::topLevelWidgets()) {
-            if (other != &owned && other->isVisible() && ownedBy(*other, *owner) && !ownedBy(*other, owned) &&
-                !x11::stackedAbove(*owner, *other))
-                return;
-        }
-        owned.raise();
-    });
+    x11::onStackingChanged(&owned, [&owned] { bringAboveOwner(owned); });
 }
 
 }  // namespace vantrel::windows

@@ -13,8 +13,11 @@
 //   minimised alone) are named tool bars to it.
 // - Keyboard. Openbox gives a tool bar the keyboard only when the tool bar asks, and passes over
 //   tool bars when the active window closes. These windows ask on every click and after a pick
-//   from a drop-down list, and a window that closes while it or a window it owns has the
-//   keyboard hands the keyboard to the window that opened it.
+//   from a drop-down list.
+//
+// Under every window manager, a window that closes while it or a window it owns has the keyboard
+// hands the keyboard to the window that opened it: xfwm4 gives it to a window of its own choice
+// (the main window when Visual Operator Setup closes, not the panel that opened it).
 #pragma once
 
 class QWidget;

@@ -25,6 +25,7 @@
 #include "support/xsession/DesktopUser.h"
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
+#include "support/xsession/XSession.h"
 #include "widgets/FixedMdiFrame.h"
 #include "widgets/Twips.h"
 #include "wizards/ui/FormWizardBasic.h"
@@ -816,6 +817,7 @@ enum class Step {
     SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
     SubDialogClicked,
     MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
+    AskAgainAfterMinimising,  // help minimised (where the window manager offers it), then F1 again
     ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
     PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
     CloseByOk,     // with help holding the keyboard, the caller is closed by a click on its button
@@ -863,6 +865,10 @@ const RelationRow kRelationRows[] = {
      {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
     {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
     {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
+    {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
+     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
+    {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
+     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}},
     {"WizardClickedWhileHelpHasTheKeyboard", Caller::Wizard, Step::ClickCaller,
      {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}},
     {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}},
@@ -1019,6 +1025,19 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             wm::iconify(help.window()->winId());
             expectTheRowHolds();
             break;
+        case Step::AskAgainAfterMinimising: {
+            const HelpWindow* helpWindow = help.window();
+            // Openbox offers help no minimising (it would minimise the owners with it).
+            if (!wm::allowedActions(helpWindow->winId()).contains(QStringLiteral("MINIMIZE")))
+                GTEST_SKIP() << programOf(sessionWindowManager()) << " offers help no minimising";
+            ASSERT_TRUE(askWindowManager([&] { wm::iconify(helpWindow->winId()); },
+                                         [&] { return !x.isViewable(helpWindow->winId()); }));
+            // The user comes back to the window that asked and presses F1 there.
+            clickIntoPage(callerWindow);
+            ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+            pressF1(helpAnchor ? *helpAnchor : callerWindow);
+            break;
+        }
         case Step::ClickCaller:
             for (int i = 0; i < 10; ++i) {
                 SCOPED_TRACE(i);
@@ -1181,7 +1200,15 @@ TEST_P(WindowManagerRelations, Holds)
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(waitUntil([&] { return framed(panel); }));
         ASSERT_TRUE(askWindowManager([&] { wm::activate(panel->winId()); }, [&] { return active(panel); }));
-        ASSERT_TRUE(whileModal([&] { userClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup"))); },
+        // A window manager that has just placed the panel may still move it as the click comes:
+        // the user clicks again.
+        const auto clickSetup = [&] {
+            for (int i = 0; i < 5 && !modalRan; ++i) {
+                userClick(panel->findChild<QPushButton*>(QStringLiteral("CommandSetup")));
+                waitUntil([&] { return modalRan; }, 1000);
+            }
+        };
+        ASSERT_TRUE(whileModal(clickSetup,
                                [&](QWidget& setup) {
                                    caller = &setup;
                                    pressF1(setup);

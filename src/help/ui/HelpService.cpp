@@ -3,6 +3,7 @@
 #include "help/HelpVersion.h"
 #include "help/ui/ChmBrowser.h"
 #include "help/ui/HelpWindow.h"
+#include "widgets/X11WindowManager.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -102,9 +103,18 @@ void HelpService::display(QWidget* callingForm, Command command)
         break;
     }
     window->placeOver(callingForm, open);
+    // Minimised by the user, it comes back: raising and activating alone leave it minimised
+    // under some window managers (kwin_x11).
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    const bool stillShown = window->isVisible();
     window->show();
     window->raise();
     window->activateWindow();
+    // An open window asked for again takes the keyboard as the user asked: a request of the
+    // program alone may be refused while the window manager believes another window is in use.
+    if (stillShown)
+        x11::activateForTheUser(*window);
 }
 
 void HelpService::HHDisplayTopicURL(QWidget* callingForm) { display(callingForm, Command::Topic); }

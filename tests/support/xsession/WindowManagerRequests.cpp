@@ -1,7 +1,6 @@
 #include "support/xsession/WindowManagerRequests.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include "support/xsession/WindowManagerSync.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -71,29 +70,6 @@ void send(WId window, const char* type, std::array<std::uint32_t, 5> data)
     handled(conn.c);
 }
 
-// Returns once the window manager has handled every event the server sent it before: it handles
-// them in order, and answers a request for a new window's frame by setting a property on it.
-void waitForWindowManager(xcb_connection_t* c)
-{
-    const xcb_window_t probe = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, rootOf(c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    sendTo(c, probe, atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
-    xcb_flush(c);
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr),
-            &std::free);
-        if (reply && reply->value_len == 4)
-            break;
-        QThread::msleep(2);
-    }
-    xcb_destroy_window(c, probe);
-    handled(c);
-}
-
 }  // namespace
 
 void iconify(WId window)
@@ -137,7 +113,7 @@ void fake(std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> inputs, c
     for (const auto& [type, detail] : inputs)
         xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     handled(c);
-    waitForWindowManager(c);
+    waitForWindowManager(c, std::chrono::steady_clock::now() + std::chrono::seconds(10));
 }
 
 // The key that gives the keysym without a modifier, from the server's keyboard mapping.

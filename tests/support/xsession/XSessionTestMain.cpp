@@ -1,6 +1,8 @@
 // main() for tests that need a real X display with a window manager: starts a private Xvfb and
-// openbox before the QApplication, on the xcb platform, with private home and XDG folders. A
-// missing server or window manager fails the run, naming the package; it never skips.
+// the window manager before the QApplication, on the xcb platform, with private home and XDG
+// folders. The window manager is openbox, or the one VANTREL_TEST_WINDOW_MANAGER names by its
+// program (xfwm4, kwin_x11, metacity). A missing server or window manager fails the run, naming
+// the package; it never skips.
 #include "support/xsession/XSession.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -32,9 +35,18 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (base / "runtime").c_str(), 1);
 
+    const std::string named = qEnvironmentVariable("VANTREL_TEST_WINDOW_MANAGER", QStringLiteral("openbox")).toStdString();
+    const std::optional<vantrel::test::WindowManager> wm = vantrel::test::windowManagerNamed(named);
+    if (!wm) {
+        std::cerr << "VANTREL_TEST_WINDOW_MANAGER names no window manager the tests know: " << named
+                  << " (openbox, xfwm4, kwin_x11, metacity)\n";
+        std::filesystem::remove_all(base);
+        return 1;
+    }
+    vantrel::test::setSessionWindowManager(*wm);
     vantrel::test::XSession session;
     std::string error;
-    if (!session.start(error)) {
+    if (!session.start(*wm, error)) {
         std::cerr << "No X display with a window manager: " << error << '\n';
         std::filesystem::remove_all(base);
         return 1;
@@ -48,6 +60,7 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     session.stop();
-    std::filesystem::remove_all(base);
+    std::error_code ignored;  // what a service of the session still writes there is no fault of the test
+    std::filesystem::remove_all(base, ignored);
     return result;
 }
