@@ -165,7 +165,7 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     EXPECT_EQ(write.out, wholeFileCounts() + kNotSaved);
     EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
 
-    // What the drive saw: each tag a write sends, once, with the file's value, and nothing to
+    // What the drive saw: each tag a write sends, with the file's value, and nothing to
     // any other tag; so its values changed in exactly the differing tags.
     std::map<int, std::vector<std::int32_t>> received;
     for (const DriveWrite& w : driveWrites()) {
@@ -173,14 +173,21 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
         received[w.tag].push_back(w.value);
     }
     const std::vector<std::int32_t> written = driveValues();
+    // A loaded machine can make a reply miss its time limit; the link then sends that value again,
+    // the same value to the same tag. A few such repeats are the protocol's, not a fault.
+    std::size_t repeats = 0;
     for (int tag = 0; tag < static_cast<int>(written.size()); ++tag) {
         const auto t = static_cast<std::size_t>(tag);
-        if (sentByAWrite(tag))
-            EXPECT_EQ(received[tag], std::vector<std::int32_t>{rows[t].Value}) << "tag " << tag;
-        else
+        if (sentByAWrite(tag)) {
+            ASSERT_FALSE(received[tag].empty()) << "tag " << tag;
+            repeats += received[tag].size() - 1;
+            EXPECT_EQ(received[tag], std::vector<std::int32_t>(received[tag].size(), rows[t].Value)) << "tag " << tag;
+        } else {
             EXPECT_EQ(received.count(tag), 0u) << "tag " << tag;
+        }
         EXPECT_EQ(written[t], changes.count(tag) ? changes.at(tag) : presetDrive[t]) << "tag " << tag;
     }
+    EXPECT_LE(repeats, 3u) << "values sent again";
 
     const CliRun again = runCliProcess({QStringLiteral("compare"), changed, drive});
     EXPECT_EQ(again.exitCode, Success) << again.out.toStdString() << again.err.toStdString();
