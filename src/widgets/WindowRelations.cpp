@@ -98,6 +98,10 @@ public:
             if (!event->spontaneous() && widget->isWindow())
                 hidden(*widget);
             break;
+        case QEvent::WindowStateChange:
+            if (widget->isWindow() && widget->isModal() && widget->isMinimized())
+                bringBackMinimised(*widget);
+            break;
         default:
             break;
         }
@@ -118,6 +122,23 @@ private:
         } else if (!window.findChild<QObject*>(QLatin1String(AskWhereQtWasRefused::kName), Qt::FindDirectChildrenOnly)) {
             new AskWhereQtWasRefused(window);
         }
+    }
+
+    // A window manager that offers minimise on a dialog (kwin_x11 ignores the hint not to) takes
+    // the dialog's owners with it, and the whole program is gone while the dialog blocks it: the
+    // user finds no window to go back to. A modal window comes back at once, its owners with it,
+    // and takes the keyboard again.
+    static void bringBackMinimised(QWidget& window)
+    {
+        QTimer::singleShot(0, &window, [dialog = &window] {
+            if (!dialog->isVisible() || !dialog->isMinimized())
+                return;
+            for (QWidget* owner = ownerOf(*dialog); owner; owner = ownerOf(*owner))
+                if (owner->isMinimized())
+                    owner->showNormal();
+            dialog->showNormal();
+            x11::activateForTheUser(*dialog);
+        });
     }
 
     static void hidden(QWidget& window)

@@ -817,6 +817,7 @@ enum class Step {
     SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
     SubDialogClicked,
     MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
+    MinimiseCaller,  // the window manager is asked to minimise the (modal) caller, as a task bar does
     AskAgainAfterMinimising,  // help minimised (where the window manager offers it), then F1 again
     ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
     PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
@@ -865,6 +866,9 @@ const RelationRow kRelationRows[] = {
      {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
     {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
     {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
+    {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}},
+    {"ColorSettingsMinimised", Caller::ColorSettings, Step::MinimiseCaller, {}, Role::Caller,
+     {Role::Main, Role::Caller}},
     {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
      {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
     {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
@@ -881,6 +885,18 @@ const RelationRow kRelationRows[] = {
      {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
     {"BlockWindowsClosedAll", Caller::BlockWindow, Step::CloseAll,
      {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+};
+
+// Hears the window manager minimise the window it watches.
+struct HeardMinimised : QObject {
+    bool minimised = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMinimized())
+            minimised = true;
+        return false;
+    }
 };
 
 struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface<RelationRow> {
@@ -1025,6 +1041,17 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             wm::iconify(help.window()->winId());
             expectTheRowHolds();
             break;
+        case Step::MinimiseCaller: {
+            // A modal window blocks the program: it does not stay minimised, nor its owner. The
+            // program hears the window manager minimise it, and it comes back.
+            HeardMinimised heard;
+            callerWindow.installEventFilter(&heard);
+            wm::iconify(callerWindow.winId());
+            if (!waitUntil([&] { return heard.minimised; }, 3000))
+                GTEST_SKIP() << programOf(sessionWindowManager()) << " does not minimise " << row.name;
+            expectTheRowHolds();
+            break;
+        }
         case Step::AskAgainAfterMinimising: {
             const HelpWindow* helpWindow = help.window();
             // Openbox offers help no minimising (it would minimise the owners with it).
@@ -1106,6 +1133,7 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         case Step::SubDialog:
         case Step::SubDialogClicked:
         case Step::MinimiseHelp:
+        case Step::MinimiseCaller:
         case Step::ClickCaller: break;  // checked on the way
         default: expectTheRowHolds(); break;
         }
