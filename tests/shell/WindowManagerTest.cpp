@@ -1046,10 +1046,13 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             // program hears the window manager minimise it, and it comes back.
             HeardMinimised heard;
             callerWindow.installEventFilter(&heard);
+            const QRect before = frameOf(callerWindow);
             wm::iconify(callerWindow.winId());
             if (!waitUntil([&] { return heard.minimised; }, 3000))
                 GTEST_SKIP() << programOf(sessionWindowManager()) << " does not minimise " << row.name;
             expectTheRowHolds();
+            // It comes back where it was.
+            EXPECT_EQ(frameOf(callerWindow), before);
             break;
         }
         case Step::AskAgainAfterMinimising: {
