@@ -3,10 +3,11 @@
 // program with a trend of the same tags and no block window open, twice, each for the same
 // seconds. Target: the trend's rounds a second at least 0.95 times the anchor's.
 //
-// The anchor is built from its own folder with cmake into this build's anchor-record folder;
-// VANTREL_ANCHORS names another anchors folder.
+// The build makes the anchor beside the benchmarks from VANTREL_ANCHORS_DIR; --anchor-record PATH
+// names another.
 //
 // Usage: trend_rate_bench [seconds per run (default 5)]
+#include "AnchorRead.h"
 #include "app/Program.h"
 #include "link/EventLoopWaiter.h"
 #include "shell/MainWindow.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -45,20 +45,6 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* outpu
     if (output)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QString anchorProgram()
-{
-    const QString anchors = qEnvironmentVariable("VANTREL_ANCHORS", QStringLiteral(VANTREL_SOURCE_DIR "/../shared/anchors"));
-    const QString build = QString::fromStdString((executableDir().parent_path() / "anchor-record").string());
-    const QString program = build + QStringLiteral("/anchor-record");
-    if (QFile::exists(program))
-        return program;
-    if (!run(QStringLiteral("cmake"), {QStringLiteral("-S"), anchors + QStringLiteral("/anchor-record"), QStringLiteral("-B"),
-                                       build, QStringLiteral("-DCMAKE_BUILD_TYPE=Release")}) ||
-        !run(QStringLiteral("cmake"), {QStringLiteral("--build"), build}))
-        return {};
-    return program;
 }
 
 QString tagList(const std::vector<int>& tags)
@@ -131,7 +117,7 @@ int main(int argc, char** argv)
     QString anchor;
     {
         QCoreApplication app(argc, argv);
-        anchor = anchorProgram();
+        anchor = bench::anchorProgram(QStringLiteral("anchor-record"));
     }
     if (anchor.isEmpty()) {
         std::fprintf(stderr, "the anchor could not be built\n");
