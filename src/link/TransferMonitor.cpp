@@ -12,11 +12,9 @@ TransferMonitor::TransferMonitor(OnlineController& online, TransferMode mode)
     DriveLink& link = online_.link();
     if (mode_ == TransferMode::ReadAll)
         link.beginReadAll(lastTag_);
-    // A write pass already under way started before the transfer was set up: its end says
-    // nothing about the transfer, so the one after it is awaited.
-    const DriveLink::RequestKind inFlight = link.requestInFlight();
-    const bool passUnderWay = inFlight == DriveLink::RequestKind::Read || inFlight == DriveLink::RequestKind::Write;
-    targetPass_ = link.passCount() + (passUnderWay ? 2u : 1u);
+    // A pass already under way (its quiet wait included) started before the transfer was set up:
+    // its end says nothing about the transfer, so the one after it is awaited.
+    targetPass_ = link.passCount() + (link.passUnderWay() ? 2u : 1u);
 }
 
 TransferMonitor::~TransferMonitor() { close(); }

@@ -54,6 +54,21 @@ TEST_F(Monitor, APassInFlightWhenItOpensIsNeitherMovedNorTakenForItsEnd)
     EXPECT_EQ(rec(300).ReadFlag, 0);
 }
 
+// The quiet wait that ends a read pass is still part of it: a write-all opened then is done only
+// when the drive has every queued value, not when that read pass ends.
+TEST_F(Monitor, AWriteAllOpenedWhileAReadPassEndsWaitsForItsWrites)
+{
+    goOnline();
+    ASSERT_TRUE(clock.advanceUntil([&] { return online->link().isSettling(); }, 5000));
+    model.SetParameterValue(58, rec(58).Value + 1, true, false);
+    const std::int32_t value = rec(58).Value;
+    ASSERT_NE(drive->model().record(58).Value, value);
+    online->showProgress(TransferMode::WriteAll);
+    ASSERT_TRUE(progress.shown.at(0).completed);
+    // The window has closed: the drive must have the value by then.
+    EXPECT_EQ(driveWrites(), (std::vector<std::pair<int, std::int32_t>>{{58, value}}));
+}
+
 TEST_F(Monitor, LinkRulesRunAfterAReadAllButNotAfterACancel)
 {
     drive->model().setValue(TagDriveModel, 3);  // a model rated 107 A
