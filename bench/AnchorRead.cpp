@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace vantrel::bench {
 
 std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag)
@@ -47,6 +51,7 @@ std::optional<double> loggedReadAllMs(test::PtyDriveSimulator& sim, std::size_t 
 std::optional<double> measuredRead(test::PtyDriveSimulator& sim, const QString& program, const QStringList& args,
                                    int lastTag)
 {
+    discardStaleInput(sim.devicePath());
     const std::size_t from = sim.log().size();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -62,6 +67,17 @@ double wireMinimumMs(int lastTag)
 {
     return static_cast<double>((lastTag + 1) * (ReadReplyLength + 1) + ReadRequestLength) *
            static_cast<double>(test::PtyDriveSimulator::CharacterTimeNs) / 1e6;
+}
+
+void discardStaleInput(const QString& devicePath)
+{
+    const int fd = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    // A reply the drive was still sending when the last program closed is in by now.
+    QThread::msleep(20);
+    ::tcflush(fd, TCIOFLUSH);
+    ::close(fd);
 }
 
 QString anchorProgram(const QString& name)

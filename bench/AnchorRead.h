@@ -35,4 +35,10 @@ double wireMinimumMs(int lastTag);
 // VANTREL_ANCHORS_DIR. Empty, after saying how to get it, when it cannot run.
 QString anchorProgram(const QString& name);
 
+// Throws away what waits in the drive's port from the program that had it last. A program that
+// closes the port with a reply on its way leaves the reply's bytes there, and the anchors do not
+// check their replies: a stale byte frames every reply after it off by one, so that each request
+// goes out before the last reply is whole, faster than the line allows.
+void discardStaleInput(const QString& devicePath);
+
 }  // namespace vantrel::bench

@@ -90,6 +90,7 @@ bool benchRate()
     Rate anchorTotal, recordTotal;
     auto runAnchor = [&](Rate& a) {
         QByteArray said;
+        bench::discardStaleInput(sim.devicePath());
         if (!run(anchor, {sim.devicePath(), kTags, seconds}, &said))
             return false;
         const QRegularExpressionMatch m = anchorLine.match(QString::fromLatin1(said));

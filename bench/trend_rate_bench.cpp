@@ -59,6 +59,7 @@ QString tagList(const std::vector<int>& tags)
 double anchorRate(const QString& anchor, const QString& port, const std::vector<int>& tags, int seconds)
 {
     QByteArray output;
+    bench::discardStaleInput(port);
     if (!run(anchor, {port, tagList(tags), QString::number(seconds)}, &output, (seconds + 30) * 1000))
         return 0;
     const QRegularExpressionMatch m =
@@ -84,13 +85,16 @@ double trendRate(const std::vector<int>& tags, int seconds)
                 trend->trend().removeTrace(0);
             for (int tag : tags)
                 trend->addTag(tag);
-            const std::size_t before = trend->trend().store().size();
-            const trend::Round* first = trend->trend().store().newest();
+            // From the first round of all the tags, as the anchor counts from its first request.
+            const trend::SampleStore& store = trend->trend().store();
+            const std::size_t added = store.size();
+            EventLoopWaiter().waitUntil([&] { return store.size() > added; }, 5000);
+            const std::size_t before = store.size();
+            const trend::Round* first = store.newest();
             const double from = first ? first->time : 0;
             EventLoopWaiter().waitUntil([] { return false; }, seconds * 1000);
-            const trend::SampleStore& store = trend->trend().store();
-            if (const trend::Round* last = store.newest(); last && store.size() > before + 1)
-                rate = static_cast<double>(store.size() - before - 1) / (last->time - from);
+            if (const trend::Round* last = store.newest(); first && last && store.size() > before + 1)
+                rate = static_cast<double>(store.size() - before) / (last->time - from);
             window.close();
         });
     };
