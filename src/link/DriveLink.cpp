@@ -95,8 +95,6 @@ void DriveLink::clearLinkState()
     inFlight_ = {};
     pausing_ = false;
     settling_ = false;
-    proving_ = false;
-    proofDue_ = false;
     held_.clear();
     badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
@@ -148,8 +146,8 @@ void DriveLink::endReadAll()
 void DriveLink::onScanTick()
 {
     timers_.scan.stop();
-    // The pass starts as soon as the spare read's reply is in and the last pass has ended.
-    if (port_.isOpen() && (inFlight_.kind == RequestKind::Spare || proving_)) {
+    // The pass starts as soon as the spare read's reply is in.
+    if (port_.isOpen() && inFlight_.kind == RequestKind::Spare) {
         scanDue_ = true;
         return;
     }
@@ -302,13 +300,6 @@ void DriveLink::onPauseEnd()
         onSettled();
         return;
     }
-    if (proving_) {
-        proofDue_ = true;
-        // A spare read on its way is looked at first: its reply ends the proof.
-        if (inFlight_.kind == RequestKind::None)
-            checkProof();
-        return;
-    }
     if (!pausing_)
         return;
     pausing_ = false;
@@ -352,7 +343,6 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         if (request.kind == RequestKind::Read)
             dropPending(Index - holdStart_ + 1);
         if (request.kind == RequestKind::Spare) {
-            failProof();
             // Between passes the scan timer runs: it is held for the pause and rearmed after it.
             timers_.scan.stop();
             scanDue_ = false;
@@ -467,15 +457,6 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
 
 void DriveLink::endSequence(bool passOver)
 {
-    if (passOver && spare_ && notifying_ == 0 && !GoOffLineFlag) {
-        // The spare reader has the line at once; its clean replies and the quiet line at the
-        // end stand for the quiet wait. The next pass falls due as after a quiet wait.
-        proving_ = true;
-        proofDue_ = false;
-        timers_.pause.start(SettleMs);
-        rearmScanTimer();
-        return;
-    }
     // Quiet for a moment: what arrives now was left over from a shifted stream.
     settling_ = true;
     passOverAfterSettle_ = passOver;
@@ -512,52 +493,6 @@ void DriveLink::onSettled()
         return;
     }
     ReadNext();
-}
-
-void DriveLink::checkProof()
-{
-    if (port_.bytesWaiting() == 0) {
-        endProof(true);
-        startDueScan();
-        return;
-    }
-    // Bytes beyond the replies: a reply of the wrong length, counted as such.
-    port_.discardInput();
-    endProof(false);
-    timers_.scan.stop();
-    scanDue_ = false;
-    if (HandlePacketSizeErrors())
-        rearmScanTimer();
-}
-
-void DriveLink::failProof()
-{
-    if (proving_)
-        endProof(false);
-}
-
-void DriveLink::endProof(bool aligned)
-{
-    proving_ = false;
-    proofDue_ = false;
-    timers_.pause.stop();
-    if (aligned) {
-        Counters.PacketSizeErrorCount = 0;
-        commitPending();
-        sequenceLimit_ = sequenceLimit_ >= kNoSequenceLimit / 2 ? kNoSequenceLimit : sequenceLimit_ * 2;
-    } else {
-        // Where a shift began is unknown: the next pass reads everything held again.
-        dropPending(Index - holdStart_);
-    }
-    endPass();
-}
-
-void DriveLink::startDueScan()
-{
-    if (scanDue_ && inFlight_.kind == RequestKind::None) {
-        scanDue_ = false;
-        onScanTick();
-    }
 }
 
 void DriveLink::commitPending()
@@ -623,17 +558,6 @@ void DriveLink::serveSpare()
     if (!spare_ || notifying_ > 0 || !port_.isOpen() || inFlight_.kind != RequestKind::None || pausing_ || settling_ ||
         GoOffLineFlag || !timers_.scan.isActive())
         return;
-    if (proving_ && port_.bytesWaiting() > 0) {
-        // Nobody asked for these bytes: the pass's replies may have been read one byte off.
-        port_.discardInput();
-        failProof();
-        timers_.scan.stop();
-        scanDue_ = false;
-        if (HandlePacketSizeErrors())
-            rearmScanTimer();
-        serveSpare();
-        return;
-    }
     const int tag = spare_->nextSpareRead();
     if (tag < 0 || tag > std::numeric_limits<std::int16_t>::max())
         return;
@@ -660,15 +584,14 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
         reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
     }
-    // Nothing waits after a clean reply: if the quiet wait's time is over, the pass is proven.
-    if (proving_ && proofDue_)
-        endProof(true);
-    startDueScan();
+    if (scanDue_) {
+        scanDue_ = false;
+        onScanTick();
+    }
 }
 
 void DriveLink::spareError(int tag, bool (DriveLink::*handle)())
 {
-    failProof();
     timers_.scan.stop();
     scanDue_ = false;
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
@@ -727,10 +650,8 @@ QByteArray DriveLink::BuildPacket(std::int16_t command, std::int16_t tag, std::i
 void DriveLink::send(Request request, const QByteArray& bytes)
 {
     // A reply that came after its request had timed out still waits in the input. Taken for the
-    // answer to a fresh request, it would shift every value of a read sequence by one tag. While a
-    // spare read carries the proof after a pass, the line was found quiet just now, and a byte
-    // that comes in between must reach the reply's checks rather than vanish.
-    if (bytes.front() == static_cast<char>(LinkStx) && !(request.kind == RequestKind::Spare && proving_))
+    // answer to a fresh request, it would shift every value of a read sequence by one tag.
+    if (bytes.front() == static_cast<char>(LinkStx))
         port_.discardInput();
     // The expected length is set before the bytes go out, so the reply cannot outrun it.
     inFlight_ = request;

@@ -23,12 +23,7 @@
 //
 // Between passes the line may be lent to a spare-line reader (the recorder, SpareLineReader.h):
 // its single-tag reads go out only while the scan timer waits, and a pass that falls due meanwhile
-// starts as soon as the read on its way is answered. While it reads, the quiet wait after a pass
-// is not spent idle: the reader's requests go out at once, and the pass's held values are stored
-// once the wait's time has passed with every byte since accounted for by clean spare replies and
-// nothing waiting before any spare request or at the end. A byte left over from the pass then
-// shows either as a byte waiting or as the head of a spare reply read one byte off, whose check
-// fails; any spare failure in that time drops the held values, which the next pass reads again.
+// starts as soon as the read on its way is answered.
 #pragma once
 
 #include "link/Codec.h"
@@ -113,11 +108,11 @@ public:
     RequestKind requestInFlight() const { return inFlight_.kind; }
     bool isPausing() const { return pausing_; }
     bool isSettling() const { return settling_; }
-    // A pass has started and not yet ended: a request of it is on its way, or its last values
-    // wait for the proof that the line was aligned.
+    // A pass has started and not yet ended: a request of it is on its way, or its values wait
+    // for the quiet wait that ends it.
     bool passUnderWay() const
     {
-        return inFlight_.kind == RequestKind::Read || inFlight_.kind == RequestKind::Write || settling_ || proving_;
+        return inFlight_.kind == RequestKind::Read || inFlight_.kind == RequestKind::Write || settling_;
     }
     // Some tag up to ParamsUB waits to be sent.
     bool anyWriteQueued() const;
@@ -171,14 +166,6 @@ private:
     void spareError(int tag, bool (DriveLink::*handle)());
     void endSequence(bool passOver);
     void onSettled();
-    // The held values of the pass just ended are proven (stored) or not (dropped); the pass ends.
-    void endProof(bool aligned);
-    // The wait's time has passed and nothing is on its way: the line must be quiet now.
-    void checkProof();
-    // A spare read failed while it carried the proof; its error is counted by the caller.
-    void failProof();
-    // A pass that fell due while the line was busy starts now.
-    void startDueScan();
     void commitPending();
     void dropPending(int replies);
     // Each returns false when the link was stopped or restarted while its message was open.
@@ -230,9 +217,6 @@ private:
     int sequenceLimit_ = 0;
     bool settling_ = false;
     bool passOverAfterSettle_ = false;
-    // The quiet wait after a pass, carried by the spare reader's reads; the wait's time is over.
-    bool proving_ = false;
-    bool proofDue_ = false;
 
     // The spare-line reader, and a pass that fell due while a spare read was on its way.
     SpareLineReader* spare_ = nullptr;

@@ -230,5 +230,71 @@ TEST_F(LinkFixture, ASurplusByteAcrossAGapIsFound)
     EXPECT_TRUE(messages().empty());
 }
 
+// A reader on the line between passes that reads the same tags over and over, as a recording does.
+class LoopReader : public SpareLineReader {
+public:
+    explicit LoopReader(std::vector<int> tags) : tags_(std::move(tags)) {}
+    int nextSpareRead() override { return tags_[next_]; }
+    void spareValue(int, std::int32_t) override
+    {
+        next_ = (next_ + 1) % tags_.size();
+        if (afterValue)
+            afterValue();
+    }
+    void spareFailed(int) override { next_ = 0; }
+    void spareLineStopped() override { next_ = 0; }
+    std::function<void()> afterValue;
+
+private:
+    std::vector<int> tags_;
+    std::size_t next_ = 0;
+};
+
+// A pass's reply read one byte off passes its check when the value's two bytes XOR to the drive's
+// first byte (tag 12 holds 2; read off, it gives 0). So do the replies of a recorder reading 259
+// and 512 after it, round after round: only a quiet line after the last of them shows the byte
+// left over. Nothing wrong may be stored however long the recorder reads.
+TEST_F(LinkFixture, AReplyReadOffByOneAtAPassEndIsNotStoredWhileARecorderReads)
+{
+    begin(plainTable(kLastTag));
+    for (int tag = 0; tag <= kLastTag; ++tag) {
+        state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+        drive->model().setValue(tag, driveValue(tag));
+    }
+    model.raiseReadFlag(12);
+    drive->setPerByte(true);
+    LoopReader reader({10, 11});
+    int spoilt = 0;
+    // The pass falls due while a spare read is on its way and goes out as soon as its reply is in:
+    // the surplus is set up for the pass's reply.
+    reader.afterValue = [&] {
+        if (!scanTimer.isActive() && spoilt < 5) {
+            DriveFaults& f = drive->model().faults();
+            f.spoil = ReplySpoil::ExtraByte;
+            f.position = 0;
+            f.surplusByte = 0x02;
+            f.spoilAfter = 0;
+            f.spoilCount = 1;
+            ++spoilt;
+        }
+    };
+    link->setSpareReader(&reader);
+    std::vector<std::string> wrong;
+    clock.advanceUntil(
+        [&] {
+            const std::int32_t v = state.Params[12].Value;
+            if (v != driveValue(12) && v != valueBefore(12) && wrong.empty())
+                wrong.push_back("tag 12 held " + std::to_string(v) + " at " + std::to_string(clock.now()) + " ms");
+            return false;
+        },
+        3000);
+    link->setSpareReader(nullptr);
+    EXPECT_EQ(spoilt, 5);
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    drive->model().faults() = {};
+    clock.advance(3 * ScanIntervalMs);
+    EXPECT_EQ(state.Params[12].Value, driveValue(12));
+}
+
 }  // namespace
 }  // namespace vantrel::test
