@@ -457,6 +457,15 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
 
 void DriveLink::endSequence(bool passOver)
 {
+    if (passOver && spare_ && heldChangesNothing()) {
+        // Storing what was read would change nothing: a shifted stream has nothing to spoil, and
+        // the reader has the line at once. The next pass falls due as after a quiet wait.
+        held_.clear();
+        badInRow_ = 0;
+        rearmScanTimer();
+        endPass();
+        return;
+    }
     // Quiet for a moment: what arrives now was left over from a shifted stream.
     settling_ = true;
     passOverAfterSettle_ = passOver;
@@ -493,6 +502,20 @@ void DriveLink::onSettled()
         return;
     }
     ReadNext();
+}
+
+bool DriveLink::heldChangesNothing() const
+{
+    for (const HeldValue& h : held_) {
+        // A value a read-all waits for is proven before it counts as read.
+        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+            owed_[static_cast<std::size_t>(h.tag)])
+            return false;
+        const ParamRecord& r = model_.record(h.tag);
+        if (r.WriteFlag == WriteFlagNone && RetrieveData(h.high, h.low, (r.Attributes & AttrUnsigned) != 0) != r.Value)
+            return false;
+    }
+    return true;
 }
 
 void DriveLink::commitPending()

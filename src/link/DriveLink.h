@@ -23,7 +23,10 @@
 //
 // Between passes the line may be lent to a spare-line reader (the recorder, SpareLineReader.h):
 // its single-tag reads go out only while the scan timer waits, and a pass that falls due meanwhile
-// starts as soon as the read on its way is answered.
+// starts as soon as the read on its way is answered. While it has the line, a pass whose values
+// are all those the table holds already ends without the quiet wait: a shifted stream could only
+// have stored a wrong value, and nothing is stored. A pass that read anything new, or a value a
+// read-all waits for, still ends with it.
 #pragma once
 
 #include "link/Codec.h"
@@ -166,6 +169,8 @@ private:
     void spareError(int tag, bool (DriveLink::*handle)());
     void endSequence(bool passOver);
     void onSettled();
+    // Every value held is the one the table holds already (or one it would not store).
+    bool heldChangesNothing() const;
     void commitPending();
     void dropPending(int replies);
     // Each returns false when the link was stopped or restarted while its message was open.

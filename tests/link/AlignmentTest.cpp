@@ -132,14 +132,38 @@ TEST_P(Alignment, EveryStoredValueIsTheDrivesOwnOrTheOneBefore)
 INSTANTIATE_TEST_SUITE_P(OneFault, Alignment, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A reader on the line between passes that reads the same tags over and over, as a recording does.
+class LoopReader : public SpareLineReader {
+public:
+    explicit LoopReader(std::vector<int> tags) : tags_(std::move(tags)) {}
+    int nextSpareRead() override { return tags_[next_]; }
+    void spareValue(int, std::int32_t) override
+    {
+        next_ = (next_ + 1) % tags_.size();
+        if (afterValue)
+            afterValue();
+    }
+    void spareFailed(int) override { next_ = 0; }
+    void spareLineStopped() override { next_ = 0; }
+    std::function<void()> afterValue;
+
+private:
+    std::vector<int> tags_;
+    std::size_t next_ = 0;
+};
+
 // Faults of every kind at random positions and times over many passes of a streamed read, with a
 // fixed seed: every stored value is compared with the drive's image at every millisecond. Once
-// with every tag polled (one sequence a pass), once with gaps (several sequences a pass).
-class RandomFaults : public LinkFixture, public ::testing::WithParamInterface<bool> {};
+// with every tag polled (one sequence a pass), once with gaps (several sequences a pass), and once
+// with gaps while a recorder reads between the passes.
+enum class Polling { EveryTag, WithGaps, WithGapsWhileRecording };
+
+class RandomFaults : public LinkFixture, public ::testing::WithParamInterface<Polling> {};
 
 TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
 {
-    const bool gaps = GetParam();
+    const bool gaps = GetParam() != Polling::EveryTag;
+    LoopReader reader({10, 11, 31});
     auto polled = [gaps](int tag) { return !gaps || (tag % 13 != 5 && tag % 13 != 6); };
     begin(plainTable(kLastTag));
     for (int tag = 0; tag <= kLastTag; ++tag) {
@@ -149,8 +173,10 @@ TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
             model.raiseReadFlag(tag);
     }
     drive->setPerByte(true);
+    if (GetParam() == Polling::WithGapsWhileRecording)
+        link->setSpareReader(&reader);
 
-    std::mt19937 random(gaps ? 1214u : 20261214u);
+    std::mt19937 random(GetParam() == Polling::EveryTag ? 20261214u : GetParam() == Polling::WithGaps ? 1214u : 1215u);
     const ReplySpoil kinds[] = {ReplySpoil::ExtraByte, ReplySpoil::MissingByte, ReplySpoil::CorruptByte,
                                 ReplySpoil::LateByte, ReplySpoil::BadCheck, ReplySpoil::Drop};
     std::vector<std::string> violations;
@@ -191,10 +217,19 @@ TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
         else
             EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, valueBefore(tag)) << "tag " << tag;
     }
+    link->setSpareReader(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polling, RandomFaults, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "WithGaps" : "EveryTag"); });
+INSTANTIATE_TEST_SUITE_P(Polling, RandomFaults,
+                         ::testing::Values(Polling::EveryTag, Polling::WithGaps, Polling::WithGapsWhileRecording),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Polling::EveryTag: return std::string("EveryTag");
+                             case Polling::WithGaps: return std::string("WithGaps");
+                             case Polling::WithGapsWhileRecording: break;
+                             }
+                             return std::string("WithGapsWhileRecording");
+                         });
 
 // A surplus byte that comes after the last reply before a gap, once the next sequence's fresh
 // request has gone out, shifts that sequence: the values of both wait for the quiet wait.
@@ -229,26 +264,6 @@ TEST_F(LinkFixture, ASurplusByteAcrossAGapIsFound)
     EXPECT_TRUE(violations.empty()) << violations.front();
     EXPECT_TRUE(messages().empty());
 }
-
-// A reader on the line between passes that reads the same tags over and over, as a recording does.
-class LoopReader : public SpareLineReader {
-public:
-    explicit LoopReader(std::vector<int> tags) : tags_(std::move(tags)) {}
-    int nextSpareRead() override { return tags_[next_]; }
-    void spareValue(int, std::int32_t) override
-    {
-        next_ = (next_ + 1) % tags_.size();
-        if (afterValue)
-            afterValue();
-    }
-    void spareFailed(int) override { next_ = 0; }
-    void spareLineStopped() override { next_ = 0; }
-    std::function<void()> afterValue;
-
-private:
-    std::vector<int> tags_;
-    std::size_t next_ = 0;
-};
 
 // A pass's reply read one byte off passes its check when the value's two bytes XOR to the drive's
 // first byte (tag 12 holds 2; read off, it gives 0). So do the replies of a recorder reading 259

@@ -72,6 +72,7 @@ TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTh
 {
     poll({1, 2, 15, 16, 17});
     record({7, 3});
+    const std::int64_t start = clock.now();
     const std::size_t from = drive->model().reads().size();
     clock.advance(5000);
 
@@ -92,12 +93,68 @@ TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTh
     drive->model().setValue(16, -16);
     clock.advance(500);
     EXPECT_EQ(model.record(16).Value, -16);
-    // The recorder had nearly all of the rest: a round is 4 ms.
-    const double lineShare = static_cast<double>(sink.rounds().size()) * 4 / 5000;
-    EXPECT_GT(lineShare, 0.85) << sink.rounds().size() << " rounds";
+    // The recorder had nearly all of the rest: a round is 4 ms. The passes read nothing new after
+    // the first, and so end without the quiet wait.
+    const double lineShare = static_cast<double>(sink.rounds().size()) * 4 / static_cast<double>(clock.now() - start);
+    EXPECT_GT(lineShare, 0.95) << sink.rounds().size() << " rounds";
     EXPECT_EQ(sink.gaps(), 0);
     for (const SinkEvent& e : sink.rounds())
         EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003}));
+}
+
+// The quiet wait after a pass proves its replies aligned before their values are stored. A pass
+// that read only what the table holds stores nothing, and lends the line at once; one that read
+// a new value, or a value a read-all waits for, waits first.
+TEST_F(RecorderTest, APassThatReadNothingNewLendsTheLineAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        bool quietWait;
+    };
+    const Case cases[] = {
+        {"nothing new", [] {}, false},
+        {"a value changed", [this] { drive->model().setValue(16, -16); }, true},
+        {"a read-all under way",
+         [this] {
+             for (int tag = 0; tag <= 20; ++tag)
+                 model.raiseReadFlag(tag);
+             link->beginReadAll(20);
+         },
+         true},
+    };
+    poll({15, 16, 17});
+    record({7, 3});
+    clock.advance(2 * ScanIntervalMs);  // the first passes have stored the drive's values
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        // The end of the next pass, and the first request after it.
+        const std::size_t from = port.sent().size();
+        std::size_t eot = 0;
+        ASSERT_TRUE(clock.advanceUntil(
+            [&] {
+                for (std::size_t i = from; i < port.sent().size(); ++i)
+                    if (port.sent()[i].bytes == byte(LinkEot))
+                        eot = i;
+                return eot != 0;
+            },
+            2 * ScanIntervalMs));
+        clock.advance(SettleMs + 10);
+        std::int64_t next = -1;
+        for (std::size_t i = eot + 1; i < port.sent().size() && next < 0; ++i)
+            if (port.sent()[i].bytes.startsWith(byte(LinkStx)))
+                next = port.sent()[i].at;
+        ASSERT_GE(next, 0);
+        const std::int64_t idle = next - port.sent()[eot].at;
+        if (c.quietWait)
+            EXPECT_GE(idle, SettleMs);
+        else
+            EXPECT_EQ(idle, 0);
+        link->endReadAll();
+        EXPECT_EQ(model.record(16).Value, drive->model().record(16).Value);
+    }
+    EXPECT_EQ(sink.gaps(), 0);
 }
 
 struct FaultCase {
