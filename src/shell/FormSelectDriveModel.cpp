@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 
 #include <algorithm>
@@ -63,8 +62,7 @@ FormSelectDriveModel::FormSelectDriveModel(ParameterModel& model, QWidget* paren
 void FormSelectDriveModel::showEvent(QShowEvent* event)
 {
     // Centred on the screen, not on the owner.
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreenAsItOpens(*this, *event);
     QDialog::showEvent(event);
     // The dialog opens with the keyboard on the list, which shows it from the start: the style
     // would mark the focus only once a key had moved it here.

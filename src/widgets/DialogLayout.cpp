@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStringList>
@@ -14,6 +16,12 @@
 #include <vector>
 
 namespace vantrel {
+
+void centreOnScreenAsItOpens(QWidget& dialog, const QShowEvent& event)
+{
+    if (QScreen* screen = dialog.screen(); screen && !event.spontaneous())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+}
 
 QRect twips(int left, int top, int width, int height)
 {

@@ -10,11 +10,17 @@
 
 class QAbstractButton;
 class QGroupBox;
+class QShowEvent;
+class QWidget;
 
 namespace vantrel {
 
 // A rectangle given in twips, in pixels.
 QRect twips(int left, int top, int width, int height);
+
+// From a dialog's showEvent: centres it on its screen as it opens. A show the window system sends
+// (the dialog coming back from a minimise) leaves it where it was.
+void centreOnScreenAsItOpens(QWidget& dialog, const QShowEvent& event);
 
 // The 8 pt dialog face (Liberation Sans, or Arial), otherwise as the base font.
 QFont dialogFont(QFont base);

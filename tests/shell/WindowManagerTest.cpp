@@ -869,6 +869,8 @@ const RelationRow kRelationRows[] = {
     {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}},
     {"ColorSettingsMinimised", Caller::ColorSettings, Step::MinimiseCaller, {}, Role::Caller,
      {Role::Main, Role::Caller}},
+    {"OperatorSetupMinimised", Caller::OperatorSetup, Step::MinimiseCaller, {}, Role::Caller,
+     {Role::Panel, Role::Caller}},
     {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
      {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
     {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
@@ -1245,6 +1247,9 @@ TEST_P(WindowManagerRelations, Holds)
                                    pressF1(setup);
                                    ASSERT_NE(shown(), nullptr);
                                    act(setup, nullptr);
+                                   // A step that leaves it open (a minimise, a skip): Esc ends it.
+                                   if (setup.isVisible())
+                                       QTest::keyClick(&setup, Qt::Key_Escape);
                                }));
         break;
     }

@@ -203,8 +203,8 @@ void FormVirtualOperatorSetup::keyPressEvent(QKeyEvent* event)
 
 void FormVirtualOperatorSetup::showEvent(QShowEvent* event)
 {
-    // Centred on its owner, the panel.
-    if (QWidget* owner = parentWidget()) {
+    // Centred on its owner, the panel, as it opens; back from a minimise it stays where it was.
+    if (QWidget* owner = parentWidget(); owner && !event->spontaneous()) {
         QRect frame = frameGeometry();
         frame.moveCenter(owner->frameGeometry().center());
         move(frame.topLeft());

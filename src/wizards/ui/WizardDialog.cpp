@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 
 namespace vantrel::wizards {
@@ -142,8 +141,7 @@ void WizardDialog::finishLoad()
 void WizardDialog::showEvent(QShowEvent* event)
 {
     // Centred on the screen, not on the main window.
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreenAsItOpens(*this, *event);
     QDialog::showEvent(event);
 }
 
