@@ -10,6 +10,7 @@
 
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "compare/ui/RegisterCompare.h"
+#include "trend/ui/RegisterTrendWindow.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
 #include "emulation/ui/RegisterOperatorTools.h"
@@ -48,6 +49,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -809,8 +811,8 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
 // top: help stays above its caller and below what the caller opens after it. Minimising help
 // leaves every other window shown. The keyboard follows the user: a click or a pick from a list
 // gives the window the keyboard, and a window that closes hands it to the window that opened it,
-// even where its help had it. Help from a block window or Compare is the main window's.
-enum class Caller { BlockWindow, Compare, Wizard, ColorSettings, OperatorSetup };
+// even where its help had it. Help from a block window, Compare or Trend is the main window's.
+enum class Caller { BlockWindow, Compare, Trend, Wizard, ColorSettings, OperatorSetup };
 enum class Step {
     MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
     MessageBoxClicked,  // and then the user clicks on it
@@ -853,6 +855,10 @@ const RelationRow kRelationRows[] = {
     {"CompareMessageBox", Caller::Compare, Step::MessageBox,
      {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
     {"CompareClosed", Caller::Compare, Step::CloseBlockWindow,
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+    {"TrendMessageBox", Caller::Trend, Step::MessageBox,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+    {"TrendClosed", Caller::Trend, Step::CloseBlockWindow,
      {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
     {"WizardMessageBox", Caller::Wizard, Step::MessageBox,
      {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
@@ -1201,6 +1207,22 @@ TEST_P(WindowManagerRelations, Holds)
         pressF1(*compare->widget());
         ASSERT_NE(shown(), nullptr);
         act(window, compare->widget());
+        break;
+    }
+    case Caller::Trend: {
+        QTemporaryDir settings;
+        registerTrendWindow(window, context.model, help, [&settings] {
+            TrendEnvironment environment;
+            environment.settingsFile = settings.filePath(QStringLiteral("Vantrel.ini"));
+            return environment;
+        });
+        window.action("mnuToolsTrend")->trigger();
+        QMdiSubWindow* trend = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(trend, nullptr);
+        caller = &window;
+        pressF1(*trend->widget());
+        ASSERT_NE(shown(), nullptr);
+        act(window, trend->widget());
         break;
     }
     case Caller::Wizard: {
