@@ -125,8 +125,7 @@ int DriveLink::readAllProgress() const
 {
     int held = 0;
     for (const HeldValue& h : held_) {
-        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
-            owed_[static_cast<std::size_t>(h.tag)])
+        if (owedToReadAll(h))
             ++held;
     }
     return static_cast<int>(owed_.size()) - readAllRemaining() + held;
@@ -504,12 +503,17 @@ void DriveLink::onSettled()
     ReadNext();
 }
 
+bool DriveLink::owedToReadAll(const HeldValue& h) const
+{
+    return h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
+           owed_[static_cast<std::size_t>(h.tag)];
+}
+
 bool DriveLink::heldChangesNothing() const
 {
     for (const HeldValue& h : held_) {
         // A value a read-all waits for is proven before it counts as read.
-        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
-            owed_[static_cast<std::size_t>(h.tag)])
+        if (owedToReadAll(h))
             return false;
         const ParamRecord& r = model_.record(h.tag);
         if (r.WriteFlag == WriteFlagNone && RetrieveData(h.high, h.low, (r.Attributes & AttrUnsigned) != 0) != r.Value)
@@ -525,8 +529,7 @@ void DriveLink::commitPending()
         // A tag with a queued write keeps the value that waits to be written.
         if (r && r->WriteFlag == WriteFlagNone)
             r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
-        if (h.readAll == readAll_ && h.tag >= 0 && static_cast<std::size_t>(h.tag) < owed_.size() &&
-            owed_[static_cast<std::size_t>(h.tag)]) {
+        if (owedToReadAll(h)) {
             owed_[static_cast<std::size_t>(h.tag)] = false;
             model_.lowerReadFlag(h.tag);
         }

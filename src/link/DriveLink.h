@@ -171,6 +171,9 @@ private:
     void onSettled();
     // Every value held is the one the table holds already (or one it would not store).
     bool heldChangesNothing() const;
+    struct HeldValue;
+    // The held value is one the read-all under way still waits for.
+    bool owedToReadAll(const HeldValue& h) const;
     void commitPending();
     void dropPending(int replies);
     // Each returns false when the link was stopped or restarted while its message was open.

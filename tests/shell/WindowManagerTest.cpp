@@ -1150,6 +1150,19 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         }
     }
 
+    // A child window of the work area opened from its menu entry asks for help, which is the main
+    // window's; then the row's step.
+    void actInChildWindow(const char* entry)
+    {
+        window.action(entry)->trigger();
+        QMdiSubWindow* child = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(child, nullptr);
+        caller = &window;
+        pressF1(*child->widget());
+        ASSERT_NE(shown(), nullptr);
+        act(window, child->widget());
+    }
+
     // The caller's next window: a message box, else its dialog.
     void openNext(QWidget& callerWindow, bool messageBox)
     {
@@ -1189,24 +1202,12 @@ TEST_P(WindowManagerRelations, Holds)
 
     switch (GetParam().caller) {
     case Caller::BlockWindow: {
-        window.action("mnuBlockAccelDecel")->trigger();
-        QMdiSubWindow* block = window.mdiArea()->activeSubWindow();
-        ASSERT_NE(block, nullptr);
-        caller = &window;
-        pressF1(*block->widget());
-        ASSERT_NE(shown(), nullptr);
-        act(window, block->widget());
+        actInChildWindow("mnuBlockAccelDecel");
         break;
     }
     case Caller::Compare: {
         registerCompareWindow(window, context.model, nullptr, help, {[] { return std::optional<QString>(); }, {}});
-        window.action("mnuToolsCompare")->trigger();
-        QMdiSubWindow* compare = window.mdiArea()->activeSubWindow();
-        ASSERT_NE(compare, nullptr);
-        caller = &window;
-        pressF1(*compare->widget());
-        ASSERT_NE(shown(), nullptr);
-        act(window, compare->widget());
+        actInChildWindow("mnuToolsCompare");
         break;
     }
     case Caller::Trend: {
@@ -1216,13 +1217,7 @@ TEST_P(WindowManagerRelations, Holds)
             environment.settingsFile = settings.filePath(QStringLiteral("Vantrel.ini"));
             return environment;
         });
-        window.action("mnuToolsTrend")->trigger();
-        QMdiSubWindow* trend = window.mdiArea()->activeSubWindow();
-        ASSERT_NE(trend, nullptr);
-        caller = &window;
-        pressF1(*trend->widget());
-        ASSERT_NE(shown(), nullptr);
-        act(window, trend->widget());
+        actInChildWindow("mnuToolsTrend");
         break;
     }
     case Caller::Wizard: {
