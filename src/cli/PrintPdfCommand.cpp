@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
+#include "cli/OutputTarget.h"
 #include "cli/Sources.h"
 
 #include "model/ParameterFiles.h"
@@ -74,12 +75,12 @@ int runPrint(const QStringList& args, CliContext& cx)
     SourceTable program(file, cx);
     FileSeam noWindows;
     ParameterFiles files(program.model(), noWindows, cx.programDir);
-    if (refusePresetsOutput(files, out, cx))
-        return ExitCode::UsageOrFile;
     if (sameFile(out, file)) {
         printError(cx, QStringLiteral("Could not write '%1': it is the parameter file being printed. Choose another name.").arg(out));
         return ExitCode::UsageOrFile;
     }
+    if (refuseOutput(out, OutputKind::Pdf, kAtomicTemporaryNameExtra, cx))
+        return ExitCode::UsageOrFile;
     FilePresetSource presets(cx.programDir);
     if (!program.model().InitGlobals(presets))
         return ExitCode::UsageOrFile;

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
+#include "cli/OutputTarget.h"
 
 #include "model/ParameterFiles.h"
 
@@ -65,7 +66,12 @@ int runRead(const QStringList& args, CliContext& cx)
         return ExitCode::UsageOrFile;
     }
 
-    // Ctrl+C ends the read without a file; once the save has begun, it finishes whole.
+    // Refused before the drive is read.
+    if (refuseOutput(out, OutputKind::ParameterFile, kAtomicTemporaryNameExtra, cx))
+        return ExitCode::UsageOrFile;
+
+    // Ctrl+C (or kill, or a closed session) ends the read without a file; once the save has
+    // begun, it finishes whole.
     InterruptWatch interrupt;
     DriveSession drive(cx);
     drive.setInterruptWatch(&interrupt);
@@ -73,9 +79,6 @@ int runRead(const QStringList& args, CliContext& cx)
     FileSeam seam;
     seam.files = &chooser;
     ParameterFiles files(drive.model(), seam, cx.programDir);
-    // Refused before the drive is read.
-    if (refusePresetsOutput(files, out, cx))
-        return ExitCode::UsageOrFile;
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
     if (const int code = drive.readAll(); code != ExitCode::Success || drive.interrupted()) {

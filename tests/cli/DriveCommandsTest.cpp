@@ -411,7 +411,7 @@ TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
         {"no -o", {}, [](const QString& port) { return QStringList{QStringLiteral("read"), port}; }, UsageOrFile,
          exactly(QStringLiteral("vantrel-cli: read: -o FILE is required\n") + usageOf("read PORT -o FILE", "read"))},
     };
-    const QByteArray old("the parameter file of last week");
+    const QByteArray old = fileBytes(files.different);  // the parameter file of last week
     for (const BadInput& c : cases) {
         QFile existing(out);
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -435,7 +435,7 @@ TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
     const QByteArray presetBytes = fileBytes(presets);
     const QString noFolder = files.path(QStringLiteral("no-such-folder/drive.Qel"));
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    const QByteArray old("the parameter file of last week");
+    const QByteArray old = fileBytes(files.different);  // the parameter file of last week
     QFile existing(out);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write(old);
@@ -450,7 +450,9 @@ TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
     const Case cases[] = {
         {"the program's Presets.fil", presets, false,
          QStringLiteral("vantrel-cli: Could not write '%1': it is the program's Presets.fil. Choose another name.\n").arg(presets)},
-        {"a folder that does not exist", noFolder, false, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(noFolder)},
+        {"a folder that does not exist", noFolder, false,
+         QStringLiteral("vantrel-cli: Could not write '%1': the folder '%2' does not exist.\n")
+             .arg(noFolder, QFileInfo(noFolder).path())},
         {"a file that cannot be replaced", out, true, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(out)},
     };
     for (const Case& c : cases) {
@@ -535,14 +537,21 @@ TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
     const QStringList runAs = ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
                                                : QStringList{};
+    // A file the user may write: the port is what is refused.
+    const QString open = files.path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(files.dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString userOut = open + QStringLiteral("/drive.Qel");
     QProcess process;
-    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out}, QDir::rootPath(), runAs);
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), userOut}, QDir::rootPath(), runAs);
     const CliRun run = finishCliProcess(process);
     EXPECT_EQ(run.exitCode, Link);
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission denied").arg(port) + dialout);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(QDir(open).isEmpty());
     EXPECT_EQ(bytesFromProgram(), 0);
 }
 
@@ -741,7 +750,7 @@ TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("run.csv"));
-    const QByteArray before = "an earlier recording\n";
+    const QByteArray before = "time_s,107 I Proportional Gain\n0.000,1.00\n";  // an earlier recording
     {
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
