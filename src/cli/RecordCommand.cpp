@@ -1,6 +1,6 @@
 // record PORT --tags LIST [--seconds N] [-o FILE.csv]: the tags read round after round at the
-// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C or the link
-// is lost.
+// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C (or SIGTERM,
+// SIGHUP) or the link is lost.
 #include "cli/Arguments.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
@@ -47,18 +47,29 @@ const char* const kRecordHelp =
     "                      nothing is recorded.\n"
     "  --seconds N         stop after N seconds (decimals allowed); without it the recording\n"
     "                      runs until Ctrl+C\n"
-    "  -o, --output FILE   the CSV file; standard output without it. FILE is replaced when the\n"
-    "                      recording ends; until then an existing FILE is kept as it was, and\n"
-    "                      it is kept when the new one cannot be written.\n"
+    "  -o, --output FILE   the CSV file; standard output without it\n"
     "  --quiet             no progress on standard error\n"
     "\n"
-    "Ctrl+C ends the recording: the rows so far, each whole, are written and the file closed.\n"
-    "When the drive stops answering, the link goes offline with the program's message and the\n"
-    "rows so far are kept likewise.\n"
+    "While recording, the rows go to FILE.part beside FILE, each row to the system as it is\n"
+    "written and the file synced to the disk every 5 seconds: a crash or kill -9 leaves every\n"
+    "row written there (a power cut: all but the last seconds'). When the recording ends,\n"
+    "FILE.part replaces FILE in one step; until then an existing FILE is kept as it was. When\n"
+    "FILE cannot be replaced, it is kept and the rows stay in FILE.part, and the message says\n"
+    "so. An existing FILE.part, left by a recording that did not finish, is never replaced.\n"
     "\n"
-    "Exit codes: 0 success (also after Ctrl+C); 2 usage error, tags the drive lacks, or an\n"
-    "output that cannot be written; 3 link error: the port cannot open, the drive does not\n"
-    "answer, or the link was lost during the recording.\n";
+    "Refused before the drive is opened, naming the file: Presets.fil, an existing FILE that\n"
+    "is not a CSV file (a parameter file, or any file whose first line is not a CSV header),\n"
+    "a read-only FILE, a folder that does not exist or cannot be written, and a name too long\n"
+    "for the file system.\n"
+    "\n"
+    "Ctrl+C, SIGTERM (kill, a timeout, systemctl stop) and SIGHUP (the terminal or SSH session\n"
+    "closed) end the recording: the rows so far, each whole, become FILE. When the drive stops\n"
+    "answering, the link goes offline with the program's message and the rows so far are kept\n"
+    "likewise.\n"
+    "\n"
+    "Exit codes: 0 success (also after Ctrl+C, SIGTERM or SIGHUP); 2 usage error, tags the\n"
+    "drive lacks, or an output that cannot be written; 3 link error: the port cannot open, the\n"
+    "drive does not answer, or the link was lost during the recording.\n";
 
 namespace {
 
