@@ -273,32 +273,38 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     EXPECT_EQ(driveWrites().size(), writes.size());
 }
 
+// SIGTERM (kill, a timeout) and SIGHUP (a closed session) stop a read as Ctrl+C does.
 TEST_F(CliDriveTest, CtrlCDuringAReadWritesNoFile)
 {
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    QProcess process;
-    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
-    ASSERT_TRUE(process.waitForStarted());
     auto readsSent = [&] {
         std::size_t count = 0;
         sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
         return count;
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (readsSent() < 100 && waited.elapsed() < 20'000)
-        QThread::msleep(1);
-    ASSERT_GE(readsSent(), 100u);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun run = finishCliProcess(process);
-    EXPECT_EQ(run.exitCode, Link);
-    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_LT(readsSent(), shippedPresets().size()) << "the read ended before Ctrl+C";
-    EXPECT_FALSE(QFileInfo::exists(out));
-    EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+    const std::pair<int, const char*> endings[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : endings) {
+        SCOPED_TRACE(name);
+        const std::size_t before = readsSent();
+        QProcess process;
+        startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (readsSent() < before + 100 && waited.elapsed() < 20'000)
+            QThread::msleep(1);
+        ASSERT_GE(readsSent(), before + 100);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_LT(readsSent() - before, shippedPresets().size()) << "the read ended before the signal";
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
