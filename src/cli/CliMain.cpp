@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -39,14 +41,54 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::fputc('\n', stderr);
 }
 
+// The argument's bytes, those that are not UTF-8 text as \xNN, for the message refusing it.
+QString shownBytes(QByteArrayView bytes)
+{
+    QString shown;
+    while (!bytes.isEmpty()) {
+        const qsizetype longest = std::min<qsizetype>(4, bytes.size());
+        qsizetype length = 1;
+        QString text;
+        for (; length <= longest; ++length) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = utf8.decode(bytes.first(length));
+            if (!utf8.hasError() && !text.isEmpty())
+                break;
+        }
+        if (length > longest) {
+            length = 1;
+            text = QStringLiteral("\\x") +
+                   QString::number(static_cast<unsigned char>(bytes.front()), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        }
+        shown += text;
+        bytes = bytes.sliced(length);
+    }
+    return shown;
+}
+
 }  // namespace
 
 int runCliMain(int argc, char* argv[])
 {
     qInstallMessageHandler(dropQtNotes);
+    // File names reach the system as UTF-8. An argument that is not UTF-8 text would be read
+    // with a replacement character and name another file, one that may exist: it is refused.
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            std::fputs(QStringLiteral("vantrel-cli: '%1' is not UTF-8 text: vantrel-cli takes file names and other "
+                                      "arguments in UTF-8 only. Rename the file, or choose another name.\n")
+                           .arg(shownBytes(bytes))
+                           .toUtf8()
+                           .constData(),
+                       stderr);
+            return ExitCode::UsageOrFile;
+        }
+        args << std::move(text);
+    }
 
     // Only a command that paints starts Qt's GUI layer, and then on the offscreen platform: a
     // PDF needs no screen, and the program runs where there is none (over SSH, in a container).

@@ -1,15 +1,23 @@
 #include "cli/Interrupt.h"
 
+#include <iterator>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace vantrel::cli {
 namespace {
 
+// The signals that end a command cleanly, in the order of InterruptWatch::previous_.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The write end of the live watch's pipe; -1 while none lives. Only one watch at a time.
 volatile std::sig_atomic_t writeEnd = -1;
+// Which of kSignals the live watch handles: one the program was started with ignored (nohup,
+// a background job) stays ignored.
+volatile std::sig_atomic_t handled[std::size(kSignals)] = {};
 
-void onSigint(int)
+void onSignal(int)
 {
     const int fd = writeEnd;
     if (fd < 0)
@@ -17,8 +25,11 @@ void onSigint(int)
     const char byte = 1;
     // Nothing else is safe in a signal handler; a full pipe already holds a byte to see.
     [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
-    // The next Ctrl+C ends the program, as without the watch.
-    std::signal(SIGINT, SIG_DFL);
+    // The next signal ends the program, as without the watch.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (handled[i])
+            std::signal(kSignals[i], SIG_DFL);
+    }
 }
 
 }  // namespace
@@ -28,11 +39,23 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt) : onInterrupt_
     if (writeEnd >= 0 || ::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
+    for (int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     writeEnd = pipe_[1];
-    if (::sigaction(SIGINT, &action, &previous_) != 0) {
+    bool ok = true;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        handled[i] = 0;
+        ok = ok && ::sigaction(kSignals[i], nullptr, &previous_[i]) == 0;
+        if (ok && previous_[i].sa_handler != SIG_IGN) {
+            ok = ::sigaction(kSignals[i], &action, nullptr) == 0;
+            handled[i] = ok;
+        }
+    }
+    if (!ok) {
+        restore();
         writeEnd = -1;
         ::close(pipe_[0]);
         ::close(pipe_[1]);
@@ -48,10 +71,19 @@ InterruptWatch::~InterruptWatch()
     if (!notifier_)
         return;
     notifier_.reset();
-    ::sigaction(SIGINT, &previous_, nullptr);
+    restore();
     writeEnd = -1;
     ::close(pipe_[0]);
     ::close(pipe_[1]);
+}
+
+void InterruptWatch::restore()
+{
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (handled[i])
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+        handled[i] = 0;
+    }
 }
 
 void InterruptWatch::onReadable()

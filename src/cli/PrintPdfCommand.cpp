@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
+#include "cli/OutputTarget.h"
 #include "cli/Sources.h"
 
 #include "model/ParameterFiles.h"
@@ -20,8 +21,9 @@ const char* const kPrintHelp =
     "the file does not hold, as in the program.\n"
     "\n"
     "OUT.pdf is replaced whole or not at all: when it cannot be written, an existing file is\n"
-    "left as it was. It may not be the parameter file itself or Presets.fil. No display is\n"
-    "needed.\n"
+    "left as it was. Refused, naming the file: the parameter file itself, Presets.fil, an\n"
+    "existing file that is not a PDF file, a read-only file, a folder that does not exist or\n"
+    "cannot be written, and a name too long for the file system. No display is needed.\n"
     "\n"
     "Options:\n"
     "  --pdf OUT.pdf     the PDF file to write (required)\n"
@@ -74,12 +76,12 @@ int runPrint(const QStringList& args, CliContext& cx)
     SourceTable program(file, cx);
     FileSeam noWindows;
     ParameterFiles files(program.model(), noWindows, cx.programDir);
-    if (refusePresetsOutput(files, out, cx))
-        return ExitCode::UsageOrFile;
     if (sameFile(out, file)) {
         printError(cx, QStringLiteral("Could not write '%1': it is the parameter file being printed. Choose another name.").arg(out));
         return ExitCode::UsageOrFile;
     }
+    if (refuseOutput(out, OutputKind::Pdf, kAtomicTemporaryNameExtra, cx))
+        return ExitCode::UsageOrFile;
     FilePresetSource presets(cx.programDir);
     if (!program.model().InitGlobals(presets))
         return ExitCode::UsageOrFile;

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
+#include "cli/OutputTarget.h"
 
 #include "model/ParameterFiles.h"
 
@@ -20,8 +21,11 @@ const char* const kReadHelp =
     "the user in the dialout group.\n"
     "\n"
     "FILE is replaced whole or not at all: a drive that stops answering during the read leaves\n"
-    "it untouched, and when it cannot be written an existing file is kept as it was. It may not\n"
-    "be the program's Presets.fil. Ctrl+C during the read ends it without a file.\n"
+    "it untouched, and when it cannot be written an existing file is kept as it was. Refused\n"
+    "before the drive is opened, naming the file: Presets.fil, an existing FILE that is not a\n"
+    "parameter file, a read-only FILE, a folder that does not exist or cannot be written, and\n"
+    "a name too long for the file system. Ctrl+C (or SIGTERM, SIGHUP) during the read ends it\n"
+    "without a file.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE   the parameter file to write (required)\n"
@@ -65,7 +69,12 @@ int runRead(const QStringList& args, CliContext& cx)
         return ExitCode::UsageOrFile;
     }
 
-    // Ctrl+C ends the read without a file; once the save has begun, it finishes whole.
+    // Refused before the drive is read.
+    if (refuseOutput(out, OutputKind::ParameterFile, kAtomicTemporaryNameExtra, cx))
+        return ExitCode::UsageOrFile;
+
+    // Ctrl+C (or kill, or a closed session) ends the read without a file; once the save has
+    // begun, it finishes whole.
     InterruptWatch interrupt;
     DriveSession drive(cx);
     drive.setInterruptWatch(&interrupt);
@@ -73,9 +82,6 @@ int runRead(const QStringList& args, CliContext& cx)
     FileSeam seam;
     seam.files = &chooser;
     ParameterFiles files(drive.model(), seam, cx.programDir);
-    // Refused before the drive is read.
-    if (refusePresetsOutput(files, out, cx))
-        return ExitCode::UsageOrFile;
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
     if (const int code = drive.readAll(); code != ExitCode::Success || drive.interrupted()) {

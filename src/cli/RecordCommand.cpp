@@ -1,11 +1,13 @@
 // record PORT --tags LIST [--seconds N] [-o FILE.csv]: the tags read round after round at the
-// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C or the link
-// is lost.
+// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C (or SIGTERM,
+// SIGHUP) or the link is lost.
 #include "cli/Arguments.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
+#include "cli/OutputTarget.h"
+#include "cli/PartFile.h"
 #include "cli/Progress.h"
 
 #include "record/RecordCsv.h"
@@ -15,7 +17,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cmath>
@@ -46,18 +47,29 @@ const char* const kRecordHelp =
     "                      nothing is recorded.\n"
     "  --seconds N         stop after N seconds (decimals allowed); without it the recording\n"
     "                      runs until Ctrl+C\n"
-    "  -o, --output FILE   the CSV file; standard output without it. FILE is replaced when the\n"
-    "                      recording ends; until then an existing FILE is kept as it was, and\n"
-    "                      it is kept when the new one cannot be written.\n"
+    "  -o, --output FILE   the CSV file; standard output without it\n"
     "  --quiet             no progress on standard error\n"
     "\n"
-    "Ctrl+C ends the recording: the rows so far, each whole, are written and the file closed.\n"
-    "When the drive stops answering, the link goes offline with the program's message and the\n"
-    "rows so far are kept likewise.\n"
+    "While recording, the rows go to FILE.part beside FILE, each row to the system as it is\n"
+    "written and the file synced to the disk every 5 seconds: a crash or kill -9 leaves every\n"
+    "row written there (a power cut: all but the last seconds'). When the recording ends,\n"
+    "FILE.part replaces FILE in one step; until then an existing FILE is kept as it was. When\n"
+    "FILE cannot be replaced, it is kept and the rows stay in FILE.part, and the message says\n"
+    "so. An existing FILE.part, left by a recording that did not finish, is never replaced.\n"
     "\n"
-    "Exit codes: 0 success (also after Ctrl+C); 2 usage error, tags the drive lacks, or an\n"
-    "output that cannot be written; 3 link error: the port cannot open, the drive does not\n"
-    "answer, or the link was lost during the recording.\n";
+    "Refused before the drive is opened, naming the file: Presets.fil, an existing FILE that\n"
+    "is not a CSV file (a parameter file, or any file whose first line is not a CSV header),\n"
+    "a read-only FILE, a folder that does not exist or cannot be written, and a name too long\n"
+    "for the file system.\n"
+    "\n"
+    "Ctrl+C, SIGTERM (kill, a timeout, systemctl stop) and SIGHUP (the terminal or SSH session\n"
+    "closed) end the recording: the rows so far, each whole, become FILE. When the drive stops\n"
+    "answering, the link goes offline with the program's message and the rows so far are kept\n"
+    "likewise.\n"
+    "\n"
+    "Exit codes: 0 success (also after Ctrl+C, SIGTERM or SIGHUP); 2 usage error, tags the\n"
+    "drive lacks, or an output that cannot be written; 3 link error: the port cannot open, the\n"
+    "drive does not answer, or the link was lost during the recording.\n";
 
 namespace {
 
@@ -77,50 +89,78 @@ std::optional<double> secondsOf(const QString& text)
     return seconds;
 }
 
-// The CSV file of the recording: -o's file, replaced only when the recording ends, or standard
-// output, each row sent on at once.
+// The CSV of the recording: -o's file, written as it goes to FILE.part and renamed over FILE
+// at the end, or standard output, each row sent on at once.
 class RecordOutput {
 public:
     explicit RecordOutput(const QString& path) : path_(path)
     {
         if (path_.isEmpty()) {
-            auto out = std::make_unique<QFile>();
-            out->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-            device_ = std::move(out);
+            stdout_.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+            device_ = &stdout_;
         } else {
-            auto file = std::make_unique<QSaveFile>(path_);
-            file->open(QIODevice::WriteOnly);
-            saveFile_ = file.get();
-            device_ = std::move(file);
+            part_.emplace(outputFileOf(path_));
         }
     }
 
-    bool isOpen() const { return device_->isOpen(); }
+    // Creates FILE.part (stdout is open already); false after the message naming the file.
+    bool open(CliContext& cx)
+    {
+        if (!part_)
+            return true;
+        QString error;
+        if (!part_->create(&error)) {
+            printError(cx, error);
+            return false;
+        }
+        device_ = &part_->device();
+        return true;
+    }
+
     bool toStandardOutput() const { return path_.isEmpty(); }
     QIODevice& device() { return *device_; }
     // The file for messages.
     QString name() const { return path_.isEmpty() ? QStringLiteral("standard output") : path_; }
-    QString errorString() const { return device_->errorString(); }
+    // Where the rows are while the recording runs, and after a failure to finish.
+    QString rowsName() const { return part_ ? part_->partPath() : name(); }
 
-    // The rows written so far become the file; false with the reason when it cannot be.
-    bool commit()
+    // A row the file took whole; a write refused half way is cut back to it.
+    void rowDone() { wholeSize_ = device_->pos(); }
+    void dropTornRow()
     {
-        if (saveFile_)
-            return saveFile_->commit();
-        return static_cast<QFile&>(*device_).flush();
+        if (part_)
+            part_->truncate(wholeSize_);
+    }
+    // Nothing was recorded: FILE.part goes, FILE stays as it was.
+    void discard()
+    {
+        if (part_)
+            part_->discard();
+    }
+
+    // The rows written so far become FILE; false after the message (FILE.part then stays).
+    bool commit(CliContext& cx)
+    {
+        QString error;
+        if (part_ ? part_->commit(&error) : stdout_.flush())
+            return true;
+        printError(cx, part_ ? error : QStringLiteral("standard output: %1").arg(stdout_.errorString()));
+        return false;
     }
 
 private:
     QString path_;
-    std::unique_ptr<QFileDevice> device_;
-    QSaveFile* saveFile_ = nullptr;
+    QFile stdout_;
+    std::optional<PartFile> part_;
+    QIODevice* device_ = nullptr;
+    qint64 wholeSize_ = 0;
 };
 
 // Where the rounds go: the CSV, and the end of the recording when a row cannot be written.
 class RecordSink : public record::RoundSink {
 public:
-    RecordSink(record::RecordCsv& csv, std::function<void()> onWriteFailed)
-        : csv_(csv), onWriteFailed_(std::move(onWriteFailed))
+    RecordSink(record::RecordCsv& csv, RecordOutput& output, std::function<void()> onWriteFailed)
+        : csv_(csv), output_(output), onWriteFailed_(std::move(onWriteFailed))
     {
     }
     void round(std::int64_t timeMs, std::span<const std::int32_t> values) override
@@ -147,9 +187,12 @@ private:
     {
         if (csv_.failed())
             onWriteFailed_();
+        else
+            output_.rowDone();
     }
 
     record::RecordCsv& csv_;
+    RecordOutput& output_;
     std::function<void()> onWriteFailed_;
 };
 
@@ -196,13 +239,12 @@ int runRecord(const QStringList& args, CliContext& cx)
         return ExitCode::UsageOrFile;
     }
 
-    // The output is opened first: a file that cannot be written costs no drive traffic.
-    RecordOutput output(parser.value(kOutputOption));
-    if (!output.isOpen()) {
-        printError(cx, QStringLiteral("%1: %2").arg(output.name(), output.errorString()));
+    // The output is checked and FILE.part made first: a file that cannot be written costs no
+    // drive traffic and no recording. The watch comes before FILE.part, so that no signal can
+    // end the program between the two and leave an empty one.
+    const QString outPath = parser.value(kOutputOption);
+    if (!outPath.isEmpty() && refuseOutput(outPath, OutputKind::Csv, kPartFileNameExtra, cx))
         return ExitCode::UsageOrFile;
-    }
-
     QEventLoop loop;
     std::optional<int> ended;  // the exit code once the recording has ended
     auto end = [&](int code) {
@@ -211,8 +253,19 @@ int runRecord(const QStringList& args, CliContext& cx)
         ended = code;
         loop.quit();
     };
-    bool recording = false;
     InterruptWatch interrupt([&] { end(ExitCode::Success); });
+    RecordOutput output(outPath);
+    if (!output.open(cx))
+        return ExitCode::UsageOrFile;
+    // Until the recording starts, FILE.part holds nothing of the user's.
+    bool started = false;
+    const auto notStarted = [&](int code) {
+        if (!started)
+            output.discard();
+        return code;
+    };
+
+    bool recording = false;
     DriveSession drive(cx);
     drive.setInterruptWatch(&interrupt);
     OnlineHooks hooks;
@@ -222,7 +275,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     };
     drive.setHooks(std::move(hooks));
     if (const int code = drive.open(portText); code != ExitCode::Success)
-        return code;
+        return notStarted(code);
     std::vector<int> lacking;
     for (int tag : list.tags) {
         if (tag > drive.state().ParamsUB)
@@ -232,7 +285,7 @@ int runRecord(const QStringList& args, CliContext& cx)
         printError(cx, QStringLiteral("%1: the drive has no %2 (its highest tag is %3); nothing was recorded")
                            .arg(drive.portText(), tagsNamed(lacking))
                            .arg(drive.state().ParamsUB));
-        return ExitCode::UsageOrFile;
+        return notStarted(ExitCode::UsageOrFile);
     }
 
     // The program polls the drive state for its status bar and its checks before writes; a
@@ -242,7 +295,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     drive.model().lowerReadFlag(TagDriveState);
 
     record::RecordCsv csv(output.device(), record::recordColumns(drive.model(), list.tags), output.toStandardOutput());
-    RecordSink sink(csv, [&] { end(ExitCode::UsageOrFile); });
+    RecordSink sink(csv, output, [&] { end(ExitCode::UsageOrFile); });
     QElapsedTimer clock;
     clock.start();
     record::Recorder recorder(drive.link(), list.tags, [&clock] { return clock.elapsed(); }, sink);
@@ -260,7 +313,10 @@ int runRecord(const QStringList& args, CliContext& cx)
 
     if (!drive.isOnline())
         ended = ExitCode::Link;
-    if (csv.writeHeader() && !interrupt.interrupted() && !ended) {
+    started = csv.writeHeader();
+    if (started)
+        output.rowDone();
+    if (started && !interrupt.interrupted() && !ended) {
         if (seconds)
             stopTimer.start(static_cast<int>(std::llround(*seconds * 1000)));
         if (bar && bar->shown()) {
@@ -285,13 +341,21 @@ int runRecord(const QStringList& args, CliContext& cx)
     drive.close();
 
     if (csv.failed()) {
-        printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output.name(), csv.errorString()));
+        if (output.toStandardOutput()) {
+            printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output.name(), csv.errorString()));
+        } else if (!started) {
+            printError(cx, QStringLiteral("Could not write '%1': %2.").arg(output.rowsName(), csv.errorString()));
+            output.discard();
+        } else {
+            output.dropTornRow();
+            printError(cx, QStringLiteral("%1: %2; the recording was stopped. Its rows so far are in '%1' and '%3' was "
+                                          "not changed.")
+                               .arg(output.rowsName(), csv.errorString(), output.name()));
+        }
         return ExitCode::UsageOrFile;
     }
-    if (!output.commit()) {
-        printError(cx, QStringLiteral("%1: %2").arg(output.name(), output.errorString()));
+    if (!output.commit(cx))
         return ExitCode::UsageOrFile;
-    }
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);
     if (ended == ExitCode::Link) {
         printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3").arg(drive.portText(), counts, output.name()));

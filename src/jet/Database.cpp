@@ -116,6 +116,13 @@ Result<Database> Database::fromBytes(std::vector<std::uint8_t> bytes)
     return detail::catchingOutOfMemory("database", [&]() { return load(std::move(bytes), "database"); });
 }
 
+bool startsAsDatabase(std::span<const std::uint8_t> start)
+{
+    return start.size() > kMagic.size() + kMagicTail.size() && std::equal(kMagic.begin(), kMagic.end(), start.begin()) &&
+           std::equal(kMagicTail.begin(), kMagicTail.end(), start.begin() + kMagic.size()) &&
+           start[kMagic.size() + kMagicTail.size()] == 0;
+}
+
 Result<Database> Database::load(std::vector<std::uint8_t> bytes, std::string origin)
 {
     auto notJet3 = [&](const std::string& why) {
@@ -125,9 +132,7 @@ Result<Database> Database::load(std::vector<std::uint8_t> bytes, std::string ori
         return tooLarge(origin, bytes.size());
     if (bytes.size() < PageSize)
         return notJet3(bytes.empty() ? "the file is empty" : "shorter than one page");
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) ||
-        !std::equal(kMagicTail.begin(), kMagicTail.end(), bytes.begin() + kMagic.size()) ||
-        bytes[kMagic.size() + kMagicTail.size()] != 0)
+    if (!startsAsDatabase(bytes))
         return notJet3("no database header");
     if (bytes[HeaderVersion] != VersionJet3)
         return notJet3("version byte " + std::to_string(bytes[HeaderVersion]));

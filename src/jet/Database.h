@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,9 @@ private:
     std::vector<std::string> m_tableNames;
     std::vector<std::uint32_t> m_definitionPages;  // of each table in m_tableNames
 };
+
+// Whether a file's first bytes are those of a Jet database's header (the rest may be damaged):
+// enough to tell a parameter file from a file of another kind without reading it whole.
+bool startsAsDatabase(std::span<const std::uint8_t> start);
 
 }  // namespace vantrel::jet

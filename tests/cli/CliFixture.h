@@ -42,6 +42,16 @@ inline CliRun runCliInProcess(const QStringList& args, const QString& programDir
     return {code, io.outText, io.errText};
 }
 
+// The environment of a script on a machine without a display: no display variables, no
+// platform chosen.
+inline QProcessEnvironment cliEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
 // Starts vantrel-cli as a script on a machine without a display starts it: a process of its
 // own, no display variables, no platform chosen. runAs: a program and its arguments that start
 // vantrel-cli in their turn (setpriv, to run it as another user).
@@ -49,10 +59,7 @@ inline void startCliProcess(QProcess& process, const QStringList& args, const QS
                             QStringList runAs = {})
 {
     process.setWorkingDirectory(workingDirectory);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(cliEnvironment());
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
     if (runAs.isEmpty()) {
         process.start(cli, args);
@@ -68,6 +75,24 @@ inline CliRun finishCliProcess(QProcess& process)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs vantrel-cli with arguments given as bytes, as a shell passes them: a name that is not
+// UTF-8 cannot pass through a QString. sh builds each argument from octal escapes.
+inline CliRun runCliProcessWithBytes(const QList<QByteArray>& args)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& arg : args) {
+        QString octal;
+        for (char c : arg)
+            octal += QStringLiteral("\\%1").arg(static_cast<uint>(static_cast<unsigned char>(c)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(octal);
+    }
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment());
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script,
+                                         QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli")});
+    return finishCliProcess(process);
 }
 
 inline CliRun runCliProcess(const QStringList& args, const QString& workingDirectory = {})

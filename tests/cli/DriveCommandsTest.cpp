@@ -8,6 +8,7 @@
 
 #include "cli/Arguments.h"
 #include "jet/AtomicWrite.h"
+#include "cli/PartFile.h"
 #include "model/ParameterFiles.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
@@ -272,32 +273,38 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     EXPECT_EQ(driveWrites().size(), writes.size());
 }
 
+// SIGTERM (kill, a timeout) and SIGHUP (a closed session) stop a read as Ctrl+C does.
 TEST_F(CliDriveTest, CtrlCDuringAReadWritesNoFile)
 {
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    QProcess process;
-    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
-    ASSERT_TRUE(process.waitForStarted());
     auto readsSent = [&] {
         std::size_t count = 0;
         sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
         return count;
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (readsSent() < 100 && waited.elapsed() < 20'000)
-        QThread::msleep(1);
-    ASSERT_GE(readsSent(), 100u);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun run = finishCliProcess(process);
-    EXPECT_EQ(run.exitCode, Link);
-    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_LT(readsSent(), shippedPresets().size()) << "the read ended before Ctrl+C";
-    EXPECT_FALSE(QFileInfo::exists(out));
-    EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+    const std::pair<int, const char*> endings[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : endings) {
+        SCOPED_TRACE(name);
+        const std::size_t before = readsSent();
+        QProcess process;
+        startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (readsSent() < before + 100 && waited.elapsed() < 20'000)
+            QThread::msleep(1);
+        ASSERT_GE(readsSent(), before + 100);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_LT(readsSent() - before, shippedPresets().size()) << "the read ended before the signal";
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
@@ -411,7 +418,7 @@ TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
         {"no -o", {}, [](const QString& port) { return QStringList{QStringLiteral("read"), port}; }, UsageOrFile,
          exactly(QStringLiteral("vantrel-cli: read: -o FILE is required\n") + usageOf("read PORT -o FILE", "read"))},
     };
-    const QByteArray old("the parameter file of last week");
+    const QByteArray old = fileBytes(files.different);  // the parameter file of last week
     for (const BadInput& c : cases) {
         QFile existing(out);
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -435,7 +442,7 @@ TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
     const QByteArray presetBytes = fileBytes(presets);
     const QString noFolder = files.path(QStringLiteral("no-such-folder/drive.Qel"));
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    const QByteArray old("the parameter file of last week");
+    const QByteArray old = fileBytes(files.different);  // the parameter file of last week
     QFile existing(out);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write(old);
@@ -450,7 +457,9 @@ TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
     const Case cases[] = {
         {"the program's Presets.fil", presets, false,
          QStringLiteral("vantrel-cli: Could not write '%1': it is the program's Presets.fil. Choose another name.\n").arg(presets)},
-        {"a folder that does not exist", noFolder, false, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(noFolder)},
+        {"a folder that does not exist", noFolder, false,
+         QStringLiteral("vantrel-cli: Could not write '%1': the folder '%2' does not exist.\n")
+             .arg(noFolder, QFileInfo(noFolder).path())},
         {"a file that cannot be replaced", out, true, QStringLiteral("vantrel-cli: Could not save '%1': ").arg(out)},
     };
     for (const Case& c : cases) {
@@ -535,14 +544,21 @@ TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
     const QStringList runAs = ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
                                                : QStringList{};
+    // A file the user may write: the port is what is refused.
+    const QString open = files.path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(files.dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString userOut = open + QStringLiteral("/drive.Qel");
     QProcess process;
-    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out}, QDir::rootPath(), runAs);
+    startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), userOut}, QDir::rootPath(), runAs);
     const CliRun run = finishCliProcess(process);
     EXPECT_EQ(run.exitCode, Link);
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission denied").arg(port) + dialout);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(QDir(open).isEmpty());
     EXPECT_EQ(bytesFromProgram(), 0);
 }
 
@@ -741,7 +757,7 @@ TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("run.csv"));
-    const QByteArray before = "an earlier recording\n";
+    const QByteArray before = "time_s,107 I Proportional Gain\n0.000,1.00\n";  // an earlier recording
     {
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -798,6 +814,288 @@ TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
         // None of the tags was read.
         sim.withModel([](DriveModel& m) { EXPECT_TRUE(m.reads().empty()); });
     }
+}
+
+// A recording ended by the system (kill, a timeout, systemctl stop, a closed SSH session) ends as
+// Ctrl+C does. While it runs, the rows go to FILE.part and the earlier FILE stays as it was.
+TEST_F(CliRecordTest, SigtermAndSighupEndTheFileWholeAsCtrlCDoes)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const QString part = out + QStringLiteral(".part");
+    const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
+    const std::pair<int, const char*> endings[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : endings) {
+        SCOPED_TRACE(name);
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const std::size_t readsBefore = readsAnswered();
+        QProcess process;
+        startCliProcess(process,
+                        {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(waitForReads(readsBefore + 200));
+        EXPECT_TRUE(QFileInfo::exists(part));
+        EXPECT_EQ(fileBytes(out), earlier);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+        const std::vector<RecordRow> rows = recordRows(fileBytes(out));
+        EXPECT_GE(rows.size(), 40u);
+        EXPECT_FALSE(QFileInfo::exists(part));
+        EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A recording killed outright (a crash, a power cut) leaves its rows in FILE.part, whole, all
+// but those of about the last second; the earlier FILE is as it was.
+TEST_F(CliRecordTest, AKilledRecordingLeavesItsRowsInThePartFile)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const QString part = out + QStringLiteral(".part");
+    const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitForReads(400));
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+
+    // Every round the drive answered is in the file but those of the last second: as many as
+    // the file's own last second holds.
+    const std::vector<RecordRow> rows = recordRows(fileBytes(part));
+    ASSERT_FALSE(rows.empty());
+    const std::size_t answered = readsAnswered() / 4;
+    const auto lastSecond = static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [&](const RecordRow& r) { return r.ms > rows.back().ms - 1000; }));
+    EXPECT_GE(rows.size() + lastSecond, answered) << rows.size() << " rows of " << answered << " rounds";
+    EXPECT_GE(rows.size(), 50u);
+    EXPECT_EQ(fileBytes(out), earlier);
+
+    // The rows are the user's: the next recording to that name does not replace them.
+    const QByteArray kept = fileBytes(part);
+    const qsizetype sentBefore = bytesFromProgram();
+    const CliRun again = runCliInProcess(
+        {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
+    EXPECT_EQ(again.exitCode, UsageOrFile);
+    EXPECT_EQ(again.err, QStringLiteral("vantrel-cli: Could not write '%1': '%2' is there, left by a recording that did not "
+                                        "finish; it may hold its rows. Move it away or choose another name.\n")
+                             .arg(out, part));
+    EXPECT_EQ(fileBytes(part), kept);
+    EXPECT_EQ(fileBytes(out), earlier);
+    EXPECT_EQ(bytesFromProgram(), sentBefore);
+}
+
+// A recording that cannot become its file (the rename refused) keeps its rows in FILE.part and
+// the earlier FILE as it was, and says so.
+TEST_F(CliRecordTest, ARecordingThatCannotReplaceItsFileKeepsThePartFile)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const QString part = out + QStringLiteral(".part");
+    const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    cli::testing::setPartFileFailure([](cli::PartFileStep step) { return step == cli::PartFileStep::Rename; });
+    const CliRun run = runCliInProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
+                                        QStringLiteral("--seconds"), QStringLiteral("0.5"), QStringLiteral("-o"), out});
+    cli::testing::setPartFileFailure(nullptr);
+    EXPECT_EQ(run.exitCode, UsageOrFile);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: Could not replace '%1': Input/output error; the recording is kept in '%2' "
+                                      "and '%1' was not changed.\n")
+                           .arg(out, part));
+    EXPECT_EQ(fileBytes(out), earlier);
+    EXPECT_GE(recordRows(fileBytes(part)).size(), 10u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files a command writes: refused before any work, the drive never opened
+
+class CliOutputTest : public CliDriveTest {
+protected:
+    void SetUp() override
+    {
+        startDrive();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Presets.fil"),
+                                programDir + QStringLiteral("/Presets.fil")));
+        ASSERT_TRUE(QFile::copy(files.reference, keep));
+        write(csv, kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n");
+        write(pdf, "%PDF-1.4 the listing of last week\n");
+        write(notes, "Line 4: drive 2 commissioned on Monday\n");
+        ASSERT_TRUE(QFile::copy(files.reference, files.path(QStringLiteral("presets.FIL"))));
+        ASSERT_TRUE(QDir().mkpath(locked));
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Every file of the test's folders, with its bytes.
+    std::map<QString, QByteArray> everyFile() const
+    {
+        std::map<QString, QByteArray> all;
+        for (const QString& folder : {files.dir.path(), programDir, locked}) {
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                all[folder + QLatin1Char('/') + name] = fileBytes(folder + QLatin1Char('/') + name);
+        }
+        return all;
+    }
+
+    QString programDir = files.path(QStringLiteral("program"));
+    QString keep = files.path(QStringLiteral("keep.Qel"));
+    QString csv = files.path(QStringLiteral("run.csv"));
+    QString pdf = files.path(QStringLiteral("listing.pdf"));
+    QString notes = files.path(QStringLiteral("notes.txt"));
+    QString locked = files.path(QStringLiteral("locked"));
+};
+
+TEST_F(CliOutputTest, EveryCommandThatWritesAFileRefusesWhatItMustNotReplaceBeforeItsWork)
+{
+    struct Writer {
+        const char* name;
+        std::function<QStringList(const QString& out)> args;
+        QString own;     // an existing file of its kind, made read-only below
+        QString anotherKind;  // what refusing the first other kind says
+        QString otherKind;    // a second file of another kind
+        QString anotherKindText;
+        QString otherKindText;
+    };
+    const Writer writers[] = {
+        {"read", [&](const QString& out) { return QStringList{QStringLiteral("read"), port, QStringLiteral("-o"), out}; }, keep,
+         csv, pdf, QStringLiteral("it is a CSV file, not a parameter file. Choose another name."),
+         QStringLiteral("it is a PDF file, not a parameter file. Choose another name.")},
+        {"record",
+         [&](const QString& out) {
+             return QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), QStringLiteral("107"),
+                                QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("-o"), out};
+         },
+         csv, keep, notes, QStringLiteral("it is a parameter file, not a CSV file. Choose another name."),
+         QStringLiteral("it exists and is not a CSV file: its first line is not a CSV header. Choose another name.")},
+        {"print",
+         [&](const QString& out) { return QStringList{QStringLiteral("print"), files.reference, QStringLiteral("--pdf"), out}; },
+         pdf, keep, notes, QStringLiteral("it is a parameter file, not a PDF file. Choose another name."),
+         QStringLiteral("it exists and is not a PDF file. Choose another name.")},
+    };
+    const QString longName = files.path(QString(300, QLatin1Char('a')) + QStringLiteral(".out"));
+    const QString noFolder = files.path(QStringLiteral("no-such-folder/out"));
+    const std::map<QString, QByteArray> before = everyFile();
+    for (const Writer& w : writers) {
+        struct Case {
+            QString out;
+            QString reason;  // after "Could not write 'OUT': ", or its start
+            bool whole = true;
+        };
+        const Case cases[] = {
+            {w.anotherKind, w.anotherKindText},
+            {w.otherKind, w.otherKindText},
+            {programDir + QStringLiteral("/Presets.fil"), QStringLiteral("it is the program's Presets.fil. Choose another name.")},
+            {files.path(QStringLiteral("presets.FIL")),
+             QStringLiteral("Presets.fil is the name of the program's presets. Choose another name.")},
+            {longName, QStringLiteral("the name is too long for the file system (304 bytes; at most "), false},
+            {noFolder, QStringLiteral("the folder '%1' does not exist.").arg(QFileInfo(noFolder).path())},
+            {w.own, QStringLiteral("the file is read-only.")},
+            {files.path(QStringLiteral("locked")), QStringLiteral("it is a folder. Name a file in it.")},
+        };
+        ASSERT_EQ(::chmod(QFile::encodeName(w.own).constData(), 0444), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " " + c.out.toStdString());
+            const CliRun run = runCliInProcess(w.args(c.out), programDir);
+            EXPECT_EQ(run.exitCode, UsageOrFile);
+            const QString expected = QStringLiteral("vantrel-cli: Could not write '%1': %2").arg(c.out, c.reason);
+            if (c.whole) {
+                EXPECT_EQ(run.err, expected + QLatin1Char('\n'));
+            } else {
+                EXPECT_TRUE(run.err.startsWith(expected)) << run.err.toStdString();
+            }
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(everyFile(), before);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(w.own).constData(), 0644), 0);
+
+        // A folder the user may not write: as a user without rights when the tests run as root.
+        SCOPED_TRACE(std::string(w.name) + " in a folder that cannot be written");
+        ASSERT_EQ(::chmod(QFile::encodeName(files.dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        const QStringList runAs = ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                                                 QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+                                                   : QStringList{};
+        const QString inLocked = locked + QStringLiteral("/out");
+        QProcess process;
+        startCliProcess(process, w.args(inLocked), QDir::rootPath(), runAs);
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, UsageOrFile);
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: Could not write '%1': the folder '%2' cannot be written: "
+                                          "Permission denied.\n")
+                               .arg(inLocked, locked));
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(everyFile(), before);
+    }
+    EXPECT_EQ(bytesFromProgram(), 0);
+    sim.withModel([](DriveModel& m) { EXPECT_TRUE(m.reads().empty()); });
+}
+
+// A name that is not UTF-8 would be read with a replacement character: another name, one that
+// may exist. Every command refuses it, naming the bytes, and writes nothing.
+TEST_F(CliOutputTest, ANameThatIsNotUtf8IsRefusedNotWrittenUnderAnotherName)
+{
+    const QByteArray folder = QFile::encodeName(files.dir.path());
+    const QByteArray port8 = QFile::encodeName(port);
+    const QByteArray reference = QFile::encodeName(files.reference);
+    struct Case {
+        const char* what;
+        QList<QByteArray> args;
+        QByteArray named;  // the argument that is not UTF-8
+    };
+    const QByteArray run = folder + "/run\xFF.csv";
+    const QByteArray drive = folder + "/drive\xFF.Qel";
+    const QByteArray listing = folder + "/listing\xFF.pdf";
+    const Case cases[] = {
+        {"record", {"record", port8, "--tags", "107", "--seconds", "1", "-o", run}, run},
+        {"read", {"read", port8, "-o", drive}, drive},
+        {"print", {"print", reference, "--pdf", listing}, listing},
+        {"show", {"show", folder + "/keep\xFF.Qel"}, folder + "/keep\xFF.Qel"},
+        {"write", {"write", port8, folder + "/keep\xFF.Qel"}, folder + "/keep\xFF.Qel"},
+    };
+    // The files the names would become with a replacement character, each of the kind its
+    // command writes or reads.
+    ASSERT_TRUE(QFile::copy(csv, QFile::decodeName(folder + "/run\xEF\xBF\xBD.csv")));
+    ASSERT_TRUE(QFile::copy(keep, QFile::decodeName(folder + "/drive\xEF\xBF\xBD.Qel")));
+    ASSERT_TRUE(QFile::copy(pdf, QFile::decodeName(folder + "/listing\xEF\xBF\xBD.pdf")));
+    ASSERT_TRUE(QFile::copy(keep, QFile::decodeName(folder + "/keep\xEF\xBF\xBD.Qel")));
+    const std::map<QString, QByteArray> before = everyFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun result = runCliProcessWithBytes(c.args);
+        EXPECT_EQ(result.exitCode, UsageOrFile);
+        const QString shown = QString::fromUtf8(c.named).replace(QChar::ReplacementCharacter, QStringLiteral("\\xFF"));
+        EXPECT_EQ(result.err, QStringLiteral("vantrel-cli: '%1' is not UTF-8 text: vantrel-cli takes file names and other "
+                                             "arguments in UTF-8 only. Rename the file, or choose another name.\n")
+                                  .arg(shown));
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_EQ(everyFile(), before);
+    }
+    EXPECT_EQ(bytesFromProgram(), 0);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(CliPrintTest, A4PagesAndAnOldPdfReplacedWhole)
 {
     QFile old(pdf);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(200000, 'x'));  // longer than the new listing
+    old.write("%PDF-1.4 last week's listing\n" + QByteArray(200000, 'x'));  // longer than the new listing
     old.close();
     const CliRun run = runCliInProcess(
         {QStringLiteral("print"), files.reference, QStringLiteral("--pdf"), pdf, QStringLiteral("--paper"), QStringLiteral("A4")});
