@@ -69,6 +69,14 @@ public:
         setDateTimeFormat(QStringLiteral("HH:mm:ss"));
         setDateTimeSpec(Qt::LocalTime);
     }
+
+protected:
+    // Steps of whole seconds: a label of 2.5 s steps would read 00, 02, 05, 07.
+    double getTickStep(const QCPRange& range) override
+    {
+        const double step = QCPAxisTickerDateTime::getTickStep(range);
+        return step == 2.5 ? 2.0 : step;
+    }
 };
 
 QString fileDialog(QWidget* owner, const QString& caption, const QString& filter)
@@ -158,7 +166,6 @@ void FormTrend::buildControls()
          std::initializer_list<QWidget*>{add_, remove_, hide_, color_, spanLabel, span_, normalise_, clockTime_, pause_, clear})
         top->addWidget(w);
     top->addStretch(1);
-    top->addWidget(holdsFrom_);
 
     plotFrame_ = new QFrame(this);
     plotFrame_->setObjectName(QStringLiteral("FramePlot"));
@@ -254,6 +261,7 @@ void FormTrend::buildControls()
     cursors_ = new QLabel(this);
     cursors_->setObjectName(QStringLiteral("LabelCursors"));
     cursors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cursors_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* csv = button(QStringLiteral("Export &CSV..."), QStringLiteral("CommandExportCsv"), this);
     auto* png = button(QStringLiteral("Export PN&G..."), QStringLiteral("CommandExportPng"), this);
@@ -272,7 +280,10 @@ void FormTrend::buildControls()
     layout->addLayout(top);
     layout->addWidget(plotFrame_, 1);
     layout->addWidget(legend_);
-    layout->addWidget(cursors_);
+    auto* readings = new QHBoxLayout;
+    readings->addWidget(cursors_, 1);
+    readings->addWidget(holdsFrom_);
+    layout->addLayout(readings);
     layout->addLayout(triggerRow);
     layout->addLayout(bottom);
 
