@@ -40,6 +40,7 @@
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QMdiArea>
@@ -226,6 +227,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
         auto elapsed = std::make_shared<QElapsedTimer>();
         elapsed->start();
         TrendEnvironment environment;
+        environment.origin = QDateTime::currentDateTime();
         environment.clock = [elapsed] { return static_cast<double>(elapsed->elapsed()) / 1000.0; };
         environment.online = std::make_unique<trend::RecordedRounds>(online_.link(), environment.clock);
         return environment;

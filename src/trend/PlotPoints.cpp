@@ -106,11 +106,15 @@ std::vector<std::vector<PlotPoint>> plotPoints(const Trend& trend, ViewRange ran
             const BlockSummary* block = store.blockAt(i, last);
             if (block && !block->gap && (block->allPresent & traced) == traced &&
                 store.at(i + BlockSummary::kRounds - 1).time < sliceEnd) {
+                // Without a gap a block is all the drive's or all the emulation's.
+                const bool emulated = r.emulated;
                 for (TraceLine& line : lines) {
                     const auto slot = static_cast<std::size_t>(line.slot);
                     line.broken = false;
-                    line.slice.add({store.at(i + block->lowAt[slot]).time, (block->low[slot] * line.unit - line.offset) * line.scale});
-                    line.slice.add({store.at(i + block->highAt[slot]).time, (block->high[slot] * line.unit - line.offset) * line.scale});
+                    line.slice.add({store.at(i + block->lowAt[slot]).time,
+                                    (block->low[slot] * line.unit - line.offset) * line.scale, emulated});
+                    line.slice.add({store.at(i + block->highAt[slot]).time,
+                                    (block->high[slot] * line.unit - line.offset) * line.scale, emulated});
                 }
                 i += BlockSummary::kRounds - 1;
                 continue;
@@ -125,7 +129,8 @@ std::vector<std::vector<PlotPoint>> plotPoints(const Trend& trend, ViewRange ran
                 continue;
             }
             line.broken = false;
-            const PlotPoint p{r.time, (r.raw[static_cast<std::size_t>(line.slot)] * line.unit - line.offset) * line.scale};
+            const PlotPoint p{r.time, (r.raw[static_cast<std::size_t>(line.slot)] * line.unit - line.offset) * line.scale,
+                              r.emulated};
             if (!thinned) {
                 line.points.push_back(p);
                 continue;

@@ -13,6 +13,7 @@ namespace vantrel::trend {
 struct PlotPoint {
     double time;
     double value;  // in the trace's units, or 0 to 1 when the trend normalises
+    bool emulated = false;  // a sample of the offline emulation: a value held until the next
 };
 
 // The points of every trace, in the order of traces(), in one pass over the view.

@@ -21,6 +21,7 @@ struct Round {
     std::array<std::int32_t, kMaxTraces> raw{};
     std::uint8_t present = 0;                  // bit n: slot n holds a value in this round
     bool gap = false;                          // the line between the rounds either side breaks here
+    bool emulated = false;                     // the offline emulation's values, not the drive's
 
     bool has(int slot) const { return !gap && (present >> slot) & 1u; }
 };

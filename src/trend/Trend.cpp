@@ -1,6 +1,7 @@
 #include "trend/Trend.h"
 
 #include "model/ParameterModel.h"
+#include "model/UiSeam.h"
 #include "model/ValueText.h"
 
 #include <algorithm>
@@ -25,16 +26,23 @@ QString spanText(int seconds)
 std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter)
 {
     const QString text = filter.trimmed();
-    std::vector<int> tags;
+    // A number typed is a tag first: the tags whose number starts with it (the tag itself the
+    // lowest of them), then the names that hold it ("100" is tag 100 before "43 Analog Input 1
+    // 100% Calibration").
+    std::vector<int> byNumber;
+    std::vector<int> byName;
     // Tag 0 is no parameter: it names "Unassigned" among a link's choices.
     for (int tag = 1; tag <= model.state().PresetsUB; ++tag) {
         if (!model.hasTag(tag))
             continue;
-        if (text.isEmpty() || QString::number(tag).startsWith(text) ||
-            model.record(tag).Name.contains(text, Qt::CaseInsensitive))
-            tags.push_back(tag);
+        const QString number = QString::number(tag);
+        if (text.isEmpty() || number.startsWith(text))
+            byNumber.push_back(tag);
+        else if (model.record(tag).Name.contains(text, Qt::CaseInsensitive))
+            byName.push_back(tag);
     }
-    return tags;
+    byNumber.insert(byNumber.end(), byName.begin(), byName.end());
+    return byNumber;
 }
 
 Trend::Trend(const ParameterModel& model, std::size_t budgetBytes) : model_(model), store_(budgetBytes) {}
@@ -90,21 +98,25 @@ void Trend::setColor(int index, std::uint32_t color)
         traces_[static_cast<std::size_t>(index)].color = color & 0xFFFFFFu;
 }
 
-void Trend::sample(double time)
+void Trend::sample(double time, Source source)
 {
     std::vector<std::int32_t> raw;
     raw.reserve(traces_.size());
     for (const Trace& t : traces_)
         raw.push_back(model_.record(t.tag).Value);
-    sampleRaw(time, raw);
+    sampleRaw(time, raw, source);
 }
 
-void Trend::sampleRaw(double time, std::span<const std::int32_t> raw)
+void Trend::sampleRaw(double time, std::span<const std::int32_t> raw, Source source)
 {
     if (!recording() || traces_.empty())
         return;
+    const bool emulated = source == Source::Emulation;
+    if (const Round* last = store_.newest(); last && !last->gap && last->emulated != emulated)
+        addGap(time);
     Round round;
     round.time = time;
+    round.emulated = emulated;
     const std::size_t n = std::min(raw.size(), traces_.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto slot = static_cast<std::size_t>(traces_[i].slot);
@@ -124,7 +136,8 @@ void Trend::addGap(double time)
 void Trend::clear()
 {
     store_.clear();
-    cursor_.reset();
+    cursors_ = {};
+    capturedAt_.reset();
     lastTriggerValue_.reset();
     if (triggerState_ != TriggerState::Off && triggerState_ != TriggerState::Armed)
         triggerState_ = TriggerState::Off;
@@ -155,10 +168,43 @@ void Trend::afterSample()
         const double after = (1.0 - std::clamp(trigger_.preShare, 0.0, 1.0)) * span_;
         if (newest->time >= *triggerTime_ + after) {
             triggerState_ = TriggerState::Done;
+            capturedAt_ = triggerTime_;
             frozenEnd_ = *triggerTime_ + after;
             width_ = span_;
         }
     }
+}
+
+bool Trend::holdsCapture() const
+{
+    const std::optional<double> first = store_.firstTime();
+    return capturedAt_ && first && *first <= *capturedAt_;
+}
+
+bool Trend::clearAsking(MessagePrompt* prompt)
+{
+    if (holdsCapture() && prompt) {
+        const QString text = QStringLiteral("The trend holds the single shot taken at %1 (%2). Clear it?")
+                                 .arg(clockAt(*capturedAt_).toString(QStringLiteral("HH:mm:ss")),
+                                      timeText(*capturedAt_, false));
+        if (prompt->message(kAppTitle, text, MessageIcon::Question, MessageButtons::YesNo) !=
+            MessageResult::Yes)
+            return false;
+    }
+    clear();
+    return true;
+}
+
+QDateTime Trend::clockAt(double time) const
+{
+    return origin_.addMSecs(std::llround(time * 1000.0));
+}
+
+QString Trend::timeText(double time, bool clock) const
+{
+    if (clock)
+        return clockAt(time).toString(QStringLiteral("HH:mm:ss.zzz"));
+    return QString::number(time, 'f', 3) + QStringLiteral(" s");
 }
 
 void Trend::setSpan(int seconds)
@@ -297,6 +343,7 @@ LegendEntry Trend::legend(int index) const
             break;
         if (r.has(t.slot)) {
             entry.now = valueText(index, r.raw[static_cast<std::size_t>(t.slot)]);
+            entry.nowEmulated = r.emulated;
             break;
         }
     }
@@ -312,47 +359,79 @@ std::optional<std::int32_t> Trend::valueAt(int index, double time) const
 {
     if (index < 0 || index >= static_cast<int>(traces_.size()))
         return std::nullopt;
-    std::size_t i = store_.lowerBound(time);
-    if (i == store_.size() || store_.at(i).time > time) {
-        if (i == 0)
-            return std::nullopt;
-        --i;
-    }
-    const Round& r = store_.at(i);
+    // The last round at or before the time: a gap and the sample after it may share a time.
+    const std::size_t after = store_.lowerBound(std::nextafter(time, std::numeric_limits<double>::infinity()));
+    if (after == 0)
+        return std::nullopt;
+    const Round& r = store_.at(after - 1);
     const int slot = traces_[static_cast<std::size_t>(index)].slot;
     if (!r.has(slot))
         return std::nullopt;
     return r.raw[static_cast<std::size_t>(slot)];
 }
 
-void Trend::stepCursor(int direction)
+void Trend::setCursor(std::optional<double> time, int which)
+{
+    cursors_[which ? 1 : 0] = time;
+}
+
+std::optional<double> Trend::deltaTime() const
+{
+    if (!cursors_[0] || !cursors_[1])
+        return std::nullopt;
+    return *cursors_[1] - *cursors_[0];
+}
+
+QString Trend::deltaText(int index) const
+{
+    if (!deltaTime())
+        return {};
+    const auto from = valueAt(index, *cursors_[0]);
+    const auto to = valueAt(index, *cursors_[1]);
+    if (!from || !to)
+        return {};
+    const std::uint32_t attributes = model_.record(traces_[static_cast<std::size_t>(index)].tag).Attributes;
+    const std::int64_t change = std::int64_t{*to} - *from;
+    if (change < std::numeric_limits<std::int32_t>::min() || change > std::numeric_limits<std::int32_t>::max())
+        return {};
+    QString text = FormatScaledValue(static_cast<std::int32_t>(change), attributes);
+    if (change >= 0)
+        text.prepend(QLatin1Char('+'));
+    const QString unit = GetUnitText(attributes);
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+}
+
+void Trend::stepCursor(int direction, int which)
 {
     if (store_.size() == 0)
         return;
     const ViewRange v = view();
-    if (!cursor_) {
+    std::optional<double>& cursor = cursors_[which ? 1 : 0];
+    if (!cursor && which && cursors_[0]) {
+        cursor = cursors_[0];
+    } else if (!cursor) {
         const std::size_t last = store_.lowerBound(v.to + 1e-9);
-        cursor_ = store_.at(last ? last - 1 : 0).time;
+        cursor = store_.at(last ? last - 1 : 0).time;
         return;
     }
-    std::size_t i = store_.lowerBound(*cursor_);
+    std::size_t i = store_.lowerBound(*cursor);
     if (direction > 0) {
-        while (i < store_.size() && (store_.at(i).time <= *cursor_ || store_.at(i).gap))
+        while (i < store_.size() && (store_.at(i).time <= *cursor || store_.at(i).gap))
             ++i;
         if (i < store_.size())
-            cursor_ = store_.at(i).time;
+            cursor = store_.at(i).time;
     } else {
         while (i > 0) {
             --i;
-            if (!store_.at(i).gap && store_.at(i).time < *cursor_) {
-                cursor_ = store_.at(i).time;
+            if (!store_.at(i).gap && store_.at(i).time < *cursor) {
+                cursor = store_.at(i).time;
                 break;
             }
         }
     }
     // The view follows a cursor stepped out of it.
-    if (*cursor_ > v.to || *cursor_ < v.from)
-        frozenEnd_ = *cursor_ > v.to ? *cursor_ : *cursor_ + width_;
+    if (*cursor > v.to || *cursor < v.from)
+        frozenEnd_ = *cursor > v.to ? *cursor : *cursor + width_;
 }
 
 void Trend::armTrigger()

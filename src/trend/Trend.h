@@ -6,6 +6,7 @@
 
 #include "trend/SampleStore.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 namespace vantrel {
+class MessagePrompt;
 class ParameterModel;
 }
 
@@ -24,13 +26,15 @@ namespace vantrel::trend {
 inline constexpr std::array<int, 5> kSpans{10, 30, 60, 300, 1800};
 QString spanText(int seconds);  // "10 s", "1 min"
 
-// A palette that colour-blind users can tell apart (Okabe and Ito), as 0xRRGGBB; yellow last,
-// since it shows worst on white.
+// A palette that colour-blind users can tell apart, as 0xRRGGBB: Okabe and Ito's darker hues with
+// wine, indigo and brown in place of their sky blue, orange and yellow, so that every trace stands
+// at least 3:1 against the white plot and the colours stay apart for each kind of colour blindness.
 inline constexpr std::array<std::uint32_t, kMaxTraces> kPalette{0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
-                                                                0x56B4E9, 0xE69F00, 0x000000, 0xF0E442};
+                                                                0x882255, 0x332288, 0x5C3A00, 0x000000};
 
 // The tags "Add..." offers for a filter text: every tag of the table whose number starts with the
-// text or whose name holds it (any case); all tags for an empty text. Tag 0 is none.
+// text, the tag of that number first, then those whose name holds it (any case); all tags for an
+// empty text. Tag 0 is none.
 std::vector<int> tagsMatching(const ParameterModel& model, const QString& filter);
 
 struct Trace {
@@ -49,9 +53,13 @@ struct ViewRange {
 struct LegendEntry {
     QString name;  // "TAG Name"
     QString now;
+    bool nowEmulated = false;  // now is the offline emulation's value
     QString min;  // in view
     QString max;
 };
+
+// Where a sample's values come from.
+enum class Source { Drive, Emulation };
 
 enum class TriggerEdge { Rising, Falling };
 enum class TriggerState { Off, Armed, Capturing, Done };
@@ -75,16 +83,30 @@ public:
     void setColor(int index, std::uint32_t color);
     const std::vector<Trace>& traces() const { return traces_; }
 
-    // Sampling: the traces' values as the table holds them now. The time is the program's
-    // clock in seconds; it must not go back. A break (the link fell, the source changed) is
-    // drawn as a gap.
-    void sample(double time);
-    void sampleRaw(double time, std::span<const std::int32_t> raw);  // one value per trace, in order
+    // Sampling. The time is the trend's clock in seconds; it must not go back. sample takes the
+    // traces' values as the table holds them now, which offline are the emulated drive's;
+    // sampleRaw one value per trace, in order. A break (the link fell, the window was closed) is
+    // drawn as a gap, and so is every change between the drive and the emulation: their samples
+    // never join.
+    void sample(double time, Source source = Source::Emulation);
+    void sampleRaw(double time, std::span<const std::int32_t> raw, Source source = Source::Drive);
     void addGap(double time);
     bool recording() const { return triggerState_ != TriggerState::Done; }
     const SampleStore& store() const { return store_; }
     std::optional<double> holdsDataFrom() const { return store_.firstTime(); }
     void clear();
+    // A single shot taken and not yet cleared or pushed out of the store.
+    bool holdsCapture() const;
+    // Clear as the user asks for it: a trend that holds a single shot asks first; false when the
+    // user keeps it.
+    bool clearAsking(MessagePrompt* prompt);
+
+    // The wall-clock time at the trend's time 0: the axis and the files give clock times from it.
+    void setOrigin(const QDateTime& origin) { origin_ = origin; }
+    const QDateTime& origin() const { return origin_; }
+    QDateTime clockAt(double time) const;
+    // "74.250 s" on the trend's clock, or the clock time "09:42:14.250".
+    QString timeText(double time, bool clock) const;
 
     // The view: live shows the newest sample at the right edge; paused, zoomed or panned views
     // stay where they are while samples go on arriving.
@@ -106,10 +128,16 @@ public:
     LegendEntry legend(int index) const;
     // The value of each trace at a time: the last sample at or before it, none across a gap.
     std::optional<std::int32_t> valueAt(int index, double time) const;
-    void setCursor(std::optional<double> time) { cursor_ = time; }
-    std::optional<double> cursor() const { return cursor_; }
-    // The cursor one sample to the left or right; it starts at the view's right edge.
-    void stepCursor(int direction);
+    // Two cursors: which is 0 for the first, 1 for the second, which measures from the first.
+    void setCursor(std::optional<double> time, int which = 0);
+    std::optional<double> cursor(int which = 0) const { return cursors_[which ? 1 : 0]; }
+    // A cursor one sample to the left or right. The first starts at the view's right edge, the
+    // second where the first is.
+    void stepCursor(int direction, int which = 0);
+    // From the first cursor to the second: the time, and a trace's change with its unit ("+12.50 %");
+    // none (empty) without both cursors or a value of the trace at both.
+    std::optional<double> deltaTime() const;
+    QString deltaText(int index) const;
 
     // The single shot: once armed, a crossing of the level on the chosen trace starts the
     // capture, which keeps preShare of the span before it, records the rest of the span, and
@@ -138,7 +166,9 @@ private:
     double width_ = kSpans[0];                // the view's width in seconds (zoomed)
     std::optional<double> frozenEnd_;        // set while paused or panned
     bool normalise_ = false;
-    std::optional<double> cursor_;
+    std::array<std::optional<double>, 2> cursors_;
+    QDateTime origin_ = QDateTime::currentDateTime();
+    std::optional<double> capturedAt_;  // the trigger time of the last single shot
     TriggerSettings trigger_;
     TriggerState triggerState_ = TriggerState::Off;
     std::optional<double> triggerTime_;

@@ -1,11 +1,12 @@
 #include "trend/TrendFiles.h"
 
 #include "jet/AtomicWrite.h"
+#include "model/CsvField.h"
 #include "model/ParameterFileFormat.h"
+#include "model/ValueText.h"
 #include "record/RecordCsv.h"
 #include "trend/Trend.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -16,38 +17,35 @@
 namespace vantrel::trend {
 QByteArray trendCsv(const Trend& trend, const ParameterModel& model)
 {
+    const std::vector<Trace>& traces = trend.traces();
     std::vector<int> tags;
-    for (const Trace& t : trend.traces())
+    for (const Trace& t : traces)
         tags.push_back(t.tag);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    record::RecordCsv csv(buffer, record::recordColumns(model, tags));
-    csv.writeHeader();
+    const std::vector<record::RecordColumn> columns = record::recordColumns(model, tags);
+    QByteArray bytes = "time_s";
+    for (const record::RecordColumn& c : columns)
+        bytes += ',' + csvField(QString::number(c.tag) + QLatin1Char(' ') + c.name).toUtf8();
+    bytes += ",source,clock\n";
 
-    // A row holds every trace: the file starts with the first round that does (rounds from
-    // before the last trace was added have no value of it).
+    std::uint8_t traced = 0;
+    for (const Trace& t : traces)
+        traced |= static_cast<std::uint8_t>(1u << t.slot);
     const SampleStore& store = trend.store();
-    std::size_t first = 0;
-    auto complete = [&](const Round& r) {
-        return std::all_of(trend.traces().begin(), trend.traces().end(), [&r](const Trace& t) { return r.has(t.slot); });
-    };
-    while (first < store.size() && !complete(store.at(first)))
-        ++first;
-    if (first == store.size() || tags.empty())
-        return bytes;
-    const double start = store.at(first).time;
-    auto ms = [start](double time) { return static_cast<std::int64_t>(std::llround((time - start) * 1000.0)); };
-    std::vector<std::int32_t> values(tags.size());
-    for (std::size_t i = first; i < store.size(); ++i) {
+    for (std::size_t i = 0; i < store.size(); ++i) {
         const Round& r = store.at(i);
-        if (!complete(r)) {
-            csv.gap(ms(r.time));
+        // A round that holds none of the traces shown now (theirs were removed) says nothing.
+        if (!r.gap && !(r.present & traced))
             continue;
+        bytes += record::RecordCsv::timeText(std::llround(r.time * 1000.0)).toLatin1();
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            bytes += ',';
+            if (r.has(traces[k].slot))
+                bytes += FormatScaledValue(r.raw[static_cast<std::size_t>(traces[k].slot)], columns[k].attributes).toLatin1();
         }
-        for (std::size_t k = 0; k < tags.size(); ++k)
-            values[k] = r.raw[static_cast<std::size_t>(trend.traces()[k].slot)];
-        csv.round(ms(r.time), values);
+        bytes += ',';
+        if (!r.gap)
+            bytes += r.emulated ? "emulation" : "drive";
+        bytes += ',' + trend.clockAt(r.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1() + '\n';
     }
     return bytes;
 }

@@ -38,8 +38,8 @@ TrendSampler::TrendSampler(Trend& trend, OnlineRounds& online, std::function<dou
     : trend_(trend), online_(online), clock_(std::move(clock))
 {
     online_.roundRead = [this](double time, std::span<const std::int32_t> values) {
-        if (wasOnline_)
-            trend_.sampleRaw(time, values);
+        if (wasOnline_ && active_)
+            trend_.sampleRaw(time, values, Source::Drive);
     };
     online_.roundsLost = [this](double time) { trend_.addGap(time); };
     tracesChanged();
@@ -55,10 +55,12 @@ TrendSampler::~TrendSampler()
 void TrendSampler::tick(bool online)
 {
     onlineChanged(online);
+    if (!active_)
+        return;
     if (online)
         online_.tick(clock_());
     else
-        trend_.sample(clock_());
+        trend_.sample(clock_(), Source::Emulation);
 }
 
 void TrendSampler::onlineChanged(bool online)
@@ -73,9 +75,19 @@ void TrendSampler::onlineChanged(bool online)
 void TrendSampler::tracesChanged()
 {
     std::vector<int> tags;
-    for (const Trace& t : trend_.traces())
-        tags.push_back(t.tag);
+    if (active_)
+        for (const Trace& t : trend_.traces())
+            tags.push_back(t.tag);
     online_.setTags(tags);
+}
+
+void TrendSampler::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    trend_.addGap(clock_());
+    tracesChanged();
 }
 
 }  // namespace vantrel::trend

@@ -75,6 +75,10 @@ public:
     void onlineChanged(bool online);
     // The traces changed: the online source reads the new tags.
     void tracesChanged();
+    // A closed window records nothing and leaves the line to the others; its samples stay, and
+    // recording goes on after a gap when it opens again.
+    void setActive(bool active);
+    bool active() const { return active_; }
 
 private:
     Trend& trend_;
@@ -82,6 +86,7 @@ private:
     std::function<double()> clock_;
     bool wasOnline_ = false;
     bool started_ = false;
+    bool active_ = true;
 };
 
 }  // namespace vantrel::trend

@@ -1132,10 +1132,14 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         case Step::CloseAll: window.action("mnuWindowCloseAll")->trigger(); break;
         }
         if (row.step == Step::CloseBlockWindow || row.step == Step::CloseAll) {
-            // Gone, as the program's loop deletes them.
+            // Gone, as the program's loop deletes them; the Trend window only hides, keeping its
+            // samples.
             EXPECT_TRUE(waitUntil([&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return window.mdiArea()->subWindowList().isEmpty();
+                const QList<QMdiSubWindow*> left = window.mdiArea()->subWindowList();
+                return std::all_of(left.begin(), left.end(), [](QMdiSubWindow* sub) {
+                    return sub->isHidden() && qobject_cast<FormTrend*>(sub->widget());
+                });
             }));
         }
         switch (row.step) {

@@ -116,7 +116,7 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
     EXPECT_EQ(lines[0], QByteArray("time_s,40 ") + QByteArray(shippedPresets()[40].Name.trimmed().toUtf8()) + "," +
                             "58 " + shippedPresets()[58].Name.trimmed().toUtf8() + "," + "100 " +
                             shippedPresets()[100].Name.trimmed().toUtf8() + "," + "301 " +
-                            shippedPresets()[301].Name.trimmed().toUtf8());
+                            shippedPresets()[301].Name.trimmed().toUtf8() + ",source,clock");
     double lastTime = -1;
     int lastCount = -1;
     int rows = 0;
@@ -125,7 +125,8 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
         if (lines[i].isEmpty())
             continue;
         const QList<QByteArray> cells = lines[i].split(',');
-        ASSERT_EQ(cells.size(), 5) << lines[i].toStdString();
+        ASSERT_EQ(cells.size(), 7) << lines[i].toStdString();
+        EXPECT_EQ(cells[5], "drive") << lines[i].toStdString();
         const double time = cells[0].toDouble();
         EXPECT_GT(time, lastTime) << "times go forward";
         lastTime = time;
@@ -148,6 +149,145 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
     ASSERT_GT(recordedSeconds, 2.0);
     ::testing::Test::RecordProperty("rounds_per_second", std::to_string(rows / recordedSeconds));
     EXPECT_GT(rows / recordedSeconds, 20.0) << rows << " rows in " << recordedSeconds << " s";
+}
+
+// A user's session: a trace added, a second added a second later, the window closed and opened
+// again, then the drive falls silent, the program goes offline and runs its emulation, and goes
+// online again. The export holds every sample of both traces with the drive's and the
+// emulation's apart.
+TEST(TrendProgramTest, TheTrendKeepsItsSamplesThroughACloseAndALostLinkAndMarksTheEmulations)
+{
+    TemporaryHome home;
+    PtyDriveSimulator sim(driveImage(), true);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
+    const QString csvPath = QString::fromStdString((home.base() / "session.csv").string());
+    std::vector<QString> messages;
+    QString typeInAdd;  // what the user types in Add Trace
+    std::size_t heldWhenClosed = 0;
+    std::size_t heldWhileClosed = 0;
+    bool sameWindow = false;
+    bool wentOffline = false;
+    bool cameBack = false;
+
+    ProgramHooks hooks;
+    hooks.started = [&] {
+        answerModalWindows([&](QWidget& modal) {
+            if (chooseCommMode(modal, true)) {
+            } else if (modal.objectName() == QLatin1String("FormAddTrace") && !typeInAdd.isEmpty()) {
+                auto* filter = modal.findChild<QLineEdit*>(QStringLiteral("TextFilter"));
+                QTest::keyClicks(filter, typeInAdd);
+                typeInAdd.clear();
+                QTest::keyClick(filter, Qt::Key_Return);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+                QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setText(csvPath);
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                answerMessageNo(modal, messages);
+            }
+        });
+    };
+    hooks.ready = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            window.action(QStringLiteral("mnuToolsTrend"))->trigger();
+            FormTrend* form = showTrendWindow(window);
+            ASSERT_NE(form, nullptr);
+            const trend::Trend& t = form->trend();
+            auto add = [&](int tag) {
+                typeInAdd = QString::number(tag);
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CommandAdd")), Qt::LeftButton);
+            };
+            auto newest = [&] { return t.store().newest(); };
+            auto waitFor = [](const std::function<bool()>& done, int ms) { return EventLoopWaiter().waitUntil(done, ms); };
+            auto recordFor = [&](double seconds) {
+                const double until = newest() ? newest()->time + seconds : seconds;
+                return waitFor([&] { return newest() && newest()->time >= until; }, 20000);
+            };
+            add(kCounter);
+            ASSERT_EQ(t.traces().size(), 1u);
+            ASSERT_TRUE(recordFor(1.0));
+            add(58);
+            ASSERT_EQ(t.traces().size(), 2u);
+            ASSERT_TRUE(recordFor(1.0));
+
+            // Closed: nothing is recorded and nothing lost; Tools > Trend shows the same trend.
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CommandClose")), Qt::LeftButton);
+            heldWhenClosed = t.store().size();
+            waitFor([] { return false; }, 1000);
+            heldWhileClosed = t.store().size();
+            window.action(QStringLiteral("mnuToolsTrend"))->trigger();
+            sameWindow = showTrendWindow(window) == form && form->isVisible();
+            ASSERT_TRUE(recordFor(1.0));
+
+            // The drive falls silent: the program goes offline and the emulation's samples follow.
+            sim.withModel([](DriveModel& m) { m.faults().silent = true; });
+            wentOffline = waitFor([&] { return newest() && !newest()->gap && newest()->emulated; }, 20000);
+            ASSERT_TRUE(wentOffline);
+            ASSERT_TRUE(recordFor(1.5));
+            sim.withModel([](DriveModel& m) { m.faults().silent = false; });
+            window.action(QStringLiteral("mnuToolsOnline"))->trigger();
+            cameBack = waitFor([&] { return newest() && !newest()->gap && !newest()->emulated; }, 20000);
+            ASSERT_TRUE(cameBack);
+            ASSERT_TRUE(recordFor(0.5));
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CommandExportCsv")), Qt::LeftButton);
+            window.close();
+        });
+    };
+    const std::string program = (executableDir() / "trend_program_tests").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    int argc = 1;
+    EXPECT_EQ(runProgram(argc, argv.data(), hooks), 0);
+    sim.stop();
+    EXPECT_GT(heldWhenClosed, 40u);
+    EXPECT_EQ(heldWhileClosed, heldWhenClosed) << "the closed window recorded";
+    EXPECT_TRUE(sameWindow) << "Tools > Trend did not show the trend that was closed";
+
+    QFile file(csvPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "Export CSV wrote nothing";
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray("time_s,40 ") + shippedPresets()[40].Name.trimmed().toUtf8() + ",58 " +
+                            shippedPresets()[58].Name.trimmed().toUtf8() + ",source,clock");
+    // The file as runs: "D" the drive's rows with both values, "d" the drive's with the counter
+    // alone (before 58 was added), "E" the emulation's, "|" a gap.
+    std::string runs;
+    double lastTime = -1;
+    double longestGap = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<QByteArray> cells = lines[i].split(',');
+        ASSERT_EQ(cells.size(), 5) << lines[i].toStdString();
+        const double time = cells[0].toDouble();
+        EXPECT_GE(time, lastTime) << lines[i].toStdString();
+        EXPECT_EQ(cells[4].size(), 23) << "the clock time: " << lines[i].toStdString();
+        char kind = '?';
+        if (cells[3].isEmpty()) {
+            EXPECT_TRUE(cells[1].isEmpty() && cells[2].isEmpty()) << "a gap row has no values: " << lines[i].toStdString();
+            kind = '|';
+        } else if (cells[3] == "emulation") {
+            kind = 'E';
+        } else if (cells[3] == "drive") {
+            kind = cells[2].isEmpty() ? 'd' : 'D';
+            EXPECT_FALSE(cells[1].isEmpty()) << lines[i].toStdString();
+        }
+        if (!runs.empty() && runs.back() == '|')
+            longestGap = std::max(longestGap, time - lastTime);
+        if (runs.empty() || runs.back() != kind || kind == '|')
+            runs += kind;
+        lastTime = time;
+    }
+    // The window closed for a second leaves a gap; the link's loss, the emulation, a gap again
+    // and the drive's rows to the end.
+    EXPECT_TRUE(runs.starts_with("dD")) << runs;
+    EXPECT_NE(runs.find("D|D"), std::string::npos) << "no gap where the window was closed: " << runs;
+    EXPECT_NE(runs.find("D|E|D"), std::string::npos) << "the emulation is not set apart from the drive: " << runs;
+    EXPECT_TRUE(runs.ends_with("D")) << runs;
+    EXPECT_EQ(runs.find("ED"), std::string::npos) << runs;
+    EXPECT_EQ(runs.find("DE"), std::string::npos) << runs;
+    EXPECT_GE(longestGap, 0.9) << "the time the window was closed";
 }
 
 }  // namespace

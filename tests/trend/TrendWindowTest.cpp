@@ -21,15 +21,18 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,7 @@ struct TrendWindowTest : ::testing::Test, ModelFixture {
         registerTrendWindow(*window, model, help, [this] {
             TrendEnvironment environment;
             environment.clock = [this] { return now; };
+            environment.origin = QDateTime(QDate(2025, 3, 14), QTime(9, 41, 0));
             environment.settingsFile = folder.filePath(QStringLiteral("Vantrel.ini"));
             environment.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
             return environment;
@@ -232,7 +236,7 @@ TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
     EXPECT_DOUBLE_EQ(t.view().to, now);
     EXPECT_DOUBLE_EQ(t.view().to - t.view().from, 10.0);
     QTreeWidget* legend = w->legend();
-    EXPECT_EQ(legend->topLevelItem(0)->text(1), QStringLiteral("5.00 %"));   // now
+    EXPECT_EQ(legend->topLevelItem(0)->text(1), QStringLiteral("5.00 % (emulation)"));  // now, offline
     EXPECT_EQ(legend->topLevelItem(0)->text(3), QStringLiteral("100.00 %"));  // highest in view
 
     // A click on the plot sets the cursor; the legend reads every trace there.
@@ -326,7 +330,7 @@ TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray written = csv.readAll();
     csv.close();
-    EXPECT_TRUE(written.startsWith("time_s,225 Ramp Output,224 Ramp Input\n")) << written.left(80).toStdString();
+    EXPECT_TRUE(written.startsWith("time_s,225 Ramp Output,224 Ramp Input,source,clock\n")) << written.left(80).toStdString();
     const std::size_t rounds = t.store().size();
     chosenFile = folder.filePath(QStringLiteral("trend.csv/in a file.csv"));
     press(Qt::Key_C, Qt::AltModifier);
@@ -344,19 +348,219 @@ TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
     for (const auto& [caller, topic] : help.shown)
         EXPECT_EQ(topic, QStringLiteral("Trend.htm"));
 
-    // Remove by its letter; what is left comes back at the next opening.
+    // Remove by its letter; what is left comes back at the next start.
     press(Qt::Key_R, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.traces().size() == 1; }, 2000));
     const double levelSet = t.trigger().level;
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandClose")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(trendWindow(), nullptr);
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    window->attachModel(model);
+    window->show();
+    registerBlockWindows(*window, model, help);
+    registerTrendWindow(*window, model, help, [this] {
+        TrendEnvironment environment;
+        environment.clock = [this] { return now; };
+        environment.settingsFile = folder.filePath(QStringLiteral("Vantrel.ini"));
+        return environment;
+    });
     FormTrend* again = openTrend();
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->trend().traces().size(), 1u);
     EXPECT_EQ(again->trend().traces()[0].tag, kRampOutput);
     EXPECT_EQ(again->trend().span(), 30);
     EXPECT_EQ(again->trend().trigger().level, levelSet);
+}
+
+// Add... with the keyboard: what is typed, then Return.
+void addByTyping(FormTrend* w, const QString& text)
+{
+    TrendWindowTest::whenOpened([text](QWidget*) {
+        TrendWindowTest::type(text);
+        QTest::keyClick(TrendWindowTest::focus(), Qt::Key_Return);
+    });
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandAdd")), Qt::LeftButton);
+}
+
+TEST_F(TrendWindowTest, AddTakesTheTagOfANumberTypedBeforeTheNamesThatHoldIt)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    const std::pair<const char*, int> cases[] = {
+        {"100", 100},  // not "43 Analog Input 1 100% Calibration"
+        {"43", 43},
+        {"107", 107},
+        {"ramp output", kRampOutput},
+    };
+    for (const auto& [text, tag] : cases) {
+        addByTyping(w, QString::fromLatin1(text));
+        ASSERT_FALSE(w->trend().traces().empty()) << text;
+        EXPECT_EQ(w->trend().traces().back().tag, tag) << text;
+    }
+}
+
+TEST_F(TrendWindowTest, ClosingKeepsTheSamplesAndClearAsksBeforeItDropsASingleShot)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    addByTyping(w, QString::number(kRampOutput));
+    ASSERT_EQ(w->trend().traces().size(), 1u);
+    const trend::Trend& t = w->trend();
+    // A single shot on a step of the ramp's output.
+    ASSERT_TRUE(tabTo(w->findChild<QLineEdit*>(QStringLiteral("TextTriggerLevel"))));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("50"));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandArm")), Qt::LeftButton);
+    ASSERT_EQ(t.triggerState(), trend::TriggerState::Armed);
+    for (int k = 0; k < 40 && t.triggerState() != trend::TriggerState::Done; ++k) {
+        at(kRampOutput).Value = k < 6 ? 0 : 10000;
+        tick();
+    }
+    ASSERT_EQ(t.triggerState(), trend::TriggerState::Done);
+    const double first = *t.holdsDataFrom();
+
+    // Closed by its button: hidden, not gone; it records nothing while closed.
+    QMdiSubWindow* frame = window->mdiArea()->subWindowList().front();
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandClose")), Qt::LeftButton);
+    const std::size_t held = t.store().size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(trendWindow(), w);
+    EXPECT_FALSE(frame->isVisible());
+    press(Qt::Key_Space);  // a resume would record again
+    tick(4);
+    EXPECT_EQ(t.store().size(), held);
+
+    // Tools > Trend shows it again with its shot.
+    ASSERT_EQ(openTrend(), w);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(t.store().size(), held);
+    EXPECT_EQ(*t.holdsDataFrom(), first);
+    EXPECT_EQ(t.triggerState(), trend::TriggerState::Done);
+
+    // Clear asks: No keeps the shot, Yes clears it.
+    fakes.messages.answer(MessageResult::No);
+    press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.messages.shown().size() == 1; }, 2000));
+    EXPECT_TRUE(fakes.messages.shown()[0].text.startsWith(QStringLiteral("The trend holds the single shot taken at 09:41:")))
+        << fakes.messages.shown()[0].text.toStdString();
+    EXPECT_EQ(t.store().size(), held);
+    fakes.messages.answer(MessageResult::Yes);
+    press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.store().size() == 0; }, 2000));
+    EXPECT_EQ(fakes.messages.shown().size(), 2u);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabelHoldsFrom"))->text(), QString());
+
+    // Recording goes on; a trend without a shot clears without a question.
+    tick(3);
+    EXPECT_EQ(t.store().size(), 3u);
+    press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.store().size() == 0; }, 2000));
+    EXPECT_EQ(fakes.messages.shown().size(), 2u);
+}
+
+TEST_F(TrendWindowTest, TwoCursorsShowTheirTimesTheChangeOfEachTraceAndTheClockTime)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    addByTyping(w, QString::number(kRampOutput));
+    addByTyping(w, QString::number(kRampInput));
+    ASSERT_EQ(w->trend().traces().size(), 2u);
+    const trend::Trend& t = w->trend();
+    for (int k = 0; k < 20; ++k) {
+        at(kRampOutput).Value = k * 100;
+        at(kRampInput).Value = 5000;
+        tick();
+    }
+    w->refresh();
+    QCustomPlot* plot = w->plot();
+    // Samples every 0.5 s up to 10 s: a click just after 2 s, a Shift+click just after 7 s.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, plotPoint(w, 2.2, 0));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ShiftModifier, plotPoint(w, 7.2, 0));
+    ASSERT_TRUE(t.cursor(0) && t.cursor(1));
+    EXPECT_NEAR(*t.cursor(1), 7.2, 0.1);
+    // The arrows put each on a sample: Left for the first, Shift+Left for the second.
+    ASSERT_TRUE(tabTo(plot));
+    press(Qt::Key_Left);
+    press(Qt::Key_Right);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(*t.cursor(0), 2.0);
+    EXPECT_DOUBLE_EQ(*t.cursor(1), 7.0);
+    auto* label = w->findChild<QLabel*>(QStringLiteral("LabelCursors"));
+    EXPECT_EQ(label->text(), QStringLiteral("Cursor 1: 2.000 s    Cursor 2: 7.000 s    \u0394t: 5.000 s"));
+    QTreeWidget* legend = w->legend();
+    EXPECT_EQ(legend->headerItem()->text(6), QStringLiteral("Change"));
+    EXPECT_EQ(legend->topLevelItem(0)->text(4), QStringLiteral("3.00 %"));
+    EXPECT_EQ(legend->topLevelItem(0)->text(5), QStringLiteral("13.00 %"));
+    EXPECT_EQ(legend->topLevelItem(0)->text(6), QStringLiteral("+10.00 %"));
+    EXPECT_EQ(legend->topLevelItem(1)->text(6), QStringLiteral("+0.00 %"));
+
+    // Clock Time by its letter: the axis, the cursors and the holding time in the time of day.
+    press(Qt::Key_K, Qt::AltModifier);
+    auto* clock = w->findChild<QCheckBox*>(QStringLiteral("CheckClockTime"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock->isChecked(); }, 2000));
+    w->refresh();
+    EXPECT_EQ(label->text(), QStringLiteral("Cursor 1: 09:41:02.000    Cursor 2: 09:41:07.000    \u0394t: 5.000 s"));
+    const QVector<QString> ticks = plot->xAxis->tickVectorLabels();
+    ASSERT_FALSE(ticks.isEmpty());
+    for (const QString& tickText : ticks)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^09:41:(0\\d|10)$")).match(tickText).hasMatch()) << tickText.toStdString();
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabelHoldsFrom"))->text(), QStringLiteral("Holds data from 09:41:00.500"));
+    // A click still lands where the pointer is.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(static_cast<int>(plot->xAxis->coordToPixel(
+                                                        QDateTime(QDate(2025, 3, 14), QTime(9, 41, 4)).toMSecsSinceEpoch() / 1000.0)),
+                                                    plot->height() / 2));
+    EXPECT_NEAR(*t.cursor(0), 4.0, 0.1);
+
+    const QString shots = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    w->parentWidget()->grab().save(shots + QStringLiteral("/trend-window-cursors.png"));
+}
+
+TEST_F(TrendWindowTest, TheTriggerRowKeepsItsPlaceWithWholeNamesAndHeldValuesDrawAsSteps)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    addByTyping(w, QStringLiteral("107"));
+    addByTyping(w, QString::number(kRampOutput));
+    ASSERT_EQ(w->trend().traces().size(), 2u);
+    auto* chooser = w->findChild<QComboBox*>(QStringLiteral("ComboTriggerTrace"));
+    auto* level = w->findChild<QLineEdit*>(QStringLiteral("TextTriggerLevel"));
+    QApplication::processEvents();
+    EXPECT_GE(chooser->width(), chooser->fontMetrics().horizontalAdvance(QStringLiteral("107 I Proportional Gain")) + 16)
+        << "the chooser cuts the name";
+    const QRect levelBefore = level->geometry();
+    ASSERT_TRUE(tabTo(chooser));
+    press(Qt::Key_Down);  // the ramp's output
+    press(Qt::Key_M, Qt::AltModifier);
+    auto* state = w->findChild<QLabel*>(QStringLiteral("LabelTriggerState"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->text() == QStringLiteral("Waiting for the trigger"); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(level->geometry(), levelBefore) << "the Level box moved or shrank when the state appeared";
+
+    // The emulation's values are held from one tick to the next: a step at a tick is drawn
+    // as a step, with nothing of the trace half-way between the ticks around it.
+    for (int k = 0; k < 12; ++k) {
+        at(kRampOutput).Value = k < 8 ? 0 : 10000;
+        tick();
+    }
+    w->refresh();
+    const double stepAt = 4.0;  // the eighth tick
+    const QImage picture = w->plot()->toPixmap().toImage();
+    const QColor color = QColor::fromRgb(static_cast<QRgb>(w->trend().traces()[1].color));
+    const int x = static_cast<int>(w->plot()->xAxis->coordToPixel(stepAt - 0.25));
+    const int top = static_cast<int>(w->plot()->yAxis->coordToPixel(80.0));
+    const int bottom = static_cast<int>(w->plot()->yAxis->coordToPixel(20.0));
+    int traced = 0;
+    for (int y = top; y <= bottom; ++y)
+        traced += picture.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+    EXPECT_EQ(traced, 0) << "the step is drawn as a ramp";
+
+    const QString shots = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    w->parentWidget()->grab().save(shots + QStringLiteral("/trend-window-trigger.png"));
 }
 
 TEST_F(TrendWindowTest, AValueBoxsContextMenuAddsItsParameterToTheTrend)

@@ -49,7 +49,7 @@ constexpr int kRedrawMs = 200;
 // How near to the level line, in pixels, a press picks the line up.
 constexpr int kLevelGrip = 5;
 
-enum LegendColumn { ColumnTrace, ColumnNow, ColumnMin, ColumnMax, ColumnCursor, ColumnCount };
+enum LegendColumn { ColumnTrace, ColumnNow, ColumnMin, ColumnMax, ColumnCursor, ColumnCursor2, ColumnDelta, ColumnCount };
 
 QColor colorOf(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
@@ -60,7 +60,24 @@ QIcon swatch(std::uint32_t rgb)
     return QIcon(pixmap);
 }
 
-QString secondsText(double seconds) { return QString::number(seconds, 'f', 1) + QStringLiteral(" s"); }
+// The clock time axis: QCustomPlot's date ticks (whole seconds, minutes, hours of the day) for
+// a plot whose x coordinates are seconds since the epoch.
+class ClockTicker : public QCPAxisTickerDateTime {
+public:
+    ClockTicker()
+    {
+        setDateTimeFormat(QStringLiteral("HH:mm:ss"));
+        setDateTimeSpec(Qt::LocalTime);
+    }
+
+protected:
+    // Steps of whole seconds: a label of 2.5 s steps would read 00, 02, 05, 07.
+    double getTickStep(const QCPRange& range) override
+    {
+        const double step = QCPAxisTickerDateTime::getTickStep(range);
+        return step == 2.5 ? 2.0 : step;
+    }
+};
 
 QString fileDialog(QWidget* owner, const QString& caption, const QString& filter)
 {
@@ -87,6 +104,9 @@ FormTrend::FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment env
     elapsed_.start();
     if (!environment_.clock)
         environment_.clock = [this] { return static_cast<double>(elapsed_.elapsed()) / 1000.0; };
+    trend_.setOrigin(environment_.origin.isValid()
+                         ? environment_.origin
+                         : QDateTime::currentDateTime().addMSecs(-std::llround(environment_.clock() * 1000.0)));
     if (!environment_.chooseSaveFile)
         environment_.chooseSaveFile = &fileDialog;
     online_ = environment_.online ? std::move(environment_.online) : std::make_unique<trend::OnlineRounds>();
@@ -105,7 +125,7 @@ FormTrend::FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment env
     redraw_->setInterval(kRedrawMs);
     connect(redraw_, &QTimer::timeout, this, [this] {
         const trend::Round* newest = trend_.store().newest();
-        if (dirty_ || (newest && !trend_.paused() && newest->time > plot_->xAxis->range().upper))
+        if (dirty_ || (newest && !trend_.paused() && plotX(newest->time) > plot_->xAxis->range().upper))
             refresh();
     });
     redraw_->start();
@@ -133,16 +153,19 @@ void FormTrend::buildControls()
     normalise_ = new QCheckBox(QStringLiteral("&Normalise"), this);
     normalise_->setObjectName(QStringLiteral("CheckNormalise"));
     normalise_->setChecked(trend_.normalise());
+    clockTime_ = new QCheckBox(QStringLiteral("Cloc&k Time"), this);
+    clockTime_->setObjectName(QStringLiteral("CheckClockTime"));
     pause_ = button(QStringLiteral("Pa&use"), QStringLiteral("CommandPause"), this);
     pause_->setCheckable(true);
+    auto* clear = button(QStringLiteral("Cl&ear..."), QStringLiteral("CommandClear"), this);
     holdsFrom_ = new QLabel(this);
     holdsFrom_->setObjectName(QStringLiteral("LabelHoldsFrom"));
 
     auto* top = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{add_, remove_, hide_, color_, spanLabel, span_, normalise_, pause_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{add_, remove_, hide_, color_, spanLabel, span_, normalise_, clockTime_, pause_, clear})
         top->addWidget(w);
     top->addStretch(1);
-    top->addWidget(holdsFrom_);
 
     plotFrame_ = new QFrame(this);
     plotFrame_->setObjectName(QStringLiteral("FramePlot"));
@@ -151,21 +174,35 @@ void FormTrend::buildControls()
     plot_ = new QCustomPlot(plotFrame_);
     plot_->setObjectName(QStringLiteral("Plot"));
     plot_->setFocusPolicy(Qt::StrongFocus);
-    plot_->setToolTip(QStringLiteral("Wheel: zoom. Drag: pan. Click or Left/Right: cursor. Space: pause."));
+    plot_->setToolTip(QStringLiteral("Wheel: zoom. Drag: pan. Click or Left/Right: cursor 1. Shift+click or "
+                                     "Shift+Left/Right: cursor 2. Space: pause."));
     plot_->installEventFilter(this);
-    plot_->xAxis->setLabel(QStringLiteral("Time (s)"));
     // On screen the list under the plot is the legend; pictures carry their own.
     plot_->legend->setVisible(false);
     plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-    cursorLine_ = new QCPItemStraightLine(plot_);
-    cursorLine_->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
-    cursorLine_->setVisible(false);
+    for (std::size_t k = 0; k < cursorLines_.size(); ++k) {
+        cursorLines_[k] = new QCPItemStraightLine(plot_);
+        cursorLines_[k]->setPen(QPen(QColor(0x40, 0x40, 0x40), 1, k == 0 ? Qt::DashLine : Qt::DashDotLine));
+        cursorLines_[k]->setVisible(false);
+        // The cursor's time at the top of its line.
+        cursorTimes_[k] = new QCPItemText(plot_);
+        cursorTimes_[k]->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        cursorTimes_[k]->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        cursorTimes_[k]->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        cursorTimes_[k]->position->setCoords(0, 0);
+        cursorTimes_[k]->setBrush(QBrush(Qt::white));
+        cursorTimes_[k]->setPen(QPen(QColor(0x40, 0x40, 0x40)));
+        cursorTimes_[k]->setPadding(QMargins(3, 1, 3, 1));
+        cursorTimes_[k]->setClipToAxisRect(false);
+        cursorTimes_[k]->setVisible(false);
+    }
     levelLine_ = new QCPItemStraightLine(plot_);
     levelLine_->setVisible(false);
     connect(plot_, &QCustomPlot::mousePress, this, &FormTrend::plotPressed);
     connect(plot_, &QCustomPlot::mouseMove, this, &FormTrend::plotMoved);
     connect(plot_, &QCustomPlot::mouseRelease, this, &FormTrend::plotReleased);
     connect(plot_, &QCustomPlot::mouseWheel, this, &FormTrend::plotWheel);
+    updateTimeAxis();
     auto* frameLayout = new QVBoxLayout(plotFrame_);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(plot_);
@@ -176,7 +213,8 @@ void FormTrend::buildControls()
     legend_->setRootIsDecorated(false);
     legend_->setUniformRowHeights(true);
     legend_->setHeaderLabels({QStringLiteral("Trace"), QStringLiteral("Now"), QStringLiteral("Min in View"),
-                              QStringLiteral("Max in View"), QStringLiteral("At Cursor")});
+                              QStringLiteral("Max in View"), QStringLiteral("At Cursor 1"), QStringLiteral("At Cursor 2"),
+                              QStringLiteral("Change")});
     legend_->header()->setStretchLastSection(false);
     legend_->header()->setSectionResizeMode(ColumnTrace, QHeaderView::Stretch);
     for (int c = ColumnNow; c < ColumnCount; ++c)
@@ -187,12 +225,15 @@ void FormTrend::buildControls()
     auto* triggerLabel = new QLabel(QStringLiteral("&Trigger on:"), this);
     triggerTrace_ = new QComboBox(this);
     triggerTrace_->setObjectName(QStringLiteral("ComboTriggerTrace"));
+    // Whole names: "107 I Proportional Gain", not "107 I".
+    triggerTrace_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     triggerLabel->setBuddy(triggerTrace_);
     auto* levelLabel = new QLabel(QStringLiteral("&Level:"), this);
     triggerLevel_ = new QLineEdit(this);
     triggerLevel_->setObjectName(QStringLiteral("TextTriggerLevel"));
     triggerLevel_->setText(QString::number(trend_.trigger().level));
-    triggerLevel_->setMaximumWidth(triggerLevel_->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
+    // A fixed width: the trigger's state beside it comes and goes without moving the row.
+    triggerLevel_->setFixedWidth(triggerLevel_->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
     levelLabel->setBuddy(triggerLevel_);
     auto* edgeLabel = new QLabel(QStringLiteral("E&dge:"), this);
     triggerEdge_ = new QComboBox(this);
@@ -210,11 +251,17 @@ void FormTrend::buildControls()
     arm_ = button(QStringLiteral("Ar&m"), QStringLiteral("CommandArm"), this);
     triggerState_ = new QLabel(this);
     triggerState_->setObjectName(QStringLiteral("LabelTriggerState"));
+    triggerState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* triggerRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{triggerLabel, triggerTrace_, levelLabel, triggerLevel_, edgeLabel,
-                                                      triggerEdge_, shareLabel, triggerShare_, arm_, triggerState_})
+                                                      triggerEdge_, shareLabel, triggerShare_, arm_})
         triggerRow->addWidget(w);
-    triggerRow->addStretch(1);
+    triggerRow->addWidget(triggerState_, 1);
+
+    cursors_ = new QLabel(this);
+    cursors_->setObjectName(QStringLiteral("LabelCursors"));
+    cursors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cursors_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* csv = button(QStringLiteral("Export &CSV..."), QStringLiteral("CommandExportCsv"), this);
     auto* png = button(QStringLiteral("Export PN&G..."), QStringLiteral("CommandExportPng"), this);
@@ -233,6 +280,10 @@ void FormTrend::buildControls()
     layout->addLayout(top);
     layout->addWidget(plotFrame_, 1);
     layout->addWidget(legend_);
+    auto* readings = new QHBoxLayout;
+    readings->addWidget(cursors_, 1);
+    readings->addWidget(holdsFrom_);
+    layout->addLayout(readings);
     layout->addLayout(triggerRow);
     layout->addLayout(bottom);
 
@@ -250,7 +301,13 @@ void FormTrend::buildControls()
         dirty_ = true;
         remember();
     });
+    connect(clockTime_, &QCheckBox::toggled, this, [this] {
+        updateTimeAxis();
+        dirty_ = true;
+        refresh();
+    });
     connect(pause_, &QPushButton::clicked, this, &FormTrend::togglePause);
+    connect(clear, &QPushButton::clicked, this, &FormTrend::clearAsking);
     connect(legend_, &QTreeWidget::currentItemChanged, this, [this] { dirty_ = true; });
     connect(triggerTrace_, &QComboBox::activated, this, &FormTrend::setTriggerFromControls);
     connect(triggerEdge_, &QComboBox::activated, this, &FormTrend::setTriggerFromControls);
@@ -317,6 +374,7 @@ void FormTrend::rebuildTraces()
     const int current = currentTrace();
     plot_->clearGraphs();
     graphs_.clear();
+    emulatedGraphs_.clear();
     legend_->clear();
     const QSignalBlocker block(triggerTrace_);
     triggerTrace_->clear();
@@ -329,6 +387,11 @@ void FormTrend::rebuildTraces()
         graph->setPen(QPen(colorOf(t.color), 1));
         graph->setAdaptiveSampling(true);
         graphs_.push_back(graph);
+        QCPGraph* emulated = plot_->addGraph();
+        emulated->setName(model_.LinkChoiceText(t.tag) + QStringLiteral(" (emulation)"));
+        emulated->setPen(QPen(colorOf(t.color), 1, Qt::DashLine));
+        emulated->setLineStyle(QCPGraph::lsStepLeft);
+        emulatedGraphs_.push_back(emulated);
         auto* item = new QTreeWidgetItem(legend_);
         item->setIcon(ColumnTrace, swatch(t.color));
         triggerTrace_->addItem(swatch(t.color), model_.LinkChoiceText(t.tag));
@@ -404,6 +467,37 @@ void FormTrend::togglePause()
     trend_.setPaused(!trend_.paused());
     dirty_ = true;
     refresh();
+}
+
+void FormTrend::clearAsking()
+{
+    if (!trend_.clearAsking(model_.seam().messages))
+        return;
+    dirty_ = true;
+    refresh();
+}
+
+double FormTrend::plotX(double time) const
+{
+    if (!clockTime_->isChecked())
+        return time;
+    return static_cast<double>(trend_.origin().toMSecsSinceEpoch()) / 1000.0 + time;
+}
+
+double FormTrend::trendTime(double x) const
+{
+    return x - plotX(0);
+}
+
+void FormTrend::updateTimeAxis()
+{
+    if (clockTime_->isChecked()) {
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ClockTicker));
+        plot_->xAxis->setLabel(QStringLiteral("Time of day"));
+    } else {
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        plot_->xAxis->setLabel(QStringLiteral("Time (s) from %1").arg(trend_.origin().toString(QStringLiteral("HH:mm:ss"))));
+    }
 }
 
 void FormTrend::setTriggerFromControls()
@@ -546,18 +640,39 @@ void FormTrend::refresh()
     for (std::size_t i = 0; i < traces.size() && i < graphs_.size(); ++i) {
         const int index = static_cast<int>(i);
         QCPGraph* graph = graphs_[i];
+        QCPGraph* emulated = emulatedGraphs_[i];
         graph->setVisible(!traces[i].hidden);
+        emulated->setVisible(!traces[i].hidden);
+        graph->removeFromLegend();
+        emulated->removeFromLegend();
         if (traces[i].hidden) {
-            graph->removeFromLegend();
             graph->data()->clear();
+            emulated->data()->clear();
             continue;
         }
-        graph->addToLegend();
-        QVector<QCPGraphData> data;
-        data.reserve(static_cast<qsizetype>(lines[i].size()));
-        for (const trend::PlotPoint& p : lines[i])
-            data.push_back({p.time, p.value});
-        graph->data()->set(data, true);
+        // A gap always lies between the drive's samples and the emulation's: its break goes
+        // into both lines.
+        QVector<QCPGraphData> drive;
+        QVector<QCPGraphData> emulation;
+        drive.reserve(static_cast<qsizetype>(lines[i].size()));
+        for (const trend::PlotPoint& p : lines[i]) {
+            const QCPGraphData point{plotX(p.time), p.value};
+            if (std::isnan(p.value)) {
+                drive.push_back(point);
+                emulation.push_back(point);
+            } else {
+                (p.emulated ? emulation : drive).push_back(point);
+            }
+        }
+        const auto holdsValues = [](const QVector<QCPGraphData>& data) {
+            return std::any_of(data.begin(), data.end(), [](const QCPGraphData& d) { return !std::isnan(d.value); });
+        };
+        if (holdsValues(drive) || !holdsValues(emulation))
+            graph->addToLegend();
+        if (holdsValues(emulation))
+            emulated->addToLegend();
+        graph->data()->set(drive, true);
+        emulated->data()->set(emulation, true);
         const QString unit = GetUnitText(model_.record(traces[i].tag).Attributes);
         if (!unit.isEmpty())
             units.insert(unit);
@@ -579,14 +694,27 @@ void FormTrend::refresh()
     const double pad = std::max(1e-9, (yRange->second - yRange->first) * 0.05);
     const double flat = yRange->second > yRange->first ? 0 : 1;
     plot_->yAxis->setRange(yRange->first - pad - flat, yRange->second + pad + flat);
-    plot_->xAxis->setRange(view.from, view.to);
+    plot_->xAxis->setRange(plotX(view.from), plotX(view.to));
 
-    const std::optional<double> cursor = trend_.cursor();
-    cursorLine_->setVisible(cursor.has_value());
-    if (cursor) {
-        cursorLine_->point1->setCoords(*cursor, 0);
-        cursorLine_->point2->setCoords(*cursor, 1);
+    const bool clock = clockTime_->isChecked();
+    QStringList cursorTexts;
+    for (int k = 0; k < 2; ++k) {
+        const std::optional<double> at = trend_.cursor(k);
+        const auto ku = static_cast<std::size_t>(k);
+        cursorLines_[ku]->setVisible(at.has_value());
+        cursorTimes_[ku]->setVisible(at.has_value());
+        if (!at)
+            continue;
+        cursorLines_[ku]->point1->setCoords(plotX(*at), 0);
+        cursorLines_[ku]->point2->setCoords(plotX(*at), 1);
+        cursorTimes_[ku]->position->setCoords(plotX(*at), 0);
+        cursorTimes_[ku]->setText(trend_.timeText(*at, clock));
+        cursorTexts << QStringLiteral("Cursor %1: %2").arg(k + 1).arg(trend_.timeText(*at, clock));
     }
+    if (const std::optional<double> dt = trend_.deltaTime())
+        cursorTexts << QStringLiteral("\u0394t: %1").arg(trend_.timeText(*dt, false));
+    cursors_->setText(cursorTexts.isEmpty() ? QStringLiteral("Click the plot for cursor 1, Shift+click for cursor 2.")
+                                            : cursorTexts.join(QStringLiteral("    ")));
     const int triggerIndex = trend_.trigger().trace;
     const bool levelShown = triggerIndex < static_cast<int>(traces.size());
     levelLine_->setVisible(levelShown);
@@ -604,26 +732,32 @@ void FormTrend::refresh()
         const int index = static_cast<int>(i);
         const trend::LegendEntry entry = trend_.legend(index);
         item->setText(ColumnTrace, traces[i].hidden ? entry.name + QStringLiteral(" (hidden)") : entry.name);
-        item->setText(ColumnNow, entry.now);
+        item->setText(ColumnNow, entry.nowEmulated && !entry.now.isEmpty() ? entry.now + QStringLiteral(" (emulation)")
+                                                                            : entry.now);
         item->setText(ColumnMin, entry.min);
         item->setText(ColumnMax, entry.max);
-        const auto atCursor = cursor ? trend_.valueAt(index, *cursor) : std::nullopt;
-        item->setText(ColumnCursor, atCursor ? trend_.valueText(index, *atCursor) : QString());
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<double> at = trend_.cursor(k);
+            const auto value = at ? trend_.valueAt(index, *at) : std::nullopt;
+            item->setText(ColumnCursor + k, value ? trend_.valueText(index, *value) : QString());
+        }
+        item->setText(ColumnDelta, trend_.deltaText(index));
     }
     const int current = currentTrace();
     hide_->setText(current >= 0 && trend_.traces()[static_cast<std::size_t>(current)].hidden ? QStringLiteral("&Show")
                                                                                               : QStringLiteral("&Hide"));
 
     const std::optional<double> from = trend_.holdsDataFrom();
-    holdsFrom_->setText(from ? QStringLiteral("Holds data from %1").arg(secondsText(*from)) : QString());
+    holdsFrom_->setText(from ? QStringLiteral("Holds data from %1").arg(trend_.timeText(*from, clock)) : QString());
     switch (trend_.triggerState()) {
     case trend::TriggerState::Off: triggerState_->clear(); break;
     case trend::TriggerState::Armed: triggerState_->setText(QStringLiteral("Waiting for the trigger")); break;
     case trend::TriggerState::Capturing:
-        triggerState_->setText(QStringLiteral("Triggered at %1").arg(secondsText(*trend_.triggerTime())));
+        triggerState_->setText(QStringLiteral("Triggered at %1").arg(trend_.timeText(*trend_.triggerTime(), clock)));
         break;
     case trend::TriggerState::Done:
-        triggerState_->setText(QStringLiteral("Single shot at %1: recording stopped").arg(secondsText(*trend_.triggerTime())));
+        triggerState_->setText(
+            QStringLiteral("Single shot at %1: recording stopped").arg(trend_.timeText(*trend_.triggerTime(), clock)));
         break;
     }
     const trend::TriggerState state = trend_.triggerState();
@@ -639,23 +773,38 @@ void FormTrend::refresh()
 void FormTrend::keyPressEvent(QKeyEvent* event)
 {
     // Keys the control with the keyboard left unused: Space pauses; on the plot the arrows move
-    // the cursor. Any other key goes on to the work area (a drop-down list's Left and Right).
-    if (event->modifiers() == Qt::NoModifier) {
-        if (event->key() == Qt::Key_Space) {
-            togglePause();
-            return;
-        }
-        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && plot_->hasFocus()) {
-            trend_.stepCursor(event->key() == Qt::Key_Left ? -1 : 1);
-            refresh();
-            return;
-        }
+    // cursor 1, with Shift cursor 2. Any other key goes on to the work area (a drop-down list's
+    // Left and Right).
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Space) {
+        togglePause();
+        return;
+    }
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && plot_->hasFocus() &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier)) {
+        trend_.stepCursor(event->key() == Qt::Key_Left ? -1 : 1, event->modifiers() == Qt::ShiftModifier ? 1 : 0);
+        refresh();
+        return;
     }
     QWidget::keyPressEvent(event);
 }
 
+void FormTrend::closeEvent(QCloseEvent* event)
+{
+    // Closing hides the window with its samples: a single shot is not lost by a click. It
+    // records nothing until it opens again.
+    sampler_->setActive(false);
+    QWidget::closeEvent(event);
+}
+
 bool FormTrend::eventFilter(QObject* watched, QEvent* event)
 {
+    // The work area shows the frame again (Tools > Trend, Add to Trend): the window inside it,
+    // hidden by its closing, shows with it and records again.
+    if (watched == parentWidget() && event->type() == QEvent::Show && isHidden()) {
+        show();
+        sampler_->setActive(true);
+        dirty_ = true;
+    }
     if (watched == plot_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         setFocusMark(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
@@ -667,6 +816,8 @@ void FormTrend::showEvent(QShowEvent* event)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sized_) {
         sized_ = true;
         sub->resize(sub->sizeHint());
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->installEventFilter(this);
     }
     QWidget::showEvent(event);
 }
@@ -678,7 +829,7 @@ void FormTrend::plotPressed(QMouseEvent* event)
     pressAt_ = event->position().toPoint();
     dragging_ = false;
     draggingLevel_ = levelLine_->visible() && std::abs(event->position().y() - triggerLevelPixel()) <= kLevelGrip;
-    lastDragTime_ = plot_->xAxis->pixelToCoord(event->position().x());
+    lastDragTime_ = trendTime(plot_->xAxis->pixelToCoord(event->position().x()));
 }
 
 void FormTrend::plotMoved(QMouseEvent* event)
@@ -702,7 +853,7 @@ void FormTrend::plotMoved(QMouseEvent* event)
         trend_.setTrigger(settings);
         triggerLevel_->setText(QString::number(level, 'g', 6));
     } else {
-        const double time = plot_->xAxis->pixelToCoord(event->position().x());
+        const double time = trendTime(plot_->xAxis->pixelToCoord(event->position().x()));
         // The time under the pointer stays under it.
         trend_.pan(lastDragTime_ - time);
     }
@@ -714,7 +865,8 @@ void FormTrend::plotReleased(QMouseEvent* event)
     if (!pressAt_ || event->button() != Qt::LeftButton)
         return;
     if (!dragging_) {
-        trend_.setCursor(plot_->xAxis->pixelToCoord(event->position().x()));
+        trend_.setCursor(trendTime(plot_->xAxis->pixelToCoord(event->position().x())),
+                         event->modifiers() & Qt::ShiftModifier ? 1 : 0);
         refresh();
     } else if (draggingLevel_) {
         setTriggerFromControls();
@@ -729,7 +881,7 @@ void FormTrend::plotWheel(QWheelEvent* event)
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
-    trend_.zoom(delta > 0 ? 0.8 : 1.25, plot_->xAxis->pixelToCoord(event->position().x()));
+    trend_.zoom(delta > 0 ? 0.8 : 1.25, trendTime(plot_->xAxis->pixelToCoord(event->position().x())));
     refresh();
 }
 

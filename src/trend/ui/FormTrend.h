@@ -1,16 +1,18 @@
 // The Trend window: a plot of up to eight parameters over time with their legend, the span,
-// Normalise, Pause, the cursor, the single-shot trigger and the exports. The logic is the
+// Normalise, Pause, two cursors, the single-shot trigger and the exports. The logic is the
 // trend core's; this draws it (QCustomPlot) and forwards the user's actions. A resizable child
-// of the work area, one instance.
+// of the work area, one instance, which closing hides: its samples stay while the program runs.
 #pragma once
 
 #include "trend/Trend.h"
 #include "trend/TrendSampler.h"
 #include "trend/TrendSettings.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QCPGraph;
 class QCPItemStraightLine;
+class QCPItemText;
 class QCustomPlot;
 class QFrame;
 class QLabel;
@@ -36,6 +39,8 @@ class ParameterModel;
 struct TrendEnvironment {
     // Seconds that never go back; the window's own elapsed time when none.
     std::function<double()> clock;
+    // The local time at the clock's 0; the time the window opens when none.
+    QDateTime origin;
     // Reads the tags from the drive while online; nothing when none.
     std::unique_ptr<trend::OnlineRounds> online;
     // The file to export to (empty: cancelled); a file dialog when none.
@@ -64,6 +69,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -77,6 +83,7 @@ private:
     void toggleHidden();
     void chooseColor();
     void togglePause();
+    void clearAsking();
     void setTriggerFromControls();
     void armOrCancelTrigger();
     void exportCsv();
@@ -93,6 +100,11 @@ private:
     void plotReleased(QMouseEvent* event);
     void plotWheel(QWheelEvent* event);
     double triggerLevelPixel() const;
+    // The plot's x coordinate of a trend time: the time itself, or seconds since the epoch while
+    // the axis shows clock times.
+    double plotX(double time) const;
+    double trendTime(double x) const;
+    void updateTimeAxis();
 
     ParameterModel& model_;
     HelpSeam* help_;
@@ -105,8 +117,12 @@ private:
 
     QCustomPlot* plot_ = nullptr;
     QFrame* plotFrame_ = nullptr;
+    // Per trace: the drive's samples joined by lines, the emulation's dashed as the steps of the
+    // values it holds from one tick to the next.
     std::vector<QCPGraph*> graphs_;
-    QCPItemStraightLine* cursorLine_ = nullptr;
+    std::vector<QCPGraph*> emulatedGraphs_;
+    std::array<QCPItemStraightLine*, 2> cursorLines_{};
+    std::array<QCPItemText*, 2> cursorTimes_{};
     QCPItemStraightLine* levelLine_ = nullptr;
     QTreeWidget* legend_ = nullptr;
     QPushButton* add_ = nullptr;
@@ -115,6 +131,7 @@ private:
     QPushButton* color_ = nullptr;
     QComboBox* span_ = nullptr;
     QCheckBox* normalise_ = nullptr;
+    QCheckBox* clockTime_ = nullptr;
     QPushButton* pause_ = nullptr;
     QComboBox* triggerTrace_ = nullptr;
     QLineEdit* triggerLevel_ = nullptr;
@@ -123,6 +140,7 @@ private:
     QPushButton* arm_ = nullptr;
     QLabel* triggerState_ = nullptr;
     QLabel* holdsFrom_ = nullptr;
+    QLabel* cursors_ = nullptr;
     QTimer* redraw_ = nullptr;
     bool dirty_ = true;
     bool sized_ = false;
