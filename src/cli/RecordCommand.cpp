@@ -1,16 +1,19 @@
-// record PORT --tags LIST [--seconds N] [-o FILE.csv]: the tags read round after round at the
-// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C or the link
-// is lost.
+// record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]: the tags read round after
+// round at the line's pace into a CSV file (or standard output) and to an MQTT broker, until the
+// time is up, Ctrl+C or the link is lost.
 #include "cli/Arguments.h"
+#include "cli/BrokerOptions.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
 #include "cli/Progress.h"
 
+#include "publish/BrokerPublication.h"
 #include "record/RecordCsv.h"
 #include "record/Recorder.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -51,13 +54,37 @@ const char* const kRecordHelp =
     "                      it is kept when the new one cannot be written.\n"
     "  --quiet             no progress on standard error\n"
     "\n"
+    "Publishing to an MQTT broker (QoS 1); with --mqtt the rows go to -o's file only:\n"
+    "  --mqtt URL          mqtt://HOST[:PORT]/PREFIX, or mqtts://HOST[:PORT]/PREFIX for TLS\n"
+    "                      (ports 1883 and 8883 by default). Topics under PREFIX:\n"
+    "                        rounds   one JSON message a round: {\"time\":\"2026-12-14T23:58:21.123Z\",\n"
+    "                                 \"time_s\":12.345,\"values\":{\"101\":12.34,...}}, the clock time\n"
+    "                                 (UTC), the time as in the CSV and each value as the CSV\n"
+    "                                 writes it; a gap has \"values\":{}\n"
+    "                        meta     the tags' names and units (retained, once)\n"
+    "                        tag/TAG  the tag's latest value (retained)\n"
+    "                        status   online while recording, offline at the end and as the\n"
+    "                                 client's last will (retained)\n"
+    "  --mqtt-client-id ID the client id; HOSTNAME:PORT without it\n"
+    "  --mqtt-user NAME    log in as NAME, with the password from --mqtt-password-file FILE\n"
+    "                      or else from the variable VANTREL_MQTT_PASSWORD\n"
+    "  --mqtt-ca FILE      the CA that signed the broker's certificate (mqtts); without it\n"
+    "                      the system's CAs. The certificate and its name are always checked.\n"
+    "  --mqtt-queue N      while the broker is away, keep at most N rounds (64 MB without it);\n"
+    "                      when full, the oldest are dropped and named\n"
+    "The broker is reached before the drive is opened: a broker that cannot be reached or\n"
+    "refuses the login ends the command (exit 3). Recording never waits for the broker; at\n"
+    "the end the command waits up to 10 s for the rounds still queued and names what was left\n"
+    "unsent.\n"
+    "\n"
     "Ctrl+C ends the recording: the rows so far, each whole, are written and the file closed.\n"
     "When the drive stops answering, the link goes offline with the program's message and the\n"
     "rows so far are kept likewise.\n"
     "\n"
     "Exit codes: 0 success (also after Ctrl+C); 2 usage error, tags the drive lacks, or an\n"
-    "output that cannot be written; 3 link error: the port cannot open, the drive does not\n"
-    "answer, or the link was lost during the recording.\n";
+    "output or password file that cannot be read or written; 3 link error: the port cannot\n"
+    "open, the drive does not answer, or the link was lost during the recording; or the broker\n"
+    "cannot be reached or refuses the login at the start.\n";
 
 namespace {
 
@@ -116,10 +143,11 @@ private:
     QSaveFile* saveFile_ = nullptr;
 };
 
-// Where the rounds go: the CSV, and the end of the recording when a row cannot be written.
+// Where the rounds go: the CSV and the broker, and the end of the recording when a row cannot be
+// written.
 class RecordSink : public record::RoundSink {
 public:
-    RecordSink(record::RecordCsv& csv, std::function<void()> onWriteFailed)
+    RecordSink(record::RecordCsv* csv, std::function<void()> onWriteFailed)
         : csv_(csv), onWriteFailed_(std::move(onWriteFailed))
     {
     }
@@ -127,7 +155,10 @@ public:
     {
         if (closed)
             return;
-        csv_.round(timeMs, values);
+        if (csv_)
+            csv_->round(timeMs, values);
+        if (publish)
+            publish->round(timeMs, values);
         ++rounds;
         check();
     }
@@ -135,21 +166,25 @@ public:
     {
         if (closed)
             return;
-        csv_.gap(timeMs);
+        if (csv_)
+            csv_->gap(timeMs);
+        if (publish)
+            publish->gap(timeMs);
         check();
     }
 
     bool closed = false;  // the recording has ended: what still comes is not written
     std::uint64_t rounds = 0;
+    record::RoundSink* publish = nullptr;  // the broker's publisher, with --mqtt
 
 private:
     void check()
     {
-        if (csv_.failed())
+        if (csv_ && csv_->failed())
             onWriteFailed_();
     }
 
-    record::RecordCsv& csv_;
+    record::RecordCsv* csv_;
     std::function<void()> onWriteFailed_;
 };
 
@@ -163,6 +198,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     parser.addOption(QCommandLineOption(kSecondsOption, QStringLiteral("how long"), QStringLiteral("N")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), kOutputOption}, QStringLiteral("the CSV file"),
                                         QStringLiteral("FILE")));
+    addBrokerOptions(parser);
     if (!parseCommandLine(parser, args, self, 1, 1, cx))
         return ExitCode::UsageOrFile;
     const QString portText = parser.positionalArguments().at(0);
@@ -195,12 +231,35 @@ int runRecord(const QStringList& args, CliContext& cx)
         usageError(cx, self, QStringLiteral("record: -o needs a file name"));
         return ExitCode::UsageOrFile;
     }
+    const BrokerOptionsParse brokerOptions = brokerTargetOf(parser, DriveSession::portOf(portText)->devicePath());
+    if (!brokerOptions.ok()) {
+        usageError(cx, self, brokerOptions.error);
+        return ExitCode::UsageOrFile;
+    }
+    // With a broker, the rows go to standard output no longer: a service's log would take them.
+    const bool csvWanted = !brokerOptions.target || parser.isSet(kOutputOption);
 
     // The output is opened first: a file that cannot be written costs no drive traffic.
-    RecordOutput output(parser.value(kOutputOption));
-    if (!output.isOpen()) {
-        printError(cx, QStringLiteral("%1: %2").arg(output.name(), output.errorString()));
+    std::optional<RecordOutput> output;
+    if (csvWanted)
+        output.emplace(parser.value(kOutputOption));
+    if (output && !output->isOpen()) {
+        printError(cx, QStringLiteral("%1: %2").arg(output->name(), output->errorString()));
         return ExitCode::UsageOrFile;
+    }
+    // Then the broker: one that cannot be reached or refuses the login costs no drive traffic
+    // either.
+    std::unique_ptr<publish::BrokerPublication> broker;
+    if (brokerOptions.target) {
+        const QString url = brokerOptions.target->url;
+        broker = std::make_unique<publish::BrokerPublication>(
+            *brokerOptions.target, [&cx, url](const QString& notice) { printError(cx, url + QStringLiteral(": ") + notice); });
+        QString reason;
+        bool usage = false;
+        if (!broker->connect(&reason, &usage)) {
+            printError(cx, QStringLiteral("%1: %2; nothing was recorded").arg(url, reason));
+            return usage ? ExitCode::UsageOrFile : ExitCode::Link;
+        }
     }
 
     QEventLoop loop;
@@ -241,8 +300,10 @@ int runRecord(const QStringList& args, CliContext& cx)
     // any other tag.
     drive.model().lowerReadFlag(TagDriveState);
 
-    record::RecordCsv csv(output.device(), record::recordColumns(drive.model(), list.tags), output.toStandardOutput());
-    RecordSink sink(csv, [&] { end(ExitCode::UsageOrFile); });
+    std::optional<record::RecordCsv> csv;
+    if (output)
+        csv.emplace(output->device(), record::recordColumns(drive.model(), list.tags), output->toStandardOutput());
+    RecordSink sink(csv ? &*csv : nullptr, [&] { end(ExitCode::UsageOrFile); });
     QElapsedTimer clock;
     clock.start();
     record::Recorder recorder(drive.link(), list.tags, [&clock] { return clock.elapsed(); }, sink);
@@ -260,7 +321,7 @@ int runRecord(const QStringList& args, CliContext& cx)
 
     if (!drive.isOnline())
         ended = ExitCode::Link;
-    if (csv.writeHeader() && !interrupt.interrupted() && !ended) {
+    if ((!csv || csv->writeHeader()) && !interrupt.interrupted() && !ended) {
         if (seconds)
             stopTimer.start(static_cast<int>(std::llround(*seconds * 1000)));
         if (bar && bar->shown()) {
@@ -269,6 +330,8 @@ int runRecord(const QStringList& args, CliContext& cx)
             barTimer.start(250);
         }
         recording = true;
+        if (broker)
+            sink.publish = &broker->begin(record::recordColumns(drive.model(), list.tags), QDateTime::currentMSecsSinceEpoch());
         recorder.start();
         loop.exec();
         recording = false;
@@ -283,18 +346,24 @@ int runRecord(const QStringList& args, CliContext& cx)
     }
     const double elapsed = static_cast<double>(recorder.elapsedMs()) / 1000;
     drive.close();
+    if (broker) {
+        const QString summary = broker->end();
+        if (!summary.isEmpty() && (broker->lostRounds() || (!cx.quiet && cx.io.errIsTerminal())))
+            printError(cx, QStringLiteral("%1: %2").arg(broker->target().url, summary));
+    }
 
-    if (csv.failed()) {
-        printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output.name(), csv.errorString()));
+    if (csv && csv->failed()) {
+        printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output->name(), csv->errorString()));
         return ExitCode::UsageOrFile;
     }
-    if (!output.commit()) {
-        printError(cx, QStringLiteral("%1: %2").arg(output.name(), output.errorString()));
+    if (output && !output->commit()) {
+        printError(cx, QStringLiteral("%1: %2").arg(output->name(), output->errorString()));
         return ExitCode::UsageOrFile;
     }
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);
     if (ended == ExitCode::Link) {
-        printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3").arg(drive.portText(), counts, output.name()));
+        printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3")
+                           .arg(drive.portText(), counts, output ? output->name() : brokerOptions.target->url));
         return ExitCode::Link;
     }
     if (!cx.quiet && cx.io.errIsTerminal())
