@@ -22,9 +22,14 @@ QString connackText(int rc, const BrokerTarget& t)
     case 2: return QStringLiteral("the broker refused the client id '%1'").arg(t.clientId);
     case 3: return QStringLiteral("the broker refused the connection: it is unavailable");
     case 4: return QStringLiteral("the broker refused the login: bad user name or password");
+    // Brokers give this one answer for a wrong password and for a client id they do not take.
     case 5:
-        return t.user.isEmpty() ? QStringLiteral("the broker refused the connection: not authorised (a login may be needed: --mqtt-user)")
-                                : QStringLiteral("the broker refused the login of '%1': not authorised").arg(t.user);
+        return t.user.isEmpty()
+                   ? QStringLiteral("the broker refused the client id '%1' without a login: not authorised (--mqtt-user "
+                                    "logs in)")
+                         .arg(t.clientId)
+                   : QStringLiteral("the broker refused the login of '%1' with the client id '%2': not authorised")
+                         .arg(t.user, t.clientId);
     default: return QStringLiteral("the broker refused the connection (%1)").arg(QString::fromUtf8(mosquitto_connack_string(rc)));
     }
 }
@@ -133,6 +138,12 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
         lost = reason;
         wait.quit();
     };
+    // The TLS handshake runs on the client's thread; a failure there shows only in its log.
+    std::optional<QString> logged;
+    logFailure_ = [&](const QString& text) {
+        logged = text;
+        wait.quit();
+    };
     connackFailure_ = [&](int code) {
         connack = code;
         wait.quit();
@@ -144,11 +155,16 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
     wait.exec();
     events_ = {};
     connackFailure_ = {};
+    logFailure_ = {};
     if (connack && *connack == 0)
         return {true, false, {}};
     stopThread(true);
     if (connack)
         return fail(QStringLiteral("%1: %2").arg(where, connackText(*connack, t)));
+    if (logged && logged->contains(QLatin1String("OpenSSL")))
+        return fail(QStringLiteral("%1: the TLS connection failed: %2").arg(where, *logged));
+    if (logged)
+        return fail(QStringLiteral("%1: %2").arg(where, *logged));
     if (lost)
         return fail(QStringLiteral("%1: %2").arg(where, *lost));
     return fail(QStringLiteral("%1: the broker did not answer the login within %2 s").arg(where).arg(timeoutMs / 1000));
@@ -215,9 +231,12 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
         client,
         [client, rc] {
             client->connected_ = false;
-            if (rc != 0 && client->events_.disconnected)
-                client->events_.disconnected(QStringLiteral("the connection was lost (%1)")
-                                                 .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+            if (rc == 0 || !client->events_.disconnected)
+                return;
+            client->events_.disconnected(rc == MOSQ_ERR_CONN_LOST
+                                             ? QStringLiteral("the connection to the broker was lost")
+                                             : QStringLiteral("the connection to the broker was lost (%1)")
+                                                   .arg(QString::fromUtf8(mosquitto_strerror(rc))));
         },
         Qt::QueuedConnection);
 }
@@ -239,8 +258,18 @@ void MqttClient::onLog(mosquitto*, void* self, int level, const char* text)
     if (level != MOSQ_LOG_ERR)
         return;
     auto* client = static_cast<MqttClient*>(self);
-    std::lock_guard lock(client->logMutex_);
-    client->logError_ = QString::fromUtf8(text);
+    const QString line = QString::fromUtf8(text);
+    {
+        std::lock_guard lock(client->logMutex_);
+        client->logError_ = line;
+    }
+    QMetaObject::invokeMethod(
+        client,
+        [client, line] {
+            if (client->logFailure_)
+                client->logFailure_(line);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace vantrel::publish

@@ -80,6 +80,7 @@ private:
     bool connected_ = false;
     Events events_;
     std::function<void(int connack)> connackFailure_;  // while connectTo() waits
+    std::function<void(const QString&)> logFailure_;   // likewise
     std::mutex logMutex_;
     QString logError_;  // libmosquitto's last error line (TLS reasons come only this way)
 };
