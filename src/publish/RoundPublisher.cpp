@@ -168,6 +168,8 @@ void RoundPublisher::pump()
 
 void RoundPublisher::finish()
 {
+    if (finishing_)
+        return;
     finishing_ = true;
     offlinePending_ = true;
     pump();
