@@ -64,6 +64,7 @@ public:
     void kill() { end(SIGKILL); }
 
     int port() const { return port_; }
+    qint64 processId() const { return process_.processId(); }
     // Waits up to timeoutMs until the broker's log holds text.
     bool waitForLog(const QString& text, int timeoutMs = 10'000)
     {
