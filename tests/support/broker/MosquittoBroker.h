@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <pwd.h>
 #include <unistd.h>
 
