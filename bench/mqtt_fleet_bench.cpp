@@ -63,7 +63,9 @@ int main(int argc, char* argv[])
     const double seconds = secondsAt > 0 && secondsAt + 1 < args.size() ? args[secondsAt + 1].toDouble() : 60;
 
     QTemporaryDir dir;
-    MosquittoBroker broker(dir.filePath(QStringLiteral("broker")));
+    // One subscriber takes every drive's rounds: the broker may queue them all for it, rather than
+    // drop what passes its default of 1000 when the machine is busy.
+    MosquittoBroker broker(dir.filePath(QStringLiteral("broker")), QStringLiteral("allow_anonymous true\nmax_queued_messages 0\n"));
     QString error;
     if (!broker.start(&error)) {
         std::printf("broker: %s\n", qPrintable(error));
@@ -154,6 +156,13 @@ int main(int argc, char* argv[])
         if (got != times || times.isEmpty()) {
             std::printf("  drive %d: %lld rounds in the CSV, %lld received: not each once and in order\n", d,
                         static_cast<long long>(times.size()), static_cast<long long>(got.size()));
+            for (qsizetype i = 0; i < std::min(times.size(), got.size()); ++i) {
+                if (times[i] != got[i]) {
+                    std::printf("    first difference at round %lld: %s in the CSV, %s received\n", static_cast<long long>(i),
+                                qPrintable(times[i]), qPrintable(got[i]));
+                    break;
+                }
+            }
             ok = false;
         }
     }
@@ -162,5 +171,7 @@ int main(int argc, char* argv[])
     std::printf("  recorders: %.1f %% of one core together (%.2f %% each), resident %ld KiB together, at most %ld KiB each\n",
                 100 * recorderCpu / wall, 100 * recorderCpu / wall / Drives, recorderRss, recorderRssMax);
     std::printf("  mosquitto: %.1f %% of one core, resident %ld KiB\n", 100 * (b.cpuSeconds - baseCpu) / wall, b.rssKiB);
+    if (broker.log().contains(QLatin1String("dropped")))
+        std::printf("  the broker dropped messages for the subscriber\n");
     return ok ? 0 : 1;
 }

@@ -13,9 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <functional>
-
 #include <csignal>
+#include <functional>
 
 #include <pwd.h>
 #include <unistd.h>
