@@ -7,7 +7,8 @@
 // recording; the process's resident memory after the first minute and at the end.
 //
 // The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
-// named with --anchor-record PATH.
+// named with --anchor-record PATH. With --mqtt URL the recordings are also published to that
+// broker (a local mosquitto), as `record --mqtt` runs beside the CSV.
 // Exits with 1 when a figure misses its target or cannot be measured.
 #include "AnchorRead.h"
 
@@ -68,10 +69,10 @@ struct Rate {
     double perSecond() const { return seconds > 0 ? rounds / seconds : 0; }
 };
 
-bool benchRate()
+bool benchRate(const QString& mqtt)
 {
-    std::printf("Rounds a second of %s, vantrel-cli record against anchor-record, paced pty drive, %d pairs of %.0f s:\n",
-                qPrintable(kTags), Pairs, SecondsEach);
+    std::printf("Rounds a second of %s, vantrel-cli record%s against anchor-record, paced pty drive, %d pairs of %.0f s:\n",
+                qPrintable(kTags), mqtt.isEmpty() ? "" : qPrintable(QStringLiteral(" --mqtt ") + mqtt), Pairs, SecondsEach);
     const QString anchor = bench::anchorProgram(QStringLiteral("anchor-record"));
     if (anchor.isEmpty())
         return false;
@@ -102,8 +103,11 @@ bool benchRate()
         return true;
     };
     auto runRecord = [&](Rate& r) {
-        if (!run(cli, {QStringLiteral("--quiet"), QStringLiteral("record"), sim.devicePath(), QStringLiteral("--tags"), kTags,
-                       QStringLiteral("--seconds"), seconds, QStringLiteral("-o"), csvPath}))
+        QStringList args{QStringLiteral("--quiet"), QStringLiteral("record"), sim.devicePath(), QStringLiteral("--tags"), kTags,
+                         QStringLiteral("--seconds"), seconds, QStringLiteral("-o"), csvPath};
+        if (!mqtt.isEmpty())
+            args << QStringLiteral("--mqtt") << mqtt;
+        if (!run(cli, args))
             return false;
         QFile csv(csvPath);
         if (!csv.open(QIODevice::ReadOnly))
@@ -265,8 +269,11 @@ bool benchMemory()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const bool memory = benchMemory();
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype mqttAt = args.indexOf(QStringLiteral("--mqtt"));
+    const QString mqtt = mqttAt > 0 && mqttAt + 1 < args.size() ? args[mqttAt + 1] : QString();
+    const bool memory = mqtt.isEmpty() ? benchMemory() : true;
     std::printf("\n");
-    const bool rate = benchRate();
+    const bool rate = benchRate(mqtt);
     return memory && rate ? 0 : 1;
 }

@@ -1,7 +1,8 @@
-// record PORT --tags LIST [--seconds N] [-o FILE.csv]: the tags read round after round at the
-// line's pace into a CSV file (or standard output), until the time is up, Ctrl+C (or SIGTERM,
-// SIGHUP) or the link is lost.
+// record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]: the tags read round after
+// round at the line's pace into a CSV file (or standard output) and to an MQTT broker, until the
+// time is up, Ctrl+C (or SIGTERM, SIGHUP) or the link is lost.
 #include "cli/Arguments.h"
+#include "cli/BrokerOptions.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
@@ -10,9 +11,11 @@
 #include "cli/PartFile.h"
 #include "cli/Progress.h"
 
+#include "publish/BrokerPublication.h"
 #include "record/RecordCsv.h"
 #include "record/Recorder.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -50,6 +53,29 @@ const char* const kRecordHelp =
     "  -o, --output FILE   the CSV file; standard output without it\n"
     "  --quiet             no progress on standard error\n"
     "\n"
+    "Publishing to an MQTT broker (QoS 1); with --mqtt the rows go to -o's file only:\n"
+    "  --mqtt URL          mqtt://HOST[:PORT]/PREFIX, or mqtts://HOST[:PORT]/PREFIX for TLS\n"
+    "                      (ports 1883 and 8883 by default). Topics under PREFIX:\n"
+    "                        rounds   one JSON message a round: {\"time\":\"2026-12-14T23:58:21.123Z\",\n"
+    "                                 \"time_s\":12.345,\"values\":{\"101\":12.34,...}}, the clock time\n"
+    "                                 (UTC), the time as in the CSV and each value as the CSV\n"
+    "                                 writes it; a gap has \"values\":{}\n"
+    "                        meta     the tags' names and units (retained, once)\n"
+    "                        tag/TAG  the tag's latest value (retained)\n"
+    "                        status   online while recording, offline at the end and as the\n"
+    "                                 client's last will (retained)\n"
+    "  --mqtt-client-id ID the client id; HOSTNAME:PORT without it\n"
+    "  --mqtt-user NAME    log in as NAME, with the password from --mqtt-password-file FILE\n"
+    "                      or else from the variable VANTREL_MQTT_PASSWORD\n"
+    "  --mqtt-ca FILE      the CA that signed the broker's certificate (mqtts); without it\n"
+    "                      the system's CAs. The certificate and its name are always checked.\n"
+    "  --mqtt-queue N      while the broker is away, keep at most N rounds (64 MB without it);\n"
+    "                      when full, the oldest are dropped and named\n"
+    "The broker is reached before the drive is opened: a broker that cannot be reached or\n"
+    "refuses the login ends the command (exit 3). Recording never waits for the broker; at\n"
+    "the end the command waits up to 10 s for the rounds still queued and names what was left\n"
+    "unsent.\n"
+    "\n"
     "While recording, the rows go to FILE.part beside FILE, each row to the system as it is\n"
     "written and the file synced to the disk every 5 seconds: a crash or kill -9 leaves every\n"
     "row written there (a power cut: all but the last seconds'). When the recording ends,\n"
@@ -68,8 +94,9 @@ const char* const kRecordHelp =
     "likewise.\n"
     "\n"
     "Exit codes: 0 success (also after Ctrl+C, SIGTERM or SIGHUP); 2 usage error, tags the\n"
-    "drive lacks, or an output that cannot be written; 3 link error: the port cannot open, the\n"
-    "drive does not answer, or the link was lost during the recording.\n";
+    "drive lacks, or an output or password file that cannot be read or written; 3 link error:\n"
+    "the port cannot open, the drive does not answer, or the link was lost during the\n"
+    "recording; or the broker cannot be reached or refuses the login at the start.\n";
 
 namespace {
 
@@ -156,10 +183,11 @@ private:
     qint64 wholeSize_ = 0;
 };
 
-// Where the rounds go: the CSV, and the end of the recording when a row cannot be written.
+// Where the rounds go: the CSV and the broker, and the end of the recording when a row cannot be
+// written.
 class RecordSink : public record::RoundSink {
 public:
-    RecordSink(record::RecordCsv& csv, RecordOutput& output, std::function<void()> onWriteFailed)
+    RecordSink(record::RecordCsv* csv, RecordOutput* output, std::function<void()> onWriteFailed)
         : csv_(csv), output_(output), onWriteFailed_(std::move(onWriteFailed))
     {
     }
@@ -167,7 +195,10 @@ public:
     {
         if (closed)
             return;
-        csv_.round(timeMs, values);
+        if (csv_)
+            csv_->round(timeMs, values);
+        if (publish)
+            publish->round(timeMs, values);
         ++rounds;
         check();
     }
@@ -175,24 +206,28 @@ public:
     {
         if (closed)
             return;
-        csv_.gap(timeMs);
+        if (csv_)
+            csv_->gap(timeMs);
+        if (publish)
+            publish->gap(timeMs);
         check();
     }
 
     bool closed = false;  // the recording has ended: what still comes is not written
     std::uint64_t rounds = 0;
+    record::RoundSink* publish = nullptr;  // the broker's publisher, with --mqtt
 
 private:
     void check()
     {
-        if (csv_.failed())
+        if (csv_ && csv_->failed())
             onWriteFailed_();
-        else
-            output_.rowDone();
+        else if (output_)
+            output_->rowDone();
     }
 
-    record::RecordCsv& csv_;
-    RecordOutput& output_;
+    record::RecordCsv* csv_;
+    RecordOutput* output_;
     std::function<void()> onWriteFailed_;
 };
 
@@ -206,6 +241,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     parser.addOption(QCommandLineOption(kSecondsOption, QStringLiteral("how long"), QStringLiteral("N")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), kOutputOption}, QStringLiteral("the CSV file"),
                                         QStringLiteral("FILE")));
+    addBrokerOptions(parser);
     if (!parseCommandLine(parser, args, self, 1, 1, cx))
         return ExitCode::UsageOrFile;
     const QString portText = parser.positionalArguments().at(0);
@@ -238,13 +274,34 @@ int runRecord(const QStringList& args, CliContext& cx)
         usageError(cx, self, QStringLiteral("record: -o needs a file name"));
         return ExitCode::UsageOrFile;
     }
-
-    // The output is checked and FILE.part made first: a file that cannot be written costs no
-    // drive traffic and no recording. The watch comes before FILE.part, so that no signal can
-    // end the program between the two and leave an empty one.
-    const QString outPath = parser.value(kOutputOption);
-    if (!outPath.isEmpty() && refuseOutput(outPath, OutputKind::Csv, kPartFileNameExtra, cx))
+    const BrokerOptionsParse brokerOptions = brokerTargetOf(parser, DriveSession::portOf(portText)->devicePath());
+    if (!brokerOptions.ok()) {
+        usageError(cx, self, brokerOptions.error);
         return ExitCode::UsageOrFile;
+    }
+    // With a broker, the rows go to standard output no longer: a service's log would take them.
+    const bool csvWanted = !brokerOptions.target || parser.isSet(kOutputOption);
+
+    // The output is checked first: a file that cannot be written costs no drive traffic and no
+    // recording.
+    const QString outPath = parser.value(kOutputOption);
+    if (csvWanted && !outPath.isEmpty() && refuseOutput(outPath, OutputKind::Csv, kPartFileNameExtra, cx))
+        return ExitCode::UsageOrFile;
+    // Then the broker: one that cannot be reached or refuses the login costs no drive traffic
+    // either.
+    std::unique_ptr<publish::BrokerPublication> broker;
+    if (brokerOptions.target) {
+        const QString url = brokerOptions.target->url;
+        broker = std::make_unique<publish::BrokerPublication>(
+            *brokerOptions.target, [&cx, url](const QString& notice) { printError(cx, url + QStringLiteral(": ") + notice); });
+        QString reason;
+        bool usage = false;
+        if (!broker->connect(&reason, &usage)) {
+            printError(cx, QStringLiteral("%1: %2; nothing was recorded").arg(url, reason));
+            return usage ? ExitCode::UsageOrFile : ExitCode::Link;
+        }
+    }
+
     QEventLoop loop;
     std::optional<int> ended;  // the exit code once the recording has ended
     auto end = [&](int code) {
@@ -254,14 +311,19 @@ int runRecord(const QStringList& args, CliContext& cx)
         loop.quit();
     };
     InterruptWatch interrupt([&] { end(ExitCode::Success); });
-    RecordOutput output(outPath);
-    if (!output.open(cx))
-        return ExitCode::UsageOrFile;
+    // FILE.part is made after the watch, so that no signal can end the program between the two
+    // and leave an empty one.
+    std::optional<RecordOutput> output;
+    if (csvWanted) {
+        output.emplace(outPath);
+        if (!output->open(cx))
+            return ExitCode::UsageOrFile;
+    }
     // Until the recording starts, FILE.part holds nothing of the user's.
     bool started = false;
     const auto notStarted = [&](int code) {
-        if (!started)
-            output.discard();
+        if (!started && output)
+            output->discard();
         return code;
     };
 
@@ -294,8 +356,10 @@ int runRecord(const QStringList& args, CliContext& cx)
     // any other tag.
     drive.model().lowerReadFlag(TagDriveState);
 
-    record::RecordCsv csv(output.device(), record::recordColumns(drive.model(), list.tags), output.toStandardOutput());
-    RecordSink sink(csv, output, [&] { end(ExitCode::UsageOrFile); });
+    std::optional<record::RecordCsv> csv;
+    if (output)
+        csv.emplace(output->device(), record::recordColumns(drive.model(), list.tags), output->toStandardOutput());
+    RecordSink sink(csv ? &*csv : nullptr, output ? &*output : nullptr, [&] { end(ExitCode::UsageOrFile); });
     QElapsedTimer clock;
     clock.start();
     record::Recorder recorder(drive.link(), list.tags, [&clock] { return clock.elapsed(); }, sink);
@@ -313,9 +377,9 @@ int runRecord(const QStringList& args, CliContext& cx)
 
     if (!drive.isOnline())
         ended = ExitCode::Link;
-    started = csv.writeHeader();
-    if (started)
-        output.rowDone();
+    started = !csv || csv->writeHeader();
+    if (started && output)
+        output->rowDone();
     if (started && !interrupt.interrupted() && !ended) {
         if (seconds)
             stopTimer.start(static_cast<int>(std::llround(*seconds * 1000)));
@@ -325,6 +389,8 @@ int runRecord(const QStringList& args, CliContext& cx)
             barTimer.start(250);
         }
         recording = true;
+        if (broker)
+            sink.publish = &broker->begin(record::recordColumns(drive.model(), list.tags), QDateTime::currentMSecsSinceEpoch());
         recorder.start();
         loop.exec();
         recording = false;
@@ -339,26 +405,32 @@ int runRecord(const QStringList& args, CliContext& cx)
     }
     const double elapsed = static_cast<double>(recorder.elapsedMs()) / 1000;
     drive.close();
+    if (broker) {
+        const QString summary = broker->end();
+        if (!summary.isEmpty() && (broker->lostRounds() || (!cx.quiet && cx.io.errIsTerminal())))
+            printError(cx, QStringLiteral("%1: %2").arg(broker->target().url, summary));
+    }
 
-    if (csv.failed()) {
-        if (output.toStandardOutput()) {
-            printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output.name(), csv.errorString()));
+    if (csv && csv->failed()) {
+        if (output->toStandardOutput()) {
+            printError(cx, QStringLiteral("%1: %2; the recording was stopped").arg(output->name(), csv->errorString()));
         } else if (!started) {
-            printError(cx, QStringLiteral("Could not write '%1': %2.").arg(output.rowsName(), csv.errorString()));
-            output.discard();
+            printError(cx, QStringLiteral("Could not write '%1': %2.").arg(output->rowsName(), csv->errorString()));
+            output->discard();
         } else {
-            output.dropTornRow();
+            output->dropTornRow();
             printError(cx, QStringLiteral("%1: %2; the recording was stopped. Its rows so far are in '%1' and '%3' was "
                                           "not changed.")
-                               .arg(output.rowsName(), csv.errorString(), output.name()));
+                               .arg(output->rowsName(), csv->errorString(), output->name()));
         }
         return ExitCode::UsageOrFile;
     }
-    if (!output.commit(cx))
+    if (output && !output->commit(cx))
         return ExitCode::UsageOrFile;
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);
     if (ended == ExitCode::Link) {
-        printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3").arg(drive.portText(), counts, output.name()));
+        printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3")
+                           .arg(drive.portText(), counts, output ? output->name() : brokerOptions.target->url));
         return ExitCode::Link;
     }
     if (!cx.quiet && cx.io.errIsTerminal())

@@ -1,0 +1,120 @@
+#include "cli/BrokerOptions.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+namespace vantrel::cli {
+
+namespace {
+
+const QString kUrl = QStringLiteral("mqtt");
+const QString kClientId = QStringLiteral("mqtt-client-id");
+const QString kUser = QStringLiteral("mqtt-user");
+const QString kPasswordFile = QStringLiteral("mqtt-password-file");
+const QString kCa = QStringLiteral("mqtt-ca");
+const QString kQueue = QStringLiteral("mqtt-queue");
+
+// MQTT carries a password of at most 65535 bytes.
+constexpr qint64 kLongestPassword = 65535;
+
+}  // namespace
+
+void addBrokerOptions(QCommandLineParser& parser)
+{
+    parser.addOption(QCommandLineOption(kUrl, QStringLiteral("the broker and topic prefix"), QStringLiteral("URL")));
+    parser.addOption(QCommandLineOption(kClientId, QStringLiteral("the client id"), QStringLiteral("ID")));
+    parser.addOption(QCommandLineOption(kUser, QStringLiteral("the user name"), QStringLiteral("NAME")));
+    parser.addOption(QCommandLineOption(kPasswordFile, QStringLiteral("the password's file"), QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(kCa, QStringLiteral("the broker's CA"), QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(kQueue, QStringLiteral("rounds kept for the broker"), QStringLiteral("N")));
+}
+
+BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath)
+{
+    BrokerOptionsParse r;
+    if (!parser.isSet(kUrl)) {
+        for (const QString& name : {kClientId, kUser, kPasswordFile, kCa, kQueue}) {
+            if (parser.isSet(name)) {
+                r.error = QStringLiteral("--%1 needs --mqtt URL").arg(name);
+                return r;
+            }
+        }
+        return r;
+    }
+    QString error;
+    std::optional<publish::BrokerTarget> t = publish::parseBrokerUrl(parser.value(kUrl), &error);
+    if (!t) {
+        r.error = QStringLiteral("--mqtt %1").arg(error);
+        return r;
+    }
+
+    t->clientId = parser.isSet(kClientId) ? parser.value(kClientId) : QSysInfo::machineHostName() + QLatin1Char(':') + portPath;
+    if (t->clientId.isEmpty() || t->clientId.toUtf8().size() > 65535) {
+        r.error = QStringLiteral("--mqtt-client-id needs a name of 1 to 65535 bytes");
+        return r;
+    }
+
+    if (parser.isSet(kUser)) {
+        t->user = parser.value(kUser);
+        if (t->user.isEmpty()) {
+            r.error = QStringLiteral("--mqtt-user needs a name");
+            return r;
+        }
+    }
+    if (parser.isSet(kPasswordFile)) {
+        if (t->user.isEmpty()) {
+            r.error = QStringLiteral("--mqtt-password-file needs --mqtt-user NAME");
+            return r;
+        }
+        const QString path = parser.value(kPasswordFile);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
+            return r;
+        }
+        QByteArray password = file.read(kLongestPassword + 2);
+        if (file.error() != QFileDevice::NoError) {
+            r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
+            return r;
+        }
+        // The line end an editor leaves is not part of the password.
+        if (password.endsWith('\n'))
+            password.chop(1);
+        if (password.endsWith('\r'))
+            password.chop(1);
+        if (password.size() > kLongestPassword || !file.atEnd()) {
+            r.error = QStringLiteral("%1: the password is longer than MQTT allows (65535 bytes)").arg(path);
+            return r;
+        }
+        t->password = password;
+    } else if (!t->user.isEmpty()) {
+        t->password = qgetenv(kBrokerPasswordVariable);
+    }
+
+    if (parser.isSet(kCa)) {
+        if (!t->tls) {
+            r.error = QStringLiteral("--mqtt-ca needs an mqtts:// URL");
+            return r;
+        }
+        t->caFile = parser.value(kCa);
+        QFile ca(t->caFile);
+        if (!ca.open(QIODevice::ReadOnly)) {
+            r.error = QStringLiteral("%1: the CA file cannot be read: %2").arg(t->caFile, ca.errorString());
+            return r;
+        }
+    }
+
+    if (parser.isSet(kQueue)) {
+        bool ok = false;
+        const qulonglong n = parser.value(kQueue).trimmed().toULongLong(&ok);
+        if (!ok || n == 0 || n > 100'000'000) {
+            r.error = QStringLiteral("--mqtt-queue needs a count of rounds from 1 to 100000000, not '%1'").arg(parser.value(kQueue));
+            return r;
+        }
+        t->queueRounds = static_cast<std::size_t>(n);
+    }
+    r.target = std::move(t);
+    return r;
+}
+
+}  // namespace vantrel::cli

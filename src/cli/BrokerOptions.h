@@ -1,0 +1,31 @@
+// The --mqtt options of record: the broker's URL, the client id, the login (the password from
+// a file or the environment, never from the command line), the broker's own CA and the bound
+// of the queue of rounds waiting for the broker.
+#pragma once
+
+#include "publish/BrokerTarget.h"
+
+#include <QCommandLineParser>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel::cli {
+
+// Where the password comes from when no file is named.
+inline constexpr char kBrokerPasswordVariable[] = "VANTREL_MQTT_PASSWORD";
+
+void addBrokerOptions(QCommandLineParser& parser);
+
+struct BrokerOptionsParse {
+    std::optional<publish::BrokerTarget> target;  // none without --mqtt
+    QString error;                                // a usage error: the command ends with 2
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The options checked, the password file read; portPath names the client by default:
+// "HOSTNAME:PORT".
+BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath);
+
+}  // namespace vantrel::cli

@@ -1,0 +1,275 @@
+#include "publish/MqttClient.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <mosquitto.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantrel::publish {
+
+namespace {
+
+QString connackText(int rc, const BrokerTarget& t)
+{
+    switch (rc) {
+    case 1: return QStringLiteral("the broker refused the connection: it does not speak MQTT 3.1.1");
+    case 2: return QStringLiteral("the broker refused the client id '%1'").arg(t.clientId);
+    case 3: return QStringLiteral("the broker refused the connection: it is unavailable");
+    case 4: return QStringLiteral("the broker refused the login: bad user name or password");
+    // Brokers give this one answer for a wrong password and for a client id they do not take.
+    case 5:
+        return t.user.isEmpty()
+                   ? QStringLiteral("the broker refused the client id '%1' without a login: not authorised (--mqtt-user "
+                                    "logs in)")
+                         .arg(t.clientId)
+                   : QStringLiteral("the broker refused the login of '%1' with the client id '%2': not authorised")
+                         .arg(t.user, t.clientId);
+    default: return QStringLiteral("the broker refused the connection (%1)").arg(QString::fromUtf8(mosquitto_connack_string(rc)));
+    }
+}
+
+// Seconds without traffic before client and broker each ping the other; a broker that goes
+// away unnoticed is found within one and a half of these.
+constexpr int kKeepAliveSeconds = 10;
+
+}  // namespace
+
+MqttClient::MqttClient()
+{
+    // Once for the process; libmosquitto's global state stays until the end.
+    static const int initialised = mosquitto_lib_init();
+    Q_UNUSED(initialised);
+}
+
+MqttClient::~MqttClient()
+{
+    if (threadRunning_)
+        abandon();
+    if (mosq_)
+        mosquitto_destroy(mosq_);
+}
+
+QString MqttClient::lastLogError()
+{
+    std::lock_guard lock(logMutex_);
+    return logError_;
+}
+
+MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QString& willTopic, const QByteArray& will,
+                                                 int timeoutMs)
+{
+    ConnectResult result;
+    const QString where = QStringLiteral("%1:%2").arg(t.host).arg(t.port);
+    auto fail = [&](const QString& reason, bool usage = false) {
+        result.ok = false;
+        result.usage = usage;
+        result.reason = reason;
+        return result;
+    };
+
+    mosq_ = mosquitto_new(t.clientId.toUtf8().constData(), true, this);
+    if (!mosq_)
+        return fail(QStringLiteral("the client cannot start: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_int_option(mosq_, MOSQ_OPT_SEND_MAXIMUM, kInFlightWindow);
+    mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
+    mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
+    mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
+    mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
+    // Rounds wait in the publisher's queue meanwhile; a broker that restarts is found again
+    // within two seconds.
+    mosquitto_reconnect_delay_set(mosq_, 1, 2, false);
+
+    if (!t.user.isEmpty()) {
+        if (mosquitto_username_pw_set(mosq_, t.user.toUtf8().constData(), t.password.constData()) != MOSQ_ERR_SUCCESS)
+            return fail(QStringLiteral("the user name '%1' is not valid UTF-8 for MQTT").arg(t.user), true);
+    }
+    const QByteArray willTopicBytes = willTopic.toUtf8();
+    if (mosquitto_will_set(mosq_, willTopicBytes.constData(), static_cast<int>(will.size()), will.constData(), 1, true) !=
+        MOSQ_ERR_SUCCESS)
+        return fail(QStringLiteral("the topic '%1' is not valid").arg(willTopic), true);
+
+    if (t.tls) {
+        int rc = MOSQ_ERR_SUCCESS;
+        if (!t.caFile.isEmpty()) {
+            rc = mosquitto_tls_set(mosq_, QFile::encodeName(t.caFile).constData(), nullptr, nullptr, nullptr, nullptr);
+            if (rc != MOSQ_ERR_SUCCESS)
+                return fail(QStringLiteral("%1: the CA file cannot be read").arg(t.caFile), true);
+        } else {
+            rc = mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        }
+        // The broker's certificate is always checked, its name against the host's too.
+        if (rc == MOSQ_ERR_SUCCESS)
+            rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr);
+        if (rc == MOSQ_ERR_SUCCESS)
+            rc = mosquitto_tls_insecure_set(mosq_, false);
+        if (rc != MOSQ_ERR_SUCCESS)
+            return fail(QStringLiteral("TLS cannot be set up: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
+    }
+
+    const int rc = mosquitto_connect(mosq_, t.host.toUtf8().constData(), t.port, kKeepAliveSeconds);
+    if (rc == MOSQ_ERR_EAI)
+        return fail(QStringLiteral("the broker's host '%1' is not found").arg(t.host));
+    if (rc == MOSQ_ERR_ERRNO)
+        return fail(QStringLiteral("%1: %2").arg(where, QString::fromLocal8Bit(std::strerror(errno))));
+    if (rc == MOSQ_ERR_TLS) {
+        const QString detail = lastLogError();
+        return fail(QStringLiteral("%1: the TLS connection failed%2")
+                        .arg(where, detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    }
+    if (rc != MOSQ_ERR_SUCCESS)
+        return fail(QStringLiteral("%1: %2").arg(where, QString::fromUtf8(mosquitto_strerror(rc))));
+
+    // The broker's answer to the login comes on the client's thread.
+    QEventLoop wait;
+    std::optional<int> connack;
+    events_.connected = [&] {
+        connack = 0;
+        wait.quit();
+    };
+    std::optional<QString> lost;
+    events_.disconnected = [&](const QString& reason) {
+        lost = reason;
+        wait.quit();
+    };
+    // The TLS handshake runs on the client's thread; a failure there shows only in its log.
+    std::optional<QString> logged;
+    logFailure_ = [&](const QString& text) {
+        logged = text;
+        wait.quit();
+    };
+    connackFailure_ = [&](int code) {
+        connack = code;
+        wait.quit();
+    };
+    if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS)
+        return fail(QStringLiteral("the client's network thread cannot start"));
+    threadRunning_ = true;
+    QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    events_ = {};
+    connackFailure_ = {};
+    logFailure_ = {};
+    if (connack && *connack == 0)
+        return {true, false, {}};
+    stopThread(true);
+    if (connack)
+        return fail(QStringLiteral("%1: %2").arg(where, connackText(*connack, t)));
+    if (logged && logged->contains(QLatin1String("OpenSSL")))
+        return fail(QStringLiteral("%1: the TLS connection failed: %2").arg(where, *logged));
+    if (logged)
+        return fail(QStringLiteral("%1: %2").arg(where, *logged));
+    if (lost)
+        return fail(QStringLiteral("%1: %2").arg(where, *lost));
+    return fail(QStringLiteral("%1: the broker did not answer the login within %2 s").arg(where).arg(timeoutMs / 1000));
+}
+
+int MqttClient::publish(const QString& topic, const QByteArray& payload, bool retain)
+{
+    if (!mosq_)
+        return -1;
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq_, &mid, topic.toUtf8().constData(), static_cast<int>(payload.size()),
+                                     payload.constData(), 1, retain);
+    return rc == MOSQ_ERR_SUCCESS ? mid : -1;
+}
+
+void MqttClient::disconnect()
+{
+    if (!threadRunning_)
+        return;
+    if (mosquitto_disconnect(mosq_) == MOSQ_ERR_SUCCESS)
+        stopThread(false);
+    else
+        stopThread(true);
+}
+
+void MqttClient::abandon()
+{
+    if (threadRunning_)
+        stopThread(true);
+}
+
+void MqttClient::stopThread(bool force)
+{
+    // Without a DISCONNECT sent, only a cancel ends libmosquitto's thread; the socket closes with
+    // mosquitto_destroy and the broker then publishes the last will.
+    mosquitto_loop_stop(mosq_, force);
+    threadRunning_ = false;
+    connected_ = false;
+}
+
+void MqttClient::onConnect(mosquitto*, void* self, int rc)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client,
+        [client, rc] {
+            if (rc == 0) {
+                client->connected_ = true;
+                if (client->events_.connected)
+                    client->events_.connected();
+            } else if (client->connackFailure_) {
+                client->connackFailure_(rc);
+            } else if (client->events_.disconnected) {
+                client->events_.disconnected(QString::fromUtf8(mosquitto_connack_string(rc)));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client,
+        [client, rc] {
+            client->connected_ = false;
+            if (rc == 0 || !client->events_.disconnected)
+                return;
+            client->events_.disconnected(rc == MOSQ_ERR_CONN_LOST
+                                             ? QStringLiteral("the connection to the broker was lost")
+                                             : QStringLiteral("the connection to the broker was lost (%1)")
+                                                   .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onPublish(mosquitto*, void* self, int mid)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client,
+        [client, mid] {
+            if (client->events_.acknowledged)
+                client->events_.acknowledged(mid);
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text)
+{
+    if (level != MOSQ_LOG_ERR)
+        return;
+    auto* client = static_cast<MqttClient*>(self);
+    const QString line = QString::fromUtf8(text);
+    {
+        std::lock_guard lock(client->logMutex_);
+        client->logError_ = line;
+    }
+    QMetaObject::invokeMethod(
+        client,
+        [client, line] {
+            if (client->logFailure_)
+                client->logFailure_(line);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace vantrel::publish

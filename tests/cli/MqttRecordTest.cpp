@@ -1,0 +1,461 @@
+// record --mqtt against Debian's mosquitto started by the test on a free port, with the drive
+// simulator on a pseudo-terminal paced as the 38400 baud line: every round reaches a subscriber
+// with the drive's values and the CSV's times, the retained state stays for a later
+// subscriber, a broker stopped mid-recording costs no round, a killed recorder leaves its last
+// will, TLS needs the broker's own CA, and every input that cannot work is refused before the
+// drive is opened.
+#include "cli/CliFixture.h"
+
+#include "support/broker/MosquittoBroker.h"
+#include "support/presets_fixture.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace vantrel::test {
+namespace {
+
+using cli::ExitCode::Link;
+using cli::ExitCode::Success;
+using cli::ExitCode::UsageOrFile;
+
+const QString kTags = QStringLiteral("107,226,228,230");
+const QString kPrefix = QStringLiteral("plant/line4/drive2");
+
+struct CsvRow {
+    QString time;
+    QStringList values;
+};
+
+std::vector<CsvRow> csvRows(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<CsvRow> rows;
+    if (lines.isEmpty())
+        return rows;
+    lines.removeFirst();
+    for (const QString& line : lines) {
+        QStringList fields = line.split(QLatin1Char(','));
+        const QString time = fields.takeFirst();
+        rows.push_back({time, fields});
+    }
+    return rows;
+}
+
+// The payload a round of the CSV row is published as, after its clock time.
+QString expectedRoundTail(const CsvRow& row)
+{
+    QStringList values;
+    const QStringList tags = kTags.split(QLatin1Char(','));
+    if (!row.values.join(QString()).isEmpty()) {
+        for (int i = 0; i < tags.size(); ++i)
+            values.append(QStringLiteral("\"%1\":%2").arg(tags[i], row.values[i]));
+    }
+    return QStringLiteral("\",\"time_s\":%1,\"values\":{%2}}").arg(row.time, values.join(QLatin1Char(',')));
+}
+
+// The payloads of the lines on TOPIC, in order.
+QStringList payloadsOf(const QStringList& lines, const QString& topic)
+{
+    QStringList payloads;
+    const QString head = topic + QLatin1Char(' ');
+    for (const QString& line : lines) {
+        if (line.startsWith(head))
+            payloads.append(line.mid(head.size()));
+    }
+    return payloads;
+}
+
+// The rounds' payloads with what the broker delivered twice left out: QoS 1 sends a message
+// again when its acknowledgement was lost with the connection, and the payload's time tells
+// the copy.
+QStringList withoutRepeats(const QStringList& payloads)
+{
+    QStringList kept;
+    double last = -1;
+    for (const QString& p : payloads) {
+        const double t = QJsonDocument::fromJson(p.toUtf8()).object().value(QStringLiteral("time_s")).toDouble();
+        if (t > last) {
+            kept.append(p);
+            last = t;
+        }
+    }
+    return kept;
+}
+
+class CliMqttTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sim.withModel([](DriveModel& m) { m.setValue(226, 123); });
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        port = sim.devicePath();
+    }
+    void TearDown() override { sim.stop(); }
+
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString url(const MosquittoBroker& b, const QString& scheme = QStringLiteral("mqtt")) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(b.port()).arg(kPrefix);
+    }
+    QStringList subscriberArgs(const MosquittoBroker& b) const
+    {
+        return {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(b.port()),
+                QStringLiteral("-q"), QStringLiteral("1")};
+    }
+    // A subscriber to PREFIX/#, taken by the broker before it returns.
+    void subscribe(MosquittoBroker& b, MqttSubscriber& s, const QString& id, QStringList extra = {})
+    {
+        ASSERT_TRUE(s.start(subscriberArgs(b) + extra +
+                            QStringList{QStringLiteral("-i"), id, QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
+        ASSERT_TRUE(b.waitForLog(QStringLiteral("Sending SUBACK to ") + id)) << b.log().toStdString();
+    }
+    std::size_t readsAnswered()
+    {
+        std::size_t count = 0;
+        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
+        return count;
+    }
+    bool waitForReads(std::size_t count)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (readsAnswered() < count && waited.elapsed() < 30'000)
+            QThread::msleep(1);
+        return readsAnswered() >= count;
+    }
+    qsizetype bytesFromProgram() const
+    {
+        qsizetype count = 0;
+        for (const SimLogEntry& e : sim.log())
+            count += e.kind == SimLogEntry::FromProgram;
+        return count;
+    }
+    // Every round of the CSV published in order, with its values; each message's clock time
+    // is the recording's start plus its time from the start.
+    void expectRoundsOfCsv(const QStringList& rounds, const std::vector<CsvRow>& rows)
+    {
+        ASSERT_EQ(rounds.size(), static_cast<qsizetype>(rows.size()));
+        static const QRegularExpression head(
+            QStringLiteral("^\\{\"time\":\"(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z)\""));
+        std::optional<qint64> start;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QString& message = rounds[static_cast<qsizetype>(i)];
+            EXPECT_TRUE(message.endsWith(expectedRoundTail(rows[i]))) << i << ": " << message.toStdString();
+            const QRegularExpressionMatch m = head.match(message);
+            ASSERT_TRUE(m.hasMatch()) << message.toStdString();
+            const qint64 wall = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs).toMSecsSinceEpoch();
+            const qint64 fromStart = std::llround(rows[i].time.toDouble() * 1000);
+            if (!start)
+                start = wall - fromStart;
+            EXPECT_EQ(wall - fromStart, *start) << i;
+        }
+        EXPECT_LT(std::abs(QDateTime::currentMSecsSinceEpoch() - *start), 120'000);
+    }
+
+    QTemporaryDir dir;
+    PtyDriveSimulator sim{shippedPresets()};
+    QString port;
+};
+
+TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterSubscriber)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber early;
+    subscribe(broker, early, QStringLiteral("early"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString csv = path(QStringLiteral("run.csv"));
+    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                                      QStringLiteral("1"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("-o"), csv});
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
+    const QString status = kPrefix + QStringLiteral("/status");
+    ASSERT_TRUE(early.waitFor([&](const QStringList& l) { return l.contains(status + QStringLiteral(" offline")); }));
+    const QStringList lines = early.lines();
+    EXPECT_EQ(payloadsOf(lines, status), QStringList({QStringLiteral("online"), QStringLiteral("offline")}));
+    const QString meta = QStringLiteral(
+        "{\"tags\":[{\"name\":\"I Proportional Gain\",\"tag\":107,\"unit\":\"\"},{\"name\":\"Forward Accel Time A\",\"tag\":226,"
+        "\"unit\":\"Sec\"},{\"name\":\"Reverse Accel Time A\",\"tag\":228,\"unit\":\"Sec\"},{\"name\":\"Ramp Threshold\","
+        "\"tag\":230,\"unit\":\"%\"}]}");
+    EXPECT_EQ(payloadsOf(lines, kPrefix + QStringLiteral("/meta")), QStringList{meta});
+    const std::vector<CsvRow> rows = csvRows(csv);
+    ASSERT_GE(rows.size(), 20u);
+    expectRoundsOfCsv(payloadsOf(lines, kPrefix + QStringLiteral("/rounds")), rows);
+    // The drive's values never changed: each tag's value was published once.
+    EXPECT_EQ(payloadsOf(lines, kPrefix + QStringLiteral("/tag/226")), QStringList{QStringLiteral("12.3")});
+
+    // A subscriber that comes after the recording is given the retained state at once.
+    MqttSubscriber late;
+    ASSERT_TRUE(late.start(subscriberArgs(broker) + QStringList{QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
+    ASSERT_TRUE(late.waitFor([](const QStringList& l) { return l.size() >= 6; })) << late.lines().join('\n').toStdString();
+    QStringList retained = late.lines();
+    retained.sort();
+    EXPECT_EQ(retained, QStringList({kPrefix + QStringLiteral("/meta ") + meta, status + QStringLiteral(" offline"),
+                                     kPrefix + QStringLiteral("/tag/107 1.00"), kPrefix + QStringLiteral("/tag/226 12.3"),
+                                     kPrefix + QStringLiteral("/tag/228 5.0"), kPrefix + QStringLiteral("/tag/230 1.00")}));
+}
+
+TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeepsTheirOrder)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    // A subscriber whose session the broker keeps across its restart (-c), so that it misses
+    // nothing the broker took.
+    MqttSubscriber reader;
+    subscribe(broker, reader, QStringLiteral("reader"), {QStringLiteral("-c")});
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString csv = path(QStringLiteral("run.csv"));
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                               QStringLiteral("5"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("-o"), csv});
+    const QString rounds = kPrefix + QStringLiteral("/rounds");
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }));
+    broker.stop();
+    // The broker is away while the drive answers 150 rounds more (about 1.5 s on the line).
+    ASSERT_TRUE(waitForReads(readsAnswered() + 600));
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+
+    const CliRun run = finishCliProcess(recorder);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    const QString where = QStringLiteral("vantrel-cli: ") + url(broker) + QStringLiteral(": ");
+    EXPECT_TRUE(run.err.startsWith(where + QStringLiteral("the connection to the broker was lost; rounds wait in memory until the broker is back\n")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("the broker is back; \\d+ rounds waiting are sent\n"))))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("dropped"))) << run.err.toStdString();
+
+    const QString offline = kPrefix + QStringLiteral("/status offline");
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return l.contains(offline); }));
+    const std::vector<CsvRow> rows = csvRows(csv);
+    ASSERT_GE(rows.size(), 200u);
+    expectRoundsOfCsv(withoutRepeats(payloadsOf(reader.lines(), rounds)), rows);
+}
+
+TEST_F(CliMqttTest, AKilledRecorderLeavesOfflineAsItsLastWill)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber watcher;
+    subscribe(broker, watcher, QStringLiteral("watcher"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker)});
+    const QString status = kPrefix + QStringLiteral("/status");
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 5; }));
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
+    recorder.waitForFinished(10'000);
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, status).size() >= 2; }));
+    EXPECT_EQ(payloadsOf(watcher.lines(), status), QStringList({QStringLiteral("online"), QStringLiteral("offline")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLS
+
+bool runOpenssl(const QStringList& args, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), args);
+    const bool ok = p.waitForFinished(30'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    EXPECT_TRUE(ok) << args.join(' ').toStdString() << ": " << p.readAll().toStdString();
+    return ok;
+}
+
+// A CA of the test's own, the broker's key and certificate for 127.0.0.1 signed by it, and a
+// second CA that signed nothing.
+bool makeCertificates(const QString& folder)
+{
+    const auto req = [](const QString& key, const QString& subject) {
+        return QStringList{QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                           QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                           key, QStringLiteral("-subj"), subject};
+    };
+    return runOpenssl(req(QStringLiteral("ca.key"), QStringLiteral("/CN=Vantrel test CA")) +
+                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
+                                      QStringLiteral("ca.crt")},
+                      folder) &&
+           runOpenssl(req(QStringLiteral("other.key"), QStringLiteral("/CN=Another CA")) +
+                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
+                                      QStringLiteral("other.crt")},
+                      folder) &&
+           runOpenssl(req(QStringLiteral("broker.key"), QStringLiteral("/CN=127.0.0.1")) +
+                          QStringList{QStringLiteral("-out"), QStringLiteral("broker.csr")},
+                      folder) &&
+           runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("broker.csr"),
+                       QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                       QStringLiteral("san.ext"), QStringLiteral("-out"), QStringLiteral("broker.crt")},
+                      folder);
+}
+
+TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWithoutIt)
+{
+    const QString certs = path(QStringLiteral("certs"));
+    ASSERT_TRUE(QDir().mkpath(certs));
+    {
+        QFile ext(certs + QStringLiteral("/san.ext"));
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+    }
+    ASSERT_TRUE(makeCertificates(certs));
+    MosquittoBroker broker(path(QStringLiteral("broker")),
+                           QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n")
+                               .arg(certs));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber reader;
+    subscribe(broker, reader, QStringLiteral("reader"), {QStringLiteral("--cafile"), certs + QStringLiteral("/ca.crt")});
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString tls = url(broker, QStringLiteral("mqtts"));
+    const QStringList record{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                             QStringLiteral("0.5"), QStringLiteral("--mqtt"), tls};
+    const CliRun good = runCliProcess(record + QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/ca.crt")});
+    EXPECT_EQ(good.exitCode, Success) << good.err.toStdString();
+    ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return l.contains(kPrefix + QStringLiteral("/status offline")); }));
+    EXPECT_GE(payloadsOf(reader.lines(), kPrefix + QStringLiteral("/rounds")).size(), 10);
+
+    const qsizetype sent = bytesFromProgram();
+    for (const QStringList& ca : {QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/other.crt")}, QStringList{}}) {
+        SCOPED_TRACE(ca.join(' ').toStdString());
+        const CliRun refused = runCliProcess(record + ca);
+        EXPECT_EQ(refused.exitCode, Link);
+        EXPECT_TRUE(refused.err.startsWith(QStringLiteral("vantrel-cli: %1: 127.0.0.1:%2: the TLS connection failed: ")
+                                               .arg(tls)
+                                               .arg(broker.port())))
+            << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("certificate verify failed"))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.endsWith(QStringLiteral("; nothing was recorded\n"))) << refused.err.toStdString();
+        EXPECT_EQ(bytesFromProgram(), sent) << "the drive was opened";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that cannot work
+
+TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
+{
+    // A broker that takes only the user "plant" with its password, and client ids that begin
+    // with "vantrel-".
+    const QString passwords = path(QStringLiteral("passwords"));
+    {
+        QProcess p;
+        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
+                                                      QStringLiteral("s3cret")});
+        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    }
+    MosquittoBroker broker(path(QStringLiteral("broker")),
+                           QStringLiteral("allow_anonymous false\npassword_file %1\nclientid_prefixes vantrel-\n").arg(passwords));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    const QString good = path(QStringLiteral("password"));
+    const QString wrong = path(QStringLiteral("wrong-password"));
+    for (const auto& [file, text] : {std::pair{good, "s3cret\n"}, std::pair{wrong, "secret\n"}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString csv = path(QStringLiteral("run.csv"));
+    const QStringList login{QStringLiteral("--mqtt-client-id"), QStringLiteral("vantrel-line4"), QStringLiteral("--mqtt-user"),
+                            QStringLiteral("plant")};
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(broker.port());
+    const int closedPort = freeLocalPort();
+
+    struct Case {
+        const char* what;
+        QString url;
+        QStringList options;
+        int exitCode;
+        QString reason;  // after "vantrel-cli: "
+    };
+    const Case cases[] = {
+        {"not a URL", QStringLiteral("127.0.0.1/plant"), login, UsageOrFile,
+         QStringLiteral("--mqtt '127.0.0.1/plant': not a broker URL; write mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX")},
+        {"an unknown scheme", QStringLiteral("http://127.0.0.1/plant"), login, UsageOrFile,
+         QStringLiteral("--mqtt 'http://127.0.0.1/plant': unknown scheme 'http'; use mqtt or mqtts")},
+        {"a wildcard +", url(broker).replace(QStringLiteral("line4"), QStringLiteral("+")), login, UsageOrFile,
+         QStringLiteral("--mqtt '%1': the topic prefix 'plant/+/drive2' holds an MQTT wildcard (+ or #)")
+             .arg(url(broker).replace(QStringLiteral("line4"), QStringLiteral("+")))},
+        {"a wildcard #", QStringLiteral("mqtt://127.0.0.1/plant/%23"), login, UsageOrFile,
+         QStringLiteral("--mqtt 'mqtt://127.0.0.1/plant/%23': the topic prefix 'plant/#' holds an MQTT wildcard (+ or #)")},
+        {"a password file that cannot be read", url(broker),
+         login + QStringList{QStringLiteral("--mqtt-password-file"), path(QStringLiteral("none"))}, UsageOrFile,
+         QStringLiteral("%1: the password file cannot be read: No such file or directory").arg(path(QStringLiteral("none")))},
+        {"a host that does not resolve", QStringLiteral("mqtt://no-such-host.invalid/plant"), login, Link,
+         QStringLiteral("mqtt://no-such-host.invalid/plant: the broker's host 'no-such-host.invalid' is not found; nothing was recorded")},
+        {"a refused connection", QStringLiteral("mqtt://127.0.0.1:%1/plant").arg(closedPort), login, Link,
+         QStringLiteral("mqtt://127.0.0.1:%1/plant: 127.0.0.1:%1: Connection refused; nothing was recorded").arg(closedPort)},
+        {"a wrong password", url(broker), login + QStringList{QStringLiteral("--mqtt-password-file"), wrong}, Link,
+         QStringLiteral("%1: %2: the broker refused the login of 'plant' with the client id 'vantrel-line4': not authorised; nothing "
+                        "was recorded")
+             .arg(url(broker), at)},
+        {"a client id the broker refuses", url(broker),
+         QStringList{QStringLiteral("--mqtt-client-id"), QStringLiteral("line4"), QStringLiteral("--mqtt-user"), QStringLiteral("plant"),
+                     QStringLiteral("--mqtt-password-file"), good},
+         Link,
+         QStringLiteral("%1: %2: the broker refused the login of 'plant' with the client id 'line4': not authorised; nothing was "
+                        "recorded")
+             .arg(url(broker), at)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = runCliProcess(QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags,
+                                                     QStringLiteral("--mqtt"), c.url, QStringLiteral("-o"), csv} +
+                                         c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.section(QLatin1Char('\n'), 0, 0), QStringLiteral("vantrel-cli: ") + c.reason) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(csv));
+        EXPECT_EQ(bytesFromProgram(), 0) << "the drive was opened";
+    }
+
+    // The same broker takes the login with the password from the file, or from the environment.
+    MqttSubscriber reader;
+    subscribe(broker, reader, QStringLiteral("vantrel-reader"),
+              {QStringLiteral("-u"), QStringLiteral("plant"), QStringLiteral("-P"), QStringLiteral("s3cret")});
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun fromFile = runCliProcess(QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags,
+                                                      QStringLiteral("--seconds"), QStringLiteral("0.3"), QStringLiteral("--mqtt"),
+                                                      url(broker), QStringLiteral("--mqtt-password-file"), good} +
+                                          login);
+    EXPECT_EQ(fromFile.exitCode, Success) << fromFile.err.toStdString();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_MQTT_PASSWORD"), QStringLiteral("s3cret"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"),
+                  QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                              QStringLiteral("0.3"), QStringLiteral("--mqtt"), url(broker)} +
+                      login);
+    const CliRun fromEnvironment = finishCliProcess(process);
+    EXPECT_EQ(fromEnvironment.exitCode, Success) << fromEnvironment.err.toStdString();
+    EXPECT_TRUE(fromEnvironment.out.isEmpty()) << "with a broker and no -o, no rows on standard output";
+    ASSERT_TRUE(reader.waitFor([](const QStringList& l) {
+        return payloadsOf(l, kPrefix + QStringLiteral("/status")).count(QStringLiteral("offline")) >= 2;
+    }));
+}
+
+}  // namespace
+}  // namespace vantrel::test

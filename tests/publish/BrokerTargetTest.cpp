@@ -1,0 +1,66 @@
+// The broker URL as the user writes it: scheme, host, port, prefix, and each form refused.
+#include "publish/BrokerTarget.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::publish {
+namespace {
+
+TEST(BrokerTargetTest, UrlsGiveTheirPartsWithTheSchemesDefaultPorts)
+{
+    struct Case {
+        const char* url;
+        bool tls;
+        const char* host;
+        int port;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"mqtt://broker/plant/line4/drive2", false, "broker", 1883, "plant/line4/drive2"},
+        {"mqtts://broker.example.com/d2", true, "broker.example.com", 8883, "d2"},
+        {"mqtt://10.0.0.5:1884/d2/", false, "10.0.0.5", 1884, "d2"},
+        {"MQTTS://[::1]:9000/a/b", true, "::1", 9000, "a/b"},
+        {"mqtt://broker/line%204", false, "broker", 1883, "line 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        QString error;
+        const auto t = parseBrokerUrl(QString::fromUtf8(c.url), &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        EXPECT_EQ(t->tls, c.tls);
+        EXPECT_EQ(t->host, QString::fromUtf8(c.host));
+        EXPECT_EQ(t->port, c.port);
+        EXPECT_EQ(t->prefix, QString::fromUtf8(c.prefix));
+    }
+}
+
+TEST(BrokerTargetTest, EachUrlThatCannotWorkIsRefusedWithItsReason)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"broker/plant", "not a broker URL; write mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX"},
+        {"mqtt://", "no host"},
+        {"tcp://broker/plant", "unknown scheme 'tcp'; use mqtt or mqtts"},
+        {"mqtt:///plant", "no host"},
+        {"mqtt://broker:0/plant", "no port 0"},
+        {"mqtt://broker:70000/plant", "not a broker URL; write mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX"},
+        {"mqtt://plant:s3cret@broker/plant",
+         "no login in the URL; name the user with --mqtt-user and give the password in a file (--mqtt-password-file) or in "
+         "VANTREL_MQTT_PASSWORD"},
+        {"mqtt://broker/plant?x=1", "a broker URL has no query or fragment"},
+        {"mqtt://broker", "no topic prefix; write mqtt://HOST[:PORT]/PREFIX, e.g. mqtt://broker/plant/line4/drive2"},
+        {"mqtt://broker/", "no topic prefix; write mqtt://HOST[:PORT]/PREFIX, e.g. mqtt://broker/plant/line4/drive2"},
+        {"mqtt://broker/plant/+/d2", "the topic prefix 'plant/+/d2' holds an MQTT wildcard (+ or #)"},
+        {"mqtt://broker/plant/%23", "the topic prefix 'plant/#' holds an MQTT wildcard (+ or #)"},
+        {"mqtt://broker/$SYS/x", "the topic prefix '$SYS/x' starts with $, which brokers keep for themselves"},
+        {"mqtt://broker/plant//d2", "the topic prefix 'plant//d2' has an empty level"},
+    };
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(url);
+        QString error;
+        EXPECT_FALSE(parseBrokerUrl(QString::fromUtf8(url), &error));
+        EXPECT_EQ(error, QStringLiteral("'%1': %2").arg(QString::fromUtf8(url), QString::fromUtf8(reason)));
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::publish
