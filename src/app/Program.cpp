@@ -296,7 +296,9 @@ void Program::printListing()
     if (QMdiSubWindow* current = window_->mdiArea()->currentSubWindow())
         list = dynamic_cast<const ShownParameterRows*>(current->widget());
     SystemPrinter printer(window_.get());
-    PrintCommand(model_, list).mnuFilePrint_Click(printer, printer);
+    PrintCommand command(model_, list);
+    command.setDrivePort(online_.commPort().devicePath());
+    command.mnuFilePrint_Click(printer, printer);
 }
 
 void Program::showWebPage()

@@ -16,6 +16,9 @@ namespace vantrel::compare {
 namespace {
 
 const QString kProgramLabel = QStringLiteral("Program");
+const QString kCrLf = QStringLiteral("\r\n");
+// A summary longer than this names the first ones; the rest keep their reasons in the list.
+constexpr std::size_t kSummaryLines = 15;
 const QString kPresetsLabel = QStringLiteral("Presets");
 
 bool isDriveClock(int tag) { return tag >= TagClockFirst && tag <= TagClockLast; }
@@ -282,8 +285,42 @@ bool CompareSession::refresh()
     return read;
 }
 
+CompareSession::ProgramMark CompareSession::programMark() const
+{
+    ProgramMark mark;
+    mark.online = isOnline();
+    mark.paramsUB = program_.state().ParamsUB;
+    for (int tag = 0; tag <= mark.paramsUB; ++tag) {
+        const ParamRecord& r = program_.record(tag);
+        const bool driveSets = (r.Attributes & AttrReadOnly) || isDriveClock(tag);
+        (driveSets ? mark.driveValues : mark.values).push_back(r.Value);
+    }
+    return mark;
+}
+
+CompareSession::ProgramChange CompareSession::followProgram()
+{
+    if (!usesProgram())
+        return ProgramChange::None;
+    ProgramMark now = programMark();
+    if (now == mark_)
+        return ProgramChange::None;
+    if (!now.online) {
+        compareNow();
+        return ProgramChange::Followed;
+    }
+    const bool settled = now.online == mark_.online && now.paramsUB == mark_.paramsUB && now.values == mark_.values;
+    mark_ = std::move(now);
+    if (settled || outOfDate_)
+        return ProgramChange::None;
+    outOfDate_ = true;
+    return ProgramChange::OutOfDate;
+}
+
 void CompareSession::compareNow()
 {
+    mark_ = programMark();
+    outOfDate_ = false;
     if (!hasFile(0) || !hasFile(1)) {
         rows_.clear();
         return;
@@ -336,6 +373,39 @@ void CompareSession::reportLinkLost(const std::vector<int>& written)
     program_.seam().messages->message(kAppTitle, text, MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
+bool CompareSession::confirmModelChange(std::int32_t value)
+{
+    const QString text =
+        QStringLiteral("Apply changes the drive model from %1 to %2.")
+            .arg(ModelName(program_.record(TagDriveModel).Value), ModelName(value)) +
+        kCrLf + kCrLf +
+        QStringLiteral("The model sets the rated current and the motor current with its limits. Change the drive model?");
+    return program_.seam().messages->message(QStringLiteral("Change Drive Model?"), text, MessageIcon::Question,
+                                             MessageButtons::YesNo) == MessageResult::Yes;
+}
+
+QString CompareSession::applySummary(const ApplyOutcome& outcome) const
+{
+    const std::size_t applied = outcome.written.size();
+    if (applied == 0 && outcome.reasons.empty())
+        return {};
+    QString text = QStringLiteral("Applied: %1 %2.").arg(applied).arg(applied == 1 ? QStringLiteral("value")
+                                                                                    : QStringLiteral("values"));
+    if (outcome.reasons.empty())
+        return text;
+    text += kCrLf + kCrLf + QStringLiteral("Not applied: %1.").arg(outcome.reasons.size());
+    std::size_t listed = 0;
+    for (const auto& [tag, reason] : outcome.reasons) {
+        if (listed++ == kSummaryLines) {
+            text += kCrLf + QStringLiteral("and %1 more, each with its reason in the list.")
+                                .arg(outcome.reasons.size() - kSummaryLines);
+            break;
+        }
+        text += kCrLf + tagAndName(program_.hasTag(tag) ? program_ : tableOf(1), tag) + QStringLiteral(": ") + reason;
+    }
+    return text;
+}
+
 CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& checkedTags)
 {
     ApplyOutcome outcome;
@@ -345,7 +415,10 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
     const bool online = isOnline();
     std::vector<int> queued;
     const ParameterModel& source = tableOf(1);
-    for (const int tag : checked) {
+    std::vector<int> order(checked.begin(), checked.end());
+    if (const auto model = std::find(order.begin(), order.end(), TagDriveModel); model != order.end())
+        std::rotate(order.begin(), model, std::next(model));
+    for (const int tag : order) {
         // Judged again against the table as it is now: an earlier row (a link, a selector) may
         // have changed this one's limits or access.
         std::vector<CompareRow> now = {CompareRow{}};
@@ -358,13 +431,20 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
         row.differs = row.missingOnA || row.missingOnB || row.rawA != row.rawB;
         if (!row.differs)
             continue;
-        if (!applyBlockReason(program_, row).isEmpty()) {
+        if (const QString reason = applyBlockReason(program_, row); !reason.isEmpty()) {
             outcome.skipped.push_back(tag);
+            outcome.reasons[tag] = reason;
+            continue;
+        }
+        if (tag == TagDriveModel && !confirmModelChange(row.rawB)) {
+            outcome.skipped.push_back(tag);
+            outcome.reasons[tag] = QStringLiteral("the drive model was kept");
             continue;
         }
         // The value editor's path: a link whose target another link holds asks first.
         if (program_.HasAttribute(AttrLink, tag) && !program_.ConfirmLinkDestination(tag, row.rawB)) {
             outcome.skipped.push_back(tag);
+            outcome.reasons[tag] = QStringLiteral("the link holding its destination was kept");
             continue;
         }
         refusals_.erase(tag);
@@ -390,11 +470,23 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
             } else {
                 outcome.refused.push_back(tag);
                 refusals_[tag] = writeErrorText(tag, program_.record(tag));
+                outcome.reasons[tag] = refusals_[tag];
             }
         };
         online_->setHooks(std::move(listening));
         outcome.cancelled = !online_->showProgress(TransferMode::WriteAll);
         online_->setHooks(before);
+        const bool lost = !online_->isOnline();
+        for (const int tag : queued) {
+            const auto settled = [tag](const std::vector<int>& tags) {
+                return std::find(tags.begin(), tags.end(), tag) != tags.end();
+            };
+            if (settled(outcome.written) || settled(outcome.refused))
+                continue;
+            outcome.notSent.push_back(tag);
+            outcome.reasons[tag] = lost ? QStringLiteral("not sent: the link to the drive was lost")
+                                        : QStringLiteral("not sent: Apply was cancelled");
+        }
     }
     if (!online_->isOnline()) {
         outcome.linkLost = true;

@@ -103,12 +103,22 @@ public:
     bool chooseFile(int side);  // false when cancelled or unreadable
     SourceKind kind(int side) const { return sides_[index(side)].kind; }
     QString label(int side) const;  // "Program", "Presets" or the file's name
+    QString path(int side) const { return sides_[index(side)].path; }  // a file side's path
     bool hasFile(int side) const { return kind(side) != SourceKind::File || sides_[index(side)].table != nullptr; }
 
     // Compares again. Online, every tag is first read from the drive behind the read-all's
     // progress window; false when the link fell during the read (a message said so) and the
     // rows show the table as it stands.
     bool refresh();
+
+    // Whether the rows still show the program's side: the port opened or closed, a file
+    // opened, a value edited or a read-all change it. Offline the rows follow at once; online,
+    // where only a read of the drive says what it holds, they are marked out of date until the
+    // next refresh. Values the drive alone sets (read-only tags, its clock) change all the time
+    // online and do not count there.
+    enum class ProgramChange { None, Followed, OutOfDate };
+    ProgramChange followProgram();
+    bool outOfDate() const { return outOfDate_; }
     const std::vector<CompareRow>& rows() const { return rows_; }
     // The drive model and tag-set differences, each a sentence for the top of the window.
     QStringList notes() const;
@@ -119,14 +129,21 @@ public:
     struct ApplyOutcome {
         std::vector<int> written;  // offline: changed in the table; online: taken by the drive
         std::vector<int> refused;  // refused by the drive
-        std::vector<int> skipped;  // no longer applicable, or a link conflict the user kept
+        std::vector<int> skipped;  // no longer applicable, or a question the user answered No
+        std::vector<int> notSent;  // online: left in the queue by Cancel or a lost link
+        std::map<int, QString> reasons;  // why each tag that was not applied was not
         bool linkLost = false;
         bool cancelled = false;
     };
-    // Writes the second value of each checked tag that is still applicable, in tag order; any
-    // other tag is ignored. Online, after the last reply every tag is read again; a refused
-    // write keeps the drive's message as its row's reason. The rows are compared afresh.
+    // Writes the second value of each checked tag that is still applicable: the drive model
+    // first, after the user's Yes (its rule resets the motor current and its limits, which the
+    // tags after it are judged against), then the others in tag order; any other tag is
+    // ignored. Online, after the last reply every tag is read again; a refused write keeps the
+    // drive's message as its row's reason. The rows are compared afresh.
     ApplyOutcome apply(const std::vector<int>& checkedTags);
+    // What Apply did, for the message that ends it: how many values it applied, then each tag it
+    // did not apply with the reason. Empty when nothing was checked.
+    QString applySummary(const ApplyOutcome& outcome) const;
 
 private:
     struct Side {
@@ -140,6 +157,18 @@ private:
     bool readDrive(const QString& lostText);
     void compareNow();
     void reportLinkLost(const std::vector<int>& written);
+    bool confirmModelChange(std::int32_t value);
+
+    // What the program's side was when the rows were last made or looked at.
+    struct ProgramMark {
+        bool online = false;
+        int paramsUB = -1;
+        std::vector<std::int32_t> values;  // the settable tags'
+        std::vector<std::int32_t> driveValues;  // the read-only tags' and the clock's
+        friend bool operator==(const ProgramMark&, const ProgramMark&) = default;
+    };
+    ProgramMark programMark() const;
+    bool usesProgram() const { return kind(0) == SourceKind::Program || kind(1) == SourceKind::Program; }
 
     ParameterModel& program_;
     OnlineController* online_;
@@ -147,6 +176,8 @@ private:
     std::array<Side, 2> sides_;
     std::vector<CompareRow> rows_;
     std::map<int, QString> refusals_;  // the drive's message for a write it refused, by tag
+    ProgramMark mark_;
+    bool outOfDate_ = false;
 };
 
 }  // namespace vantrel::compare

@@ -86,9 +86,10 @@ private:
 
 class ListingWriter {
 public:
-    ListingWriter(const ListingInput& input, const ListingMetrics& metrics, std::vector<DrawOp>& ops)
+    // pageCount: the pages of the whole listing, for "Page N of M"; 0 while it is not known.
+    ListingWriter(const ListingInput& input, const ListingMetrics& metrics, std::vector<DrawOp>& ops, int pageCount)
         : in_(input), frame_(ListingFrame::fromPaper(input.paper)),
-          pen_(metrics, ops)
+          pen_(metrics, ops), pageCount_(pageCount)
     {
     }
 
@@ -98,6 +99,7 @@ public:
         pen_.y = frame_.top;
         pageNumber();
         titleBlock();
+        sources();
         notes();
         pen_.line(frame_.left, pen_.y, frame_.rightEdge, pen_.y);
         headings();
@@ -107,6 +109,7 @@ public:
                 pen_.newPage();
                 pen_.y = frame_.top;
                 pageNumber();
+                sources();
                 headings();
             }
         }
@@ -115,9 +118,37 @@ public:
 private:
     void pageNumber()
     {
-        const QString text = QStringLiteral("Page ") + QString::number(++pageCounter_);
+        QString text = QStringLiteral("Page ") + QString::number(++pageCounter_);
+        if (pageCount_ > 0)
+            text += QStringLiteral(" of ") + QString::number(pageCount_);
         pen_.x = frame_.rightEdge - pen_.width(text);
         pen_.printLine(text);
+    }
+
+    void sources()
+    {
+        pen_.font = kBody;
+        for (const QString& line : in_.sourceLines) {
+            pen_.x = frame_.left;
+            pen_.printLine(fitted(line, frame_.rightEdge - frame_.left));
+        }
+    }
+
+    // A path keeps its beginning and its file name: the middle goes.
+    QString fitted(const QString& text, double width) const
+    {
+        static const QString gap = QStringLiteral("...");
+        if (pen_.width(text) <= width)
+            return text;
+        QString head = text.left(text.size() / 2);
+        QString tail = text.mid(text.size() / 2);
+        while ((!head.isEmpty() || !tail.isEmpty()) && pen_.width(head + gap + tail) > width) {
+            if (head.size() >= tail.size())
+                head.chop(1);
+            else
+                tail.remove(0, 1);
+        }
+        return head + gap + tail;
     }
 
     void titleBlock()
@@ -204,6 +235,7 @@ private:
     const ListingInput& in_;
     const ListingFrame frame_;
     Pen pen_;
+    const int pageCount_;
     int pageCounter_ = 0;
 };
 
@@ -226,8 +258,12 @@ ListingFrame ListingFrame::fromPaper(const ListingPaper& paper)
 
 std::vector<DrawOp> layoutListing(const ListingInput& input, const ListingMetrics& metrics)
 {
+    // The page breaks do not depend on the page number's width: a first pass counts the pages.
     std::vector<DrawOp> ops;
-    ListingWriter(input, metrics, ops).write();
+    ListingWriter(input, metrics, ops, 0).write();
+    const int pages = ops.empty() ? 1 : ops.back().page;
+    ops.clear();
+    ListingWriter(input, metrics, ops, pages).write();
     return ops;
 }
 

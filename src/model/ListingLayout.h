@@ -56,6 +56,11 @@ struct ListingInput {
     std::vector<QStringList> rows;
     QStringList headings;  // the four column headings; empty for "Tag", "Parameter Name", "Preset", "Value"
     QString notes;
+    // What the rows come from, a line each ("Source: /home/site/line4.Qel"; Compare's two
+    // sources and its count), on every page: under the title block on the first, under the page
+    // number on the others. A line too wide for the page loses its middle.
+    QStringList sourceLines;
+    QString documentTitle;  // the document's title for the printer's queue and the PDF's properties
     QString versionText;  // "Vantrel Version: 1.0.0"
     QString dateText;
     QString timeText;

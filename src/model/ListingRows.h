@@ -22,7 +22,15 @@ public:
     virtual std::optional<ListingRowList> shownParameterRows() const = 0;
     // The headings over the rows; nothing for the listing's own (tag, name, preset, value).
     virtual QStringList shownHeadings() const { return {}; }
+    // What the rows come from, a line each, and the document's title; nothing where the rows
+    // are the program's table, which the listing names itself.
+    virtual QStringList shownSources() const { return {}; }
+    virtual QString shownTitle() const { return {}; }
 };
+
+// Where the program's table comes from: "drive QZR040-000 on /dev/ttyUSB0" online (drivePort the
+// port it is on), else the parameter file's path, or "unnamed, not saved to a file".
+QString tableSourceText(const ParameterModel& model, const QString& drivePort);
 
 // One row per tag from 0 to ParamsUB: the tag, the name, the preset and the value as shown.
 ListingRowList tableListingRows(const ParameterModel& model);

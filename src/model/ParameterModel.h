@@ -61,6 +61,7 @@ public:
     ModelState& state() { return state_; }
     const ModelState& state() const { return state_; }
     UiSeam& seam() { return seam_; }
+    const UiSeam& seam() const { return seam_; }
 
     // Checked access: outside the table a read gives a shared zero record, a write nothing.
     bool hasTag(int tag) const;

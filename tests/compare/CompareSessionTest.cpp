@@ -279,6 +279,59 @@ TEST_F(CompareRules, ALinkConflictAsksAsTheEditorDoes)
     EXPECT_EQ(state.Params[1].Value, 0);
 }
 
+// The drive model goes first, after the user's Yes: its rule sets the motor current and its
+// limits, so a motor current checked with it is judged against the new model and kept.
+TEST_F(CompareRules, TheDriveModelGoesFirstAfterAYes)
+{
+    std::vector<ParamRecord> other = shippedPresets();
+    other[TagDriveModel].Value = 3;
+    other[TagMotorCurrent].Value = 80;
+    QTemporaryDir dir;
+    CompareSession session(model, nullptr, {});
+    ASSERT_TRUE(session.useFile(1, writeFile(dir, QStringLiteral("model3.prm"), other)));
+    session.refresh();
+
+    fakes.messages.answer(MessageResult::No);
+    auto outcome = session.apply({TagMotorCurrent, TagDriveModel});
+    EXPECT_TRUE(outcome.written.empty());
+    EXPECT_EQ(state.Params[TagDriveModel].Value, 0);
+    EXPECT_EQ(session.applySummary(outcome),
+              QStringLiteral("Applied: 0 values.\r\n\r\nNot applied: 2.\r\n(123) %1: %2\r\n(411) Drive Model: the drive "
+                             "model was kept")
+                  .arg(state.Params[TagMotorCurrent].Name, outcome.reasons[TagMotorCurrent]));
+    EXPECT_TRUE(outcome.reasons[TagMotorCurrent].startsWith(QStringLiteral("outside this model's limits")));
+
+    fakes.messages.answer(MessageResult::Yes);
+    outcome = session.apply({TagMotorCurrent, TagDriveModel});
+    EXPECT_EQ(outcome.written, (std::vector<int>{TagDriveModel, TagMotorCurrent}));
+    EXPECT_EQ(state.Params[TagDriveModel].Value, 3);
+    EXPECT_EQ(state.Params[TagMotorCurrent].Value, 80);
+    EXPECT_EQ(session.applySummary(outcome), QStringLiteral("Applied: 2 values."));
+    ASSERT_EQ(fakes.messages.shown().size(), 2u);
+    EXPECT_EQ(fakes.messages.shown()[1].title, QStringLiteral("Change Drive Model?"));
+}
+
+// Offline the rows follow the table as soon as they are asked to.
+TEST_F(CompareRules, OfflineTheRowsFollowTheTable)
+{
+    std::vector<ParamRecord> other = shippedPresets();
+    other[100].Value = -10000;
+    QTemporaryDir dir;
+    CompareSession session(model, nullptr, {});
+    ASSERT_TRUE(session.useFile(1, writeFile(dir, QStringLiteral("site.prm"), other)));
+    session.refresh();
+    EXPECT_EQ(session.followProgram(), CompareSession::ProgramChange::None);
+    state.Params[100].Value = -10000;
+    EXPECT_EQ(session.followProgram(), CompareSession::ProgramChange::Followed);
+    EXPECT_FALSE(rowOf(session.rows(), 100)->differs);
+    EXPECT_FALSE(session.outOfDate());
+    // Sources that are not the program do not follow it.
+    session.usePresets(0);
+    session.refresh();
+    state.Params[100].Value = -5000;
+    EXPECT_EQ(session.followProgram(), CompareSession::ProgramChange::None);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Online: the drive on the manual clock.
 
@@ -388,6 +441,25 @@ TEST_F(CompareOnline, ARefusedWriteStaysListedWithTheDrivesMessage)
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->differs);
     EXPECT_EQ(row->reason, QStringLiteral("Could not write value of 125 to (428) Timer Value"));
+    EXPECT_EQ(s->applySummary(outcome), QStringLiteral("Applied: 1 value.\r\n\r\nNot applied: 1.\r\n(428) Timer Value: "
+                                                       "Could not write value of 125 to (428) Timer Value"));
+}
+
+// Online, an edit makes the rows out of date until the next read; the scan's updates of what
+// only the drive sets do not.
+TEST_F(CompareOnline, AnEditOnlineMakesTheRowsOutOfDateUntilRefresh)
+{
+    auto s = session();
+    s->refresh();
+    mut(TagDriveState).Value = 0;  // read only: the drive's own
+    EXPECT_EQ(s->followProgram(), CompareSession::ProgramChange::None);
+    model.SetParameterValue(232, 2, true, false);
+    EXPECT_EQ(s->followProgram(), CompareSession::ProgramChange::OutOfDate);
+    EXPECT_TRUE(s->outOfDate());
+    EXPECT_EQ(s->followProgram(), CompareSession::ProgramChange::None);  // said once
+    EXPECT_TRUE(s->outOfDate());
+    s->refresh();
+    EXPECT_FALSE(s->outOfDate());
 }
 
 TEST_F(CompareOnline, ALinkFallingDuringApplySaysWhatWasWritten)

@@ -1,13 +1,17 @@
 // The Compare window in the main window's work area, worked by the mouse and by the keyboard
-// alone, offline: the rows, filter, sort, checks, Apply into the table, Export and Print's rows.
+// alone: the rows, filter, sort, checks, Apply into the table, Export and Print, the rows
+// following the program offline and going out of date online (the fake drive on the manual
+// clock).
 #include "compare/ui/FormCompare.h"
 #include "compare/ui/RegisterCompare.h"
 
+#include "link/OnlineFixture.h"
 #include "model/ModelFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "model/ui/PrintCommand.h"
 #include "shell/MainWindow.h"
+#include "support/PdfDocuments.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 
@@ -15,7 +19,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +34,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +42,7 @@
 namespace vantrel::test {
 namespace {
 
+using compare::CompareColumn;
 using compare::FormCompare;
 
 struct CompareWindowTest : ::testing::Test, ModelFixture {
@@ -66,10 +77,6 @@ struct CompareWindowTest : ::testing::Test, ModelFixture {
         window->attachModel(model);
         window->resize(1100, 760);
         window->show();
-        compare::CompareWindowHooks hooks;
-        hooks.pickFile = [this] { return std::exchange(nextFile, std::nullopt); };
-        hooks.pickExportFile = [this] { return exportFile; };
-        registerCompareWindow(*window, model, nullptr, help, hooks);
     }
     ~CompareWindowTest() override
     {
@@ -82,8 +89,15 @@ struct CompareWindowTest : ::testing::Test, ModelFixture {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    FormCompare* open()
+    // exportDialog: Export shows the program's export dialog, not the scripted answer.
+    FormCompare* open(bool exportDialog = false)
     {
+        compare::CompareWindowHooks hooks;
+        hooks.pickFile = [this] { return std::exchange(nextFile, std::nullopt); };
+        if (!exportDialog)
+            hooks.pickExportFile = [this] { return exportFile; };
+        registerCompareWindow(*window, model, nullptr, help, hooks);
+        window->applyComStatus();  // the menu entry needs its opener
         window->action("mnuToolsCompare")->trigger();
         QApplication::processEvents();  // the window asks for its file once it stands
         QMdiSubWindow* sub = window->mdiArea()->activeSubWindow();
@@ -107,6 +121,31 @@ struct CompareWindowTest : ::testing::Test, ModelFixture {
             if (w->list()->topLevelItem(i)->text(0).toInt() == tag)
                 return w->list()->topLevelItem(i);
         return nullptr;
+    }
+    // Runs the script in the modal dialog the next action opens, once it has the keyboard.
+    static void whenOpened(std::function<void(QWidget*)> script)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, script] {
+            QWidget* modal = QApplication::activeModalWidget();
+            // Keys and clicks go where the user's would: into the dialog once it is active.
+            if (!modal || !modal->isVisible() || !modal->isActiveWindow())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            script(modal);
+        });
+        poll->start();
+    }
+    // A click in a row's cell, away from the check box.
+    static void clickCell(FormCompare* w, int tag, CompareColumn column)
+    {
+        QTreeWidgetItem* item = itemOf(w, tag);
+        ASSERT_NE(item, nullptr);
+        const QRect cell = w->list()->visualItemRect(item);
+        const int x = w->list()->header()->sectionViewportPosition(static_cast<int>(column)) + 8;
+        QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
     }
     // A click on the row's check box, where the style draws it.
     static void clickCheck(FormCompare* w, int tag)
@@ -250,6 +289,320 @@ TEST_F(CompareWindowTest, ExportAndPrintTakeTheRowsAsShown)
     const ListingInput printed = PrintCommand(model, w).listingInput(rows);
     EXPECT_EQ(printed.headings, w->shownHeadings());
     EXPECT_EQ(printed.rows, *rows);
+}
+
+
+// A value edited in another window, offline: the rows follow at the main window's next tick,
+// and the checks of rows still shown stay.
+TEST_F(CompareWindowTest, OfflineTheRowsFollowAnEditAtTheNextTick)
+{
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    clickCheck(w, 428);
+    ASSERT_EQ(w->checkedTags(), (std::set<int>{428}));
+    fakes.editor.accept(-10000);
+    model.EditParameter(AccessKindReadWrite, 100);
+    ASSERT_EQ(at(100).Value, -10000);
+    EXPECT_EQ(child<QLabel>(w, "LabelCount")->text(), QStringLiteral("4 differ of 434"));
+
+    window->emulationTick();
+    EXPECT_EQ(child<QLabel>(w, "LabelCount")->text(), QStringLiteral("3 differ of 434"));
+    EXPECT_EQ(column(w, 0), (QStringList{"40", "422", "428"}));
+    EXPECT_EQ(w->checkedTags(), (std::set<int>{428}));
+    EXPECT_EQ(itemOf(w, 428)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(child<QLabel>(w, "LabelNotes")->isVisibleTo(w));
+}
+
+// Check All takes every applicable row but the drive model, whose rule resets the motor current
+// and its limits; checked alone it asks first, and each Apply ends with what it did.
+TEST_F(CompareWindowTest, CheckAllLeavesTheDriveModelOutAndAModelChangeAsks)
+{
+    std::vector<ParamRecord> rows = shippedPresets();
+    rows[TagDriveModel].Value = 3;  // QZR060-000
+    rows[100].Value = -10000;
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    nextFile = dir.filePath(QStringLiteral("model3.prm"));
+    ASSERT_FALSE(writeParameterFile(*nextFile, content));
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(itemOf(w, TagDriveModel));
+    ASSERT_TRUE(itemOf(w, TagDriveModel)->flags() & Qt::ItemIsUserCheckable);
+
+    QTest::mouseClick(child<QPushButton>(w, "CommandCheckAll"), Qt::LeftButton);
+    EXPECT_EQ(w->checkedTags(), (std::set<int>{100}));
+    QTest::mouseClick(child<QPushButton>(w, "CommandApply"), Qt::LeftButton);
+    EXPECT_EQ(at(100).Value, -10000);
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].title, QStringLiteral("Apply Checked"));
+    EXPECT_EQ(fakes.messages.shown()[0].text, QStringLiteral("Applied: 1 value."));
+    EXPECT_EQ(at(TagDriveModel).Value, 0);
+
+    // Checked alone, the model asks; No keeps it and says so.
+    clickCheck(w, TagDriveModel);
+    fakes.messages.clear();
+    fakes.messages.answer(MessageResult::No);
+    QTest::mouseClick(child<QPushButton>(w, "CommandApply"), Qt::LeftButton);
+    ASSERT_EQ(fakes.messages.shown().size(), 2u);
+    EXPECT_EQ(fakes.messages.shown()[0].title, QStringLiteral("Change Drive Model?"));
+    EXPECT_EQ(fakes.messages.shown()[0].text,
+              QStringLiteral("Apply changes the drive model from Undefined to QZR060-000.\r\n\r\nThe model sets the "
+                             "rated current and the motor current with its limits. Change the drive model?"));
+    EXPECT_EQ(fakes.messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(fakes.messages.shown()[1].text,
+              QStringLiteral("Applied: 0 values.\r\n\r\nNot applied: 1.\r\n(411) Drive Model: the drive model was kept"));
+    EXPECT_EQ(at(TagDriveModel).Value, 0);
+    EXPECT_EQ(at(TagMotorCurrent).Max, 0);
+
+    fakes.messages.clear();
+    fakes.messages.answer(MessageResult::Yes);
+    QTest::mouseClick(child<QPushButton>(w, "CommandApply"), Qt::LeftButton);
+    EXPECT_EQ(at(TagDriveModel).Value, 3);
+    EXPECT_EQ(at(TagMotorCurrent).Max, state.ModelCurrentRating[3]);
+    ASSERT_EQ(fakes.messages.shown().size(), 2u);
+    EXPECT_EQ(fakes.messages.shown()[1].text, QStringLiteral("Applied: 1 value."));
+}
+
+// Space checks the row from the cell the keyboard is in; every reason can be read whole; the
+// tags stand in one column whether a row has a check box or not.
+TEST_F(CompareWindowTest, SpaceFromAnyCellWholeReasonsAndTagsInLine)
+{
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    for (const CompareColumn column : {CompareColumn::Name, CompareColumn::Second, CompareColumn::Reason}) {
+        SCOPED_TRACE(static_cast<int>(column));
+        clickCell(w, 428, column);
+        ASSERT_EQ(w->list()->currentItem(), itemOf(w, 428));
+        ASSERT_EQ(w->list()->currentColumn(), static_cast<int>(column));
+        QTest::keyClick(w->list(), Qt::Key_Space);
+        EXPECT_EQ(w->checkedTags(), (std::set<int>{428}));
+        EXPECT_EQ(itemOf(w, 428)->checkState(0), Qt::Checked);
+        QTest::keyClick(w->list(), Qt::Key_Space);
+        EXPECT_TRUE(w->checkedTags().empty());
+    }
+    // A row without a check box stays without one.
+    clickCell(w, 422, CompareColumn::Name);
+    QTest::keyClick(w->list(), Qt::Key_Space);
+    EXPECT_TRUE(w->checkedTags().empty());
+    EXPECT_FALSE(itemOf(w, 422)->data(0, Qt::CheckStateRole).isValid());
+
+    const int reasonColumn = static_cast<int>(CompareColumn::Reason);
+    const QString reason = QStringLiteral("outside this model's limits (0 to 4095)");
+    EXPECT_EQ(itemOf(w, 40)->toolTip(reasonColumn), reason);
+    EXPECT_GE(w->list()->header()->sectionSize(reasonColumn),
+              QFontMetrics(w->list()->font()).horizontalAdvance(reason));
+
+    // Where the digits end in the tag's cell, rows 40 (no check box) and 100 (one).
+    clickCell(w, 428, CompareColumn::Name);  // the highlight away from the rows measured
+    const QImage shot = w->list()->viewport()->grab().toImage();
+#ifdef VANTREL_SCREENSHOT_DIR
+    QDir().mkpath(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    w->window()->grab().save(QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare.png"));
+#endif
+    const qreal ratio = shot.devicePixelRatio();
+    auto digitsEnd = [&](int tag) {
+        const QRect row = w->list()->visualItemRect(itemOf(w, tag));
+        const int left = w->list()->header()->sectionViewportPosition(0);
+        const int right = left + w->list()->header()->sectionSize(0);
+        int end = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(shot.pixel(QPoint(x, y) * ratio)) < 128)
+                    end = std::max(end, x);
+        return end;
+    };
+    const int plain = digitsEnd(40);
+    const int checkable = digitsEnd(100);
+    ASSERT_GT(plain, 0);
+    EXPECT_NEAR(plain, checkable, 1);
+}
+
+// Export offers a name of the two sources and the day, in the folder an export used last, and
+// a name typed without an extension gets ".csv".
+TEST_F(CompareWindowTest, ExportOffersTheSourcesAndTheDayAndAddsTheExtension)
+{
+    FormCompare* w = open(true);
+    ASSERT_NE(w, nullptr);
+    const QString offered = QStringLiteral("Program vs site %1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+    struct Seen {
+        QString name;
+        QString folder;
+    };
+    auto exportAs = [&](const QString& typed) {
+        Seen seen;
+        whenOpened([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+            if (!name || !buttons) {
+                ADD_FAILURE() << "not the export dialog: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            seen = {name->text(), dialog->directory().absolutePath()};
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            // The name's completion list goes with Escape; then the dialog's Save button.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the export dialog stayed open with " << name->text().toStdString();
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(child<QPushButton>(w, "CommandExport"), Qt::LeftButton);
+        return seen;
+    };
+
+    const Seen first = exportAs(dir.filePath(QStringLiteral("diff")));
+    EXPECT_EQ(first.name, offered);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("diff.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("diff"))));
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("diff.csv"))).startsWith("Tag,Name,Program,site.prm,Reason\r\n"));
+
+    // The next export opens where this one went; a name with an extension of its own keeps it.
+    const Seen second = exportAs(QStringLiteral("again.txt"));
+    EXPECT_EQ(second.folder, QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(second.name, offered);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("again.txt"))));
+}
+
+// The printout names both sources and the count on every page, numbers its pages "N of M" and
+// gives the PDF its title.
+TEST_F(CompareWindowTest, ThePrintoutNamesItsSourcesTheCountAndItsPages)
+{
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(child<QCheckBox>(w, "CheckAllRows"), Qt::LeftButton);  // every row: pages
+    ScriptedPrinterDialog printer;
+    printer.answer = PrinterChoice{};
+    PdfDocuments documents;
+    PrintCommand(model, w).mnuFilePrint_Click(printer, documents);
+    ASSERT_EQ(documents.documents.size(), 1u);
+    const QString pdf = documents.file(0);
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 3);
+    for (int page = 0; page < pages.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        const QString text = pages[page];
+        EXPECT_TRUE(text.contains(QStringLiteral("First: Program (unnamed, not saved to a file)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Second: ") + QDir::toNativeSeparators(siteFile)));
+        EXPECT_TRUE(text.contains(QStringLiteral("4 differ of 434")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size())));
+    }
+    // What the listing printed before stays: the title block and the notes on the first page.
+    EXPECT_TRUE(pages[0].contains(kListingTitle));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Notes:")));
+    EXPECT_EQ(pdfTitle(pdf), QStringLiteral("Compare Program with site.prm"));
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Online: the fake drive on the manual clock behind Tools > Online.
+
+class CompareWindowOnline : public OnlineFixture {
+protected:
+    RecordingHelp help;
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        std::vector<ParamRecord> rows = shippedPresets();
+        rows[100].Value = -10000;
+        rows[428].Value = 125;
+        ParameterFileContent content;
+        content.Settings = rows;
+        content.Channels = VirtualSettingArray{};
+        const QString site = dir.filePath(QStringLiteral("site.prm"));
+        ASSERT_FALSE(writeParameterFile(site, content));
+        // The drive holds other values than the program's presets.
+        drive->model().setValue(100, -12345);
+        drive->model().setValue(232, 2);
+
+        window->attachModel(model);
+        window->setCommand(QStringLiteral("mnuToolsOnline"), [this] { online->ToggleComStatus(); });
+        window->resize(1100, 760);
+        window->show();
+        compare::CompareWindowHooks hooks;
+        hooks.pickFile = [site] { return std::optional<QString>(site); };
+        hooks.pickExportFile = [] { return std::optional<QString>(); };
+        registerCompareWindow(*window, model, online.get(), help, hooks);
+        window->applyComStatus();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        OnlineFixture::TearDown();
+    }
+    FormCompare* open()
+    {
+        window->action("mnuToolsCompare")->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = window->mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<FormCompare*>(sub->widget()) : nullptr;
+    }
+    // Tools > Online, answering No to writing the table: the drive is read instead.
+    void toolsOnline()
+    {
+        fakes.messages.answer(MessageResult::No);
+        fileQuestionAnswers.push_back(false);
+        window->action("mnuToolsOnline")->trigger();
+    }
+    static QString countOf(FormCompare* w) { return w->findChild<QLabel*>(QStringLiteral("LabelCount"))->text(); }
+    static QLabel* notesOf(FormCompare* w) { return w->findChild<QLabel*>(QStringLiteral("LabelNotes")); }
+    static bool shows(FormCompare* w, int tag)
+    {
+        for (int i = 0; i < w->list()->topLevelItemCount(); ++i)
+            if (w->list()->topLevelItem(i)->text(0).toInt() == tag)
+                return true;
+        return false;
+    }
+};
+
+// Opened offline, the rows compare the table; online they say they are out of date until
+// Refresh reads the drive; offline again they follow the table without a read.
+TEST_F(CompareWindowOnline, GoingOnlineMarksTheRowsOutOfDateUntilRefreshAndOfflineTheyFollow)
+{
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(online->isOnline());
+    EXPECT_EQ(countOf(w), QStringLiteral("2 differ of 434"));
+
+    toolsOnline();
+    ASSERT_TRUE(online->isOnline());
+    const std::size_t reads = progress.shown.size();
+    window->emulationTick();
+    EXPECT_TRUE(notesOf(w)->isVisibleTo(w));
+    EXPECT_TRUE(notesOf(w)->text().startsWith(QStringLiteral("Out of date:"))) << notesOf(w)->text().toStdString();
+    EXPECT_EQ(countOf(w), QStringLiteral("2 differ of 434"));  // nothing read yet
+    EXPECT_EQ(progress.shown.size(), reads);
+
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandRefresh")), Qt::LeftButton);
+    ASSERT_EQ(progress.shown.size(), reads + 1);
+    EXPECT_EQ(progress.shown.back().mode, TransferMode::ReadAll);
+    EXPECT_FALSE(notesOf(w)->isVisibleTo(w));
+    EXPECT_TRUE(shows(w, 232));
+    EXPECT_TRUE(shows(w, 100));
+    const QString onlineCount = countOf(w);
+    EXPECT_NE(onlineCount, QStringLiteral("2 differ of 434"));
+
+    // Values only the drive sets change under the scan all the time: they leave the rows current.
+    window->emulationTick();
+    EXPECT_FALSE(notesOf(w)->isVisibleTo(w));
+
+    // Tools > Online again: offline, the rows compare the table as it stands, with no read.
+    window->action("mnuToolsOnline")->trigger();
+    ASSERT_FALSE(online->isOnline());
+    fakes.messages.clear();
+    mut(232).Value = 0;  // a value edited offline
+    window->emulationTick();
+    EXPECT_EQ(progress.shown.size(), reads + 1);
+    EXPECT_FALSE(notesOf(w)->isVisibleTo(w));
+    EXPECT_FALSE(shows(w, 232));
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ TEST(ListingLayoutTest, FirstPageHasPageNumberTitleBlockNotesRuleAndHeadings)
     const double notesY = T + 4 * kTitleLine;
     const double headY = notesY + 2 * kBodyLine;
     const Expected expected[] = {
-        // "Page 1" ends half an inch short of 8.5 - L, on the title's line.
-        {"Page 1", 8.5 - L - 0.5 - 0.6, T, body},
+        // "Page 1 of 1" ends half an inch short of 8.5 - L, on the title's line.
+        {"Page 1 of 1", 8.5 - L - 0.5 - 1.1, T, body},
         {"Zolte Qel Parameters", L, T, title},
         {"Vantrel Version: 1.0.0", L, T + kTitleLine, title},
         {"2/3/24", L, T + 2 * kTitleLine, title},
@@ -304,7 +304,7 @@ TEST(ListingLayoutTest, LaterPagesHaveOnlyPageNumberHeadingsAndRows)
     for (int page = 1; page <= pages; ++page) {
         const std::vector<DrawOp> texts = textsOnPage(ops, page);
         ASSERT_FALSE(texts.empty()) << page;
-        const QString pageText = QStringLiteral("Page %1").arg(page);
+        const QString pageText = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
         EXPECT_EQ(texts.front().text, pageText);
         EXPECT_NEAR(texts.front().x + 0.1 * pageText.size(), 8.5 - 0.26 - 0.5, kEps);
         EXPECT_EQ(findText(ops, kListingTitle, page) != nullptr, page == 1) << page;
@@ -364,7 +364,7 @@ TEST(ListingLayoutTest, LastRowEndingBelowTheLimitLeavesATrailingPage)
     QStringList page2;
     for (const DrawOp& op : textsOnPage(exact, 2))
         page2 << op.text;
-    EXPECT_EQ(page2, (QStringList{QStringLiteral("Page 2"), QStringLiteral("Tag"), QStringLiteral("Parameter Name"),
+    EXPECT_EQ(page2, (QStringList{QStringLiteral("Page 2 of 2"), QStringLiteral("Tag"), QStringLiteral("Parameter Name"),
                                   QStringLiteral("Preset"), QStringLiteral("Value")}));
 
     in.rows = numberedRows(filling - 1);
@@ -430,6 +430,42 @@ TEST(ListingLayoutTest, OwnHeadingsAndANoteUnderItsRow)
     EXPECT_NEAR(note->y, name->y + kBodyLine, kEps);
     EXPECT_NEAR(next->y, note->y + kBodyLine, kEps);
     EXPECT_NEAR(findText(ops, QStringLiteral("428"))->y, next->y + kBodyLine, kEps);
+}
+
+// What the rows come from stands on every page: under the title block on the first, under the
+// page number on the others, with what followed it moved down; a line too wide loses its middle.
+TEST(ListingLayoutTest, TheSourceStandsOnEveryPageAndAWideOneLosesItsMiddle)
+{
+    ListingInput in = letterInput();
+    const QString path = QStringLiteral("/home/site/") + QString(100, QLatin1Char('d')) + QStringLiteral("/line4.Qel");
+    in.sourceLines = {QStringLiteral("Source: ") + path, QStringLiteral("4 differ of 434")};
+    in.rows = numberedRows(120);
+    const std::vector<DrawOp> ops = layout(in);
+    const int pages = pageCount(ops);
+    ASSERT_GE(pages, 3);
+    const double L = 0.26;
+    const double T = 0.26;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const double sourceY = page == 1 ? T + 4 * kTitleLine : T + kBodyLine;
+        const DrawOp* source = nullptr;
+        for (const DrawOp& op : textsOnPage(ops, page))
+            if (std::abs(op.y - sourceY) < kEps && std::abs(op.x - L) < kEps)
+                source = &op;
+        ASSERT_NE(source, nullptr);
+        EXPECT_TRUE(source->text.startsWith(QStringLiteral("Source: /home/site/ddd"))) << source->text.toStdString();
+        EXPECT_TRUE(source->text.endsWith(QStringLiteral("ddd/line4.Qel"))) << source->text.toStdString();
+        EXPECT_TRUE(source->text.contains(QStringLiteral("...")));
+        EXPECT_LE(0.1 * static_cast<double>(source->text.size()), (8.5 - L - 0.5) - L + kEps);
+        EXPECT_GE(0.1 * static_cast<double>(source->text.size()), (8.5 - L - 0.5) - L - 0.1 - kEps);
+        const DrawOp* count = findText(ops, QStringLiteral("4 differ of 434"), page);
+        ASSERT_NE(count, nullptr);
+        EXPECT_NEAR(count->y, sourceY + kBodyLine, kEps);
+        const DrawOp* next = findText(ops, page == 1 ? QStringLiteral("Notes:") : QStringLiteral("Tag"), page);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NEAR(next->y, count->y + kBodyLine, kEps);
+        EXPECT_NE(findText(ops, QStringLiteral("Page %1 of %2").arg(page).arg(pages), page), nullptr);
+    }
 }
 
 TEST(ListingRowsTest, TableRowsStopAtParamsUbWithFormattedPresetAndValue)

@@ -61,6 +61,16 @@ inline QStringList pdfPages(const QString& path)
     return pages;
 }
 
+// The title a PDF's properties give (pdfinfo, poppler-utils).
+inline QString pdfTitle(const QString& path)
+{
+    for (const QString& line : runTool(QStringLiteral("pdfinfo"), {path}).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    }
+    return {};
+}
+
 class ScriptedPrinterDialog : public PrinterDialog {
 public:
     std::optional<PrinterChoice> choosePrinter() override

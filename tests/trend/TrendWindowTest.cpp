@@ -20,10 +20,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QDialog>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +58,7 @@ struct TrendWindowTest : ::testing::Test, ModelFixture {
     QTemporaryDir folder;
     double now = 0;
     QString chosenFile;  // what the file dialog answers
+    bool exportDialog = false;  // the program's export dialog instead of chosenFile
     Emulator emulator{model};
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
@@ -72,7 +76,8 @@ struct TrendWindowTest : ::testing::Test, ModelFixture {
             environment.clock = [this] { return now; };
             environment.origin = QDateTime(QDate(2025, 3, 14), QTime(9, 41, 0));
             environment.settingsFile = folder.filePath(QStringLiteral("Vantrel.ini"));
-            environment.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+            if (!exportDialog)
+                environment.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
             return environment;
         });
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -589,6 +594,39 @@ TEST_F(TrendWindowTest, AValueBoxsContextMenuAddsItsParameterToTheTrend)
     EXPECT_EQ(w->trend().traces().size(), 8u);
     ASSERT_EQ(fakes.messages.shown().size(), 1u);
     EXPECT_TRUE(fakes.messages.shown().front().text.startsWith(QStringLiteral("The trend shows at most 8 traces.")));
+}
+
+// Export CSV offers a name of the source and the day; a name typed without an extension gets
+// ".csv".
+TEST_F(TrendWindowTest, ExportOffersANameAndAddsTheExtension)
+{
+    exportDialog = true;
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    QString offered;
+    whenOpened([&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!name || !buttons) {
+            ADD_FAILURE() << "not the export dialog";
+            modal->close();
+            return;
+        }
+        offered = name->text();
+        name->selectAll();
+        QTest::keyClicks(name, folder.filePath(QStringLiteral("run")));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        if (modal->isVisible()) {
+            ADD_FAILURE() << "the export dialog stayed open";
+            modal->close();
+        }
+    });
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportCsv")), Qt::LeftButton);
+    EXPECT_EQ(offered, QStringLiteral("Trend unnamed %1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("run.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("run"))));
 }
 
 }  // namespace

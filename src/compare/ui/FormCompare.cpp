@@ -5,13 +5,16 @@
 #include "link/OnlineController.h"
 #include "model/ParameterModel.h"
 #include "widgets/DialogLayout.h"
+#include "widgets/ExportFileDialog.h"
 #include "widgets/FocusedButton.h"
 #include "widgets/SelectAllText.h"
 #include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -21,7 +24,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QScopedValueRollback>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +46,10 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent)
     return b;
 }
 
+// The tag's column: numbers stand right, so that they line up whether or not a check box
+// stands before them.
+constexpr Qt::Alignment kTagAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
 QStringList cellTexts(const CompareRow& row)
 {
     QStringList texts;
@@ -54,7 +62,8 @@ QStringList cellTexts(const CompareRow& row)
 
 FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSeam* help, CompareWindowHooks hooks,
                          QWidget* parent)
-    : QWidget(parent), model_(model), session_(model, online, hooks.pickFile), hooks_(std::move(hooks))
+    : QWidget(parent), model_(model), online_(online), session_(model, online, hooks.pickFile),
+      hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("FormCompare"));
     setWindowTitle(QStringLiteral("Compare"));
@@ -114,6 +123,8 @@ FormCompare::FormCompare(ParameterModel& model, OnlineController* online, HelpSe
     const int widths[] = {1000, 3600, 1400, 1400, 3000};  // the tag with its check box
     for (int c = 0; c < kCompareColumnCount; ++c)
         list_->setColumnWidth(c, twips(0, 0, widths[c], 0).width());
+    list_->headerItem()->setTextAlignment(0, kTagAlignment);
+    list_->installEventFilter(this);
     connect(list_->header(), &QHeaderView::sectionClicked, this, &FormCompare::headerClicked);
     connect(list_, &QTreeWidget::itemChanged, this, &FormCompare::itemChanged);
 
@@ -176,19 +187,33 @@ QSize FormCompare::sizeHint() const
 
 void FormCompare::start()
 {
-    session_.chooseFile(1);
+    {
+        const QScopedValueRollback busy(busy_, true);
+        session_.chooseFile(1);
+    }
     refresh();
 }
 
 void FormCompare::refresh()
 {
     {
+        const QScopedValueRollback busy(busy_, true);
         const bool online = model_.seam().online && model_.seam().online->isOnline();
         std::optional<WaitCursor> wait;
         if (!online)
             wait.emplace();  // online the read's progress window shows the wait
         session_.refresh();
     }
+    showNotes();
+    showRows();
+}
+
+void FormCompare::followProgram()
+{
+    if (busy_)
+        return;
+    if (session_.followProgram() == CompareSession::ProgramChange::None)
+        return;
     showNotes();
     showRows();
 }
@@ -200,7 +225,11 @@ void FormCompare::sourceChosen(int side, int index)
     switch (index) {
     case kProgramItem: session_.useProgram(side); break;
     case kPresetsItem: session_.usePresets(side); break;
-    case kFileItem: changed = session_.chooseFile(side); break;
+    case kFileItem: {
+        const QScopedValueRollback busy(busy_, true);
+        changed = session_.chooseFile(side);
+        break;
+    }
     default: changed = false; break;
     }
     if (!changed) {
@@ -224,8 +253,43 @@ void FormCompare::showNotes()
     QStringList notes = session_.notes();
     if (!session_.hasFile(0) || !session_.hasFile(1))
         notes << QStringLiteral("Choose a parameter file to compare with.");
+    if (session_.outOfDate())
+        notes.prepend(QStringLiteral("Out of date: the program's values have changed since the drive was read. "
+                                     "Refresh reads the drive again."));
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setVisible(!notes.isEmpty());
+}
+
+void FormCompare::fillItem(QTreeWidgetItem* item, const CompareRow& row) const
+{
+    const QStringList texts = cellTexts(row);
+    for (int c = 0; c < kCompareColumnCount; ++c)
+        item->setText(c, texts[c]);
+    item->setTextAlignment(0, kTagAlignment);
+    // The whole reason, however narrow the column.
+    item->setToolTip(static_cast<int>(CompareColumn::Reason), row.reason);
+    if (row.applicable) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, checked_.count(row.tag) ? Qt::Checked : Qt::Unchecked);
+    } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+
+void FormCompare::fitReasonColumn()
+{
+    const int column = static_cast<int>(CompareColumn::Reason);
+    const QFontMetrics metrics(list_->font());
+    int widest = metrics.horizontalAdvance(list_->headerItem()->text(column));
+    for (const int i : shown_)
+        widest = std::max(widest, metrics.horizontalAdvance(session_.rows()[static_cast<std::size_t>(i)].reason));
+    // The cell's margins on either side, as the style draws them.
+    const int margins = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) +
+                        metrics.averageCharWidth();
+    const int fitting = std::max(twips(0, 0, 3000, 0).width(), widest + margins);
+    if (list_->columnWidth(column) < fitting)
+        list_->setColumnWidth(column, fitting);
 }
 
 void FormCompare::showRows()
@@ -240,29 +304,36 @@ void FormCompare::showRows()
     filling_ = true;
     list_->setUpdatesEnabled(false);
     list_->setHeaderLabels(captions());
-    const int current = list_->currentItem() ? list_->currentItem()->text(0).toInt() : -1;
-    list_->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(shown_.size()));
-    QTreeWidgetItem* again = nullptr;
-    for (const int i : shown_) {
-        const CompareRow& row = rows[static_cast<std::size_t>(i)];
-        auto* item = new QTreeWidgetItem(cellTexts(row));
-        if (row.applicable) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, checked_.count(row.tag) ? Qt::Checked : Qt::Unchecked);
-        } else {
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    list_->headerItem()->setTextAlignment(0, kTagAlignment);
+    // The same rows in the same order (the program's side followed): changed in place, so the
+    // list keeps its scroll position and current cell.
+    bool same = list_->topLevelItemCount() == static_cast<int>(shown_.size());
+    for (int k = 0; same && k < list_->topLevelItemCount(); ++k)
+        same = list_->topLevelItem(k)->text(0).toInt() == rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(k)])].tag;
+    if (same) {
+        for (int k = 0; k < list_->topLevelItemCount(); ++k)
+            fillItem(list_->topLevelItem(k), rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(k)])]);
+    } else {
+        const int current = list_->currentItem() ? list_->currentItem()->text(0).toInt() : -1;
+        list_->clear();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(shown_.size()));
+        QTreeWidgetItem* again = nullptr;
+        for (const int i : shown_) {
+            const CompareRow& row = rows[static_cast<std::size_t>(i)];
+            auto* item = new QTreeWidgetItem;
+            fillItem(item, row);
+            if (row.tag == current)
+                again = item;
+            items.append(item);
         }
-        if (row.tag == current)
-            again = item;
-        items.append(item);
+        list_->addTopLevelItems(items);
+        if (again)
+            list_->setCurrentItem(again);
+        else if (!items.isEmpty())
+            list_->setCurrentItem(items.front(), 0, QItemSelectionModel::NoUpdate);
     }
-    list_->addTopLevelItems(items);
-    if (again)
-        list_->setCurrentItem(again);
-    else if (!items.isEmpty())
-        list_->setCurrentItem(items.front(), 0, QItemSelectionModel::NoUpdate);
+    fitReasonColumn();
     list_->setUpdatesEnabled(true);
     filling_ = false;
 
@@ -301,10 +372,11 @@ void FormCompare::itemChanged(QTreeWidgetItem* item, int column)
 
 void FormCompare::setAllChecks(bool check)
 {
-    // The rows shown: a filter narrows what Check All takes.
+    // The rows shown: a filter narrows what Check All takes. The drive model is never taken
+    // with the others: its rule resets the motor current and its limits, so it is checked alone.
     for (const int i : shown_) {
         const CompareRow& row = session_.rows()[static_cast<std::size_t>(i)];
-        if (!row.applicable)
+        if (!row.applicable || (check && row.tag == TagDriveModel))
             continue;
         if (check)
             checked_.insert(row.tag);
@@ -319,17 +391,27 @@ void FormCompare::applyChecked()
     if (checked_.empty() || !session_.canApply())
         return;
     const std::vector<int> tags(checked_.begin(), checked_.end());
+    CompareSession::ApplyOutcome outcome;
     {
+        const QScopedValueRollback busy(busy_, true);
         const bool online = model_.seam().online && model_.seam().online->isOnline();
         std::optional<WaitCursor> wait;
         if (!online)
             wait.emplace();
-        const CompareSession::ApplyOutcome outcome = session_.apply(tags);
+        outcome = session_.apply(tags);
         for (const int tag : outcome.written)
             checked_.erase(tag);
     }
     showNotes();
     showRows();
+    // A lost link has had its own message, naming what was written.
+    const QString summary = session_.applySummary(outcome);
+    if (!outcome.linkLost && !summary.isEmpty()) {
+        const QScopedValueRollback busy(busy_, true);
+        model_.seam().messages->message(QStringLiteral("Apply Checked"), summary,
+                                        outcome.reasons.empty() ? MessageIcon::Information : MessageIcon::Exclamation,
+                                        MessageButtons::Ok);
+    }
 }
 
 void FormCompare::exportRows()
@@ -338,11 +420,14 @@ void FormCompare::exportRows()
     if (hooks_.pickExportFile) {
         path = hooks_.pickExportFile();
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("CSV Files (*.csv);;All Files (*)"));
-        if (!chosen.isEmpty())
-            path = chosen;
+        const QScopedValueRollback busy(busy_, true);
+        // "Program vs site 2024-05-01.csv": what was compared, and when.
+        const auto stem = [this](int side) {
+            return session_.kind(side) == SourceKind::File ? QFileInfo(session_.label(side)).completeBaseName()
+                                                           : session_.label(side);
+        };
+        path = chooseExportFile(this, QStringLiteral("Export"), QStringLiteral("CSV Files (*.csv)"),
+                                exportFileName(stem(0) + QStringLiteral(" vs ") + stem(1), QDate::currentDate()));
     }
     if (!path)
         return;
@@ -369,6 +454,45 @@ std::optional<ListingRowList> FormCompare::shownParameterRows() const
 QStringList FormCompare::shownHeadings() const
 {
     return {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), session_.label(0), session_.label(1)};
+}
+
+QString FormCompare::sideText(int side) const
+{
+    switch (session_.kind(side)) {
+    case SourceKind::Program:
+        return QStringLiteral("Program (") +
+               tableSourceText(model_, online_ ? online_->commPort().devicePath() : QString()) + QLatin1Char(')');
+    case SourceKind::File: return QDir::toNativeSeparators(session_.path(side));
+    case SourceKind::Presets: return session_.label(side);
+    }
+    return {};
+}
+
+QStringList FormCompare::shownSources() const
+{
+    return {QStringLiteral("First: ") + sideText(0), QStringLiteral("Second: ") + sideText(1),
+            differCountText(session_.rows())};
+}
+
+QString FormCompare::shownTitle() const
+{
+    return QStringLiteral("Compare %1 with %2").arg(session_.label(0), session_.label(1));
+}
+
+bool FormCompare::eventFilter(QObject* watched, QEvent* event)
+{
+    // Space checks the current row from whichever cell has the keyboard; the list alone would
+    // take it only in the tag's column, where the check box is.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QTreeWidgetItem* item = list_->currentItem();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && item &&
+            (item->flags() & Qt::ItemIsUserCheckable)) {
+            item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormCompare::keyPressEvent(QKeyEvent* event)

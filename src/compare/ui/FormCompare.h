@@ -29,7 +29,7 @@ namespace vantrel::compare {
 struct CompareWindowHooks {
     // The parameter file to compare with; nothing when the user cancels.
     std::function<std::optional<QString>()> pickFile;
-    // The CSV file to export to; nothing when the user cancels.
+    // The CSV file to export to; nothing when the user cancels. Unset: the export dialog.
     std::function<std::optional<QString>()> pickExportFile;
 };
 
@@ -42,6 +42,8 @@ public:
 
     std::optional<ListingRowList> shownParameterRows() const override;
     QStringList shownHeadings() const override;
+    QStringList shownSources() const override;
+    QString shownTitle() const override;
 
     QSize sizeHint() const override;
 
@@ -56,9 +58,13 @@ public:
     void refresh();
     void applyChecked();
     void exportRows();
+    // On the main window's tick: the rows follow a change of the program's side, or say they
+    // are out of date where that needs a read of the drive.
+    void followProgram();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sourceChosen(int side, int index);
@@ -67,15 +73,20 @@ private:
     void headerClicked(int section);
     void itemChanged(QTreeWidgetItem* item, int column);
     void setAllChecks(bool check);
+    void fillItem(QTreeWidgetItem* item, const CompareRow& row) const;
+    void fitReasonColumn();
     QStringList captions() const;
+    QString sideText(int side) const;
 
     ParameterModel& model_;
+    OnlineController* online_;
     CompareSession session_;
     CompareWindowHooks hooks_;
     CompareViewOptions view_;
     std::vector<int> shown_;
     std::set<int> checked_;
     bool filling_ = false;
+    bool busy_ = false;  // a read, a write or a question runs: the tick leaves the rows alone
 
     QComboBox* sources_[2] = {nullptr, nullptr};
     QLabel* notes_ = nullptr;

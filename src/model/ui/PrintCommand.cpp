@@ -43,6 +43,12 @@ private:
 
 }  // namespace
 
+void DocumentTarget::setDocumentTitle(QPagedPaintDevice& device, const QString& title)
+{
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
+        pdf->setTitle(title);
+}
+
 QPageLayout listingPageLayout(QPageSize::PageSizeId paper)
 {
     return QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
@@ -79,7 +85,10 @@ void PrintCommand::mnuFilePrint_Click(PrinterDialog& dialog, DocumentTarget& tar
 
 bool PrintCommand::PrintData(DocumentTarget& target, const std::optional<ListingRowList>& listRows, int copies)
 {
+    const ListingInput first = listingInput(listRows);
     QPagedPaintDevice* device = target.device();
+    if (device)
+        target.setDocumentTitle(*device, first.documentTitle);
     QPainter painter;
     if (!device || !painter.begin(device)) {
         target.discardDocument();
@@ -129,8 +138,20 @@ ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& lis
 {
     ListingInput input;
     input.rows = listRows ? *listRows : tableListingRows(model_);
-    if (listRows && listWindow_)
+    if (listRows && listWindow_) {
         input.headings = listWindow_->shownHeadings();
+        input.sourceLines = listWindow_->shownSources();
+        input.documentTitle = listWindow_->shownTitle();
+    }
+    if (input.sourceLines.isEmpty()) {
+        const QString source = tableSourceText(model_, drivePort_);
+        input.sourceLines = {QStringLiteral("Source: ") + source};
+        const bool online = model_.seam().online && model_.seam().online->isOnline();
+        const bool file = !online && model_.state().FileName != QLatin1String("unnamed");
+        input.documentTitle = kListingTitle + QStringLiteral(" - ") + (file ? GetFileNameFromPath(source) : source);
+    }
+    if (input.documentTitle.isEmpty())
+        input.documentTitle = kListingTitle;
     input.notes = model_.state().Notes;
     input.versionText = versionText();
     const QDateTime now = clock_();

@@ -42,6 +42,9 @@ class DocumentTarget {
 public:
     virtual ~DocumentTarget() = default;
     virtual QPagedPaintDevice* device() = 0;
+    // Names the document before it is begun: the printer's queue shows it, a PDF keeps it as its
+    // title. The default names a PDF writer; a printer names its job itself.
+    virtual void setDocumentTitle(QPagedPaintDevice& device, const QString& title);
     // Throws away the document begun on device(), so nothing half printed comes out.
     virtual void discardDocument() = 0;
 };
@@ -53,6 +56,8 @@ public:
 
     // The clock the title block's date and time come from.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // The port the drive is on, named as the listing's source while online.
+    void setDrivePort(const QString& port) { drivePort_ = port; }
 
     // The whole command: choose the rows, ask for the printer, then one document per copy under
     // the wait cursor; a printer's errors end it without a message. Print to file writes one PDF
@@ -81,6 +86,7 @@ private:
     ParameterModel& model_;
     const ShownParameterRows* listWindow_;
     std::function<QDateTime()> clock_;
+    QString drivePort_;
 };
 
 }  // namespace vantrel

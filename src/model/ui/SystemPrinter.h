@@ -16,6 +16,7 @@ public:
     std::optional<PrinterChoice> choosePrinter() override;
     QPagedPaintDevice* device() override { return &printer_; }
     void discardDocument() override { printer_.abort(); }
+    void setDocumentTitle(QPagedPaintDevice&, const QString& title) override { printer_.setDocName(title); }
 
 private:
     QWidget* dialogParent_;

@@ -6,6 +6,7 @@
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
 #include "widgets/DialogLayout.h"
+#include "widgets/ExportFileDialog.h"
 #include "trend/PlotPoints.h"
 #include "trend/TrendFiles.h"
 #include "trend/ui/AddTraceDialog.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,11 +82,6 @@ protected:
     }
 };
 
-QString fileDialog(QWidget* owner, const QString& caption, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
-}
-
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -107,8 +105,18 @@ FormTrend::FormTrend(ParameterModel& model, HelpSeam* help, TrendEnvironment env
     trend_.setOrigin(environment_.origin.isValid()
                          ? environment_.origin
                          : QDateTime::currentDateTime().addMSecs(-std::llround(environment_.clock() * 1000.0)));
-    if (!environment_.chooseSaveFile)
-        environment_.chooseSaveFile = &fileDialog;
+    if (!environment_.chooseSaveFile) {
+        // "Trend line4 2024-05-01.csv": what was recorded from (the drive, or the table the
+        // emulation runs on), and when.
+        environment_.chooseSaveFile = [this](QWidget* owner, const QString& caption, const QString& filter) {
+            const bool online = model_.seam().online && model_.seam().online->isOnline();
+            const QString source = online ? QStringLiteral("drive")
+                                                     : QFileInfo(GetFileNameFromPath(model_.state().FileName)).completeBaseName();
+            return chooseExportFile(owner, caption, filter,
+                                    exportFileName(QStringLiteral("Trend ") + source, QDate::currentDate()))
+                .value_or(QString());
+        };
+    }
     online_ = environment_.online ? std::move(environment_.online) : std::make_unique<trend::OnlineRounds>();
     settings_ = environment_.settingsFile.isEmpty() ? std::make_unique<trend::TrendSettings>()
                                                     : std::make_unique<trend::TrendSettings>(environment_.settingsFile);

@@ -250,6 +250,53 @@ TEST_F(PrintCommandTest, WithoutAListWindowTheTablePrints)
     EXPECT_TRUE(page.contains(QStringLiteral("Speed Limit")));
 }
 
+// Every page names where the table comes from, the file or the drive on its port, and counts
+// "N of M"; the document's title says the same.
+TEST_F(PrintCommandTest, EveryPageNamesTheTablesSourceAndCountsItsPages)
+{
+    f.start(shippedPresets());  // enough rows for several pages
+    struct Case {
+        const char* what;
+        bool online;
+        QString fileName;
+        QString source;
+        QString title;
+    };
+    const Case cases[] = {
+        {"a file", false, QStringLiteral("/home/site/line4.Qel"), QStringLiteral("Source: /home/site/line4.Qel"),
+         QStringLiteral("Zolte Qel Parameters - line4.Qel")},
+        {"no file yet", false, QStringLiteral("unnamed"), QStringLiteral("Source: unnamed, not saved to a file"),
+         QStringLiteral("Zolte Qel Parameters - unnamed, not saved to a file")},
+        {"the drive", true, QStringLiteral("unnamed"), QStringLiteral("Source: drive QZR060-000 on /dev/ttyUSB0"),
+         QStringLiteral("Zolte Qel Parameters - drive QZR060-000 on /dev/ttyUSB0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.state.FileName = c.fileName;
+        f.fakes.online.online = c.online;
+        f.at(TagDriveModel).Value = 3;
+        PrintCommand table(f.model, nullptr);
+        table.setDrivePort(QStringLiteral("/dev/ttyUSB0"));
+        PdfDocuments documents;
+        dialog.answer = PrinterChoice{};
+        table.mnuFilePrint_Click(dialog, documents);
+        ASSERT_EQ(documents.documents.size(), 1u);
+        const QString file = documents.file(0);
+        const QStringList pages = pdfPages(file);
+        ASSERT_GE(pages.size(), 3);
+        for (int page = 0; page < pages.size(); ++page) {
+            EXPECT_TRUE(pages[page].contains(c.source)) << page + 1;
+            EXPECT_TRUE(pages[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size()))) << page + 1;
+        }
+        // What the listing printed before stays on the first page.
+        EXPECT_TRUE(pages[0].contains(kListingTitle));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Notes:")));
+        EXPECT_TRUE(pages[0].contains(PrintCommand::versionText()));
+        EXPECT_EQ(pdfTitle(file), c.title);
+    }
+    f.fakes.online.online = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // PDF end to end
 
@@ -351,12 +398,14 @@ TEST_P(ListingPaperTest, EveryPageStartsWithItsFirstLineWholeInsideThePrintableA
             if (w.page != page || w.yMin > top + 1)
                 continue;
             firstLine << w.text;
-            if (w.text == QString::number(page))
+            // "Page N of M" ends with the count, the rightmost word of the line.
+            if (w.text == QString::number(pageCount))
                 pageNumber = &w;
             if (w.text == QStringLiteral("Zolte"))
                 title = &w;
         }
-        QStringList expected = {QStringLiteral("Page"), QString::number(page)};
+        QStringList expected = {QStringLiteral("Page"), QString::number(page), QStringLiteral("of"),
+                                QString::number(pageCount)};
         if (page == 1)
             expected << QStringLiteral("Zolte") << QStringLiteral("Qel") << QStringLiteral("Parameters");
         firstLine.sort();
@@ -393,7 +442,7 @@ TEST_P(ListingPaperTest, PagesHoldTheLayoutsTextsInOrderWithPageNumbers)
     const std::vector<Word> words = pdfWords(path);
     const double column0 = sheetX(frame.columns[0]);
     for (int page = 1; page <= pageCount; ++page) {
-        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("Page %1").arg(page))) << page;
+        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("Page %1 of %2").arg(page).arg(pageCount))) << page;
 
         // Every word the layout put on the page is there, and nothing else.
         QStringList expected;
@@ -456,17 +505,18 @@ TEST_P(ListingPaperTest, ColumnsAndPageNumberSitWhereTheLayoutPutsThem)
         }
         const Word* pageWord = first(page, QStringLiteral("Page"));
         ASSERT_NE(pageWord, nullptr) << page;
-        // The page number is the word right after "Page" on its line.
-        const Word* afterPage = nullptr;
+        // "Page N of M": the words after "Page" on its line, the count ending at the right edge.
+        QStringList afterPage;
+        const Word* last = nullptr;
         for (const Word& w : words) {
             if (w.page == page && &w > pageWord && std::abs(w.yMax - pageWord->yMax) < 1) {
-                afterPage = &w;
-                break;
+                afterPage << w.text;
+                last = &w;
             }
         }
-        ASSERT_NE(afterPage, nullptr) << page;
-        EXPECT_EQ(afterPage->text, QString::number(page));
-        EXPECT_NEAR(afterPage->xMax, sheetX(frame.rightEdge), kTolerance) << page;
+        ASSERT_NE(last, nullptr) << page;
+        EXPECT_EQ(afterPage, (QStringList{QString::number(page), QStringLiteral("of"), QString::number(pageCount)}));
+        EXPECT_NEAR(last->xMax, sheetX(frame.rightEdge), kTolerance) << page;
     }
     // A row's tag, name, preset and value start at the four columns.
     const Word* tag = nullptr;
