@@ -9,11 +9,15 @@
 #include "cli/Arguments.h"
 #include "jet/AtomicWrite.h"
 #include "model/ParameterFiles.h"
+#include "model/StringTables.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSerialPort>
 #include <QRegularExpression>
 #include <QThread>
@@ -212,6 +216,78 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     const std::vector<std::int32_t> after = driveValues();
     EXPECT_EQ(after[TagSaveParameters], 0);  // the drive reported the save done
     EXPECT_EQ(after[100], -10000);           // not listed: as before
+}
+
+// Values the program's link rules would change: each row a value the drive holds, the rule
+// that disagrees (its selector) and what the rule would make of it.
+struct RuledValue {
+    int tag;
+    std::int32_t drive;
+    int selector;
+    std::int32_t ruled;
+};
+const RuledValue kRuledValues[] = {
+    {43, 4095, 28, 2047},    // 100% calibration of a bipolar input: above the bipolar range
+    {122, 0, 411, 174},      // rated current: the model rates it
+    {123, 100, 411, 174},    // motor current: the model rule sets it to the rating
+};
+
+TEST_F(CliDriveTest, ReadShowAndCompareReportWhatTheDriveHoldsAndNameTheRuleThatDisagrees)
+{
+    startDrive([](DriveModel& m) {
+        m.setValue(28, 1);  // Bipolar
+        m.setValue(TagDriveModel, 5);
+        for (const RuledValue& v : kRuledValues)
+            m.setValue(v.tag, v.drive);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString drive = QStringLiteral("port:") + port;
+    QString warnings;
+    for (const RuledValue& v : kRuledValues) {
+        const QString selector = v.selector == 28 ? QStringLiteral("Analog Input 1 Polarity (Bipolar)")
+                                                  : QStringLiteral("Drive Model (%1)").arg(ModelName(5));
+        warnings += QStringLiteral("vantrel-cli: %1: (%2) %3: the drive holds %4, the link rule of (%5) %6 gives %7; the "
+                                   "drive's value is kept\n")
+                        .arg(port, QString::number(v.tag), shippedPresets()[static_cast<std::size_t>(v.tag)].Name,
+                             QString::number(v.drive), QString::number(v.selector), selector, QString::number(v.ruled));
+    }
+
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+    const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+    EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+    EXPECT_EQ(read.err, warnings);
+    const ParameterFileRead file = readParameterFile(saved);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    const std::vector<std::int32_t> held = driveValues();
+    ASSERT_EQ(file.Content->Settings.size(), held.size());
+    for (std::size_t tag = 0; tag < held.size(); ++tag)
+        EXPECT_EQ(file.Content->Settings[tag].Value, held[tag]) << "tag " << tag;
+
+    const CliRun show = runCliInProcess({QStringLiteral("show"), drive, QStringLiteral("--format=json")});
+    EXPECT_EQ(show.exitCode, Success) << show.err.toStdString();
+    EXPECT_EQ(show.err, warnings);
+    const QJsonArray shown = QJsonDocument::fromJson(show.out.toUtf8()).array();
+    ASSERT_EQ(shown.size(), 434);
+    for (const RuledValue& v : kRuledValues)
+        EXPECT_EQ(shown[v.tag].toObject().value(QStringLiteral("raw_value")).toInt(), v.drive) << "tag " << v.tag;
+
+    // The backup is what the drive holds; a file holding what the rules make of it is not.
+    const CliRun same = runCliInProcess({QStringLiteral("compare"), saved, drive});
+    EXPECT_EQ(same.exitCode, Success) << same.out.toStdString();
+    EXPECT_EQ(same.out, QStringLiteral("No differences between %1 and %2.\n").arg(saved, drive));
+    std::vector<ParamRecord> ruled = file.Content->Settings;
+    for (const RuledValue& v : kRuledValues)
+        ruled[static_cast<std::size_t>(v.tag)].Value = v.ruled;
+    const QString ruledFile = files.path(QStringLiteral("ruled.Qel"));
+    CliFiles::write(ruledFile, ruled, QStringLiteral("as the rules make it"));
+    const CliRun differ = runCliInProcess({QStringLiteral("compare"), ruledFile, drive, QStringLiteral("--format=csv")});
+    EXPECT_EQ(differ.exitCode, cli::ExitCode::Differences);
+    QStringList tags;
+    for (const QString& line : differ.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
+        tags << line.section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("43"), QStringLiteral("122"), QStringLiteral("123")}));
+
+    EXPECT_TRUE(driveWrites().empty());
 }
 
 TEST_F(CliDriveTest, ReadAndWriteKeepToTheDrivesHighestTag)
