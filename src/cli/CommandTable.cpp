@@ -14,7 +14,7 @@ const QString kQuiet = QStringLiteral("--quiet");
 const Command kCommands[] = {
     {"read", "read PORT -o FILE", "read every tag of a drive into a parameter file", kReadHelp, runRead},
     {"write", "write PORT FILE [--tags LIST] [--save-ee]", "write a parameter file to a drive", kWriteHelp, runWrite},
-    {"compare", "compare A B [--all] [--format text|csv|json]",
+    {"compare", "compare A B [--all] [--writable] [--format text|csv|json]",
      "compare two parameter sets tag by tag", kCompareHelp, runCompare},
     {"show", "show SOURCE [--format text|csv|json]",
      "list every tag of a parameter set", kShowHelp, runShow},
