@@ -895,6 +895,26 @@ TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)
     EXPECT_LT(rows.back().ms, 300);
 }
 
+TEST_F(CliRecordTest, ARecordingThatEndsBeforeItsFirstRoundSaysSo)
+{
+    // Every reply after the handshake comes 150 ms late (within the reply's time limit); the
+    // recording lasts a millisecond.
+    startDrive([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::LateByte;
+        m.faults().position = 0;
+        m.faults().lateUs = 150'000;
+        m.faults().spoilAfter = 1;
+        m.faults().spoilCount = 1'000'000;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
+                                      QStringLiteral("--seconds"), QStringLiteral("0.001"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, Success);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: no row was recorded: the recording ended before its first round\n").arg(out));
+    EXPECT_EQ(fileBytes(out), kRecordHeader.toUtf8() + '\n');
+}
+
 TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
 {
     // Silent after the handshake and 200 reads (50 rounds).
