@@ -238,7 +238,9 @@ WritePlan applyTags(DriveSession& drive, const QString& path, const std::vector<
     plan.skipped = skippedLine(s, sorted, unchanged);
     plan.started = true;
     outcome.counting = true;
-    const compare::CompareSession::ApplyOutcome applied = session.apply(toApply);
+    // Apply reads the drive again after its writes: not worth a read when nothing goes out.
+    const compare::CompareSession::ApplyOutcome applied = toApply.empty() ? compare::CompareSession::ApplyOutcome{}
+                                                                          : session.apply(toApply);
     // Judged again as Apply went (an earlier tag may have changed this one's limits), or a link
     // whose target another link holds: Apply asked first, and nobody said Yes.
     for (const int tag : applied.skipped) {

@@ -314,6 +314,32 @@ TEST(CliCsvTest, QuotesOnlyWhatNeedsIt)
     EXPECT_EQ(cli::csvField(QString()), QString());
 }
 
+TEST(CliJsonTest, EveryTextComesBackAsWrittenAndTheFieldsInColumnOrder)
+{
+    const QString texts[] = {QStringLiteral("12\" wheel"), QStringLiteral("C:\\drives\\line4"), QStringLiteral("two\nlines\ttab"),
+                             QString(QChar(0x01)) + QStringLiteral("start"), QStringLiteral("Grüße, 50 %"), QString()};
+    cli::OutputTable table;
+    table.columns = {{QStringLiteral("zeta"), {}, false}, {QStringLiteral("alpha"), {}, false},
+                     {QStringLiteral("raw"), {}, true}, {QStringLiteral("flag"), {}, false}};
+    for (const QString& text : texts)
+        table.rows.push_back({text, QJsonValue(), -32768, true});
+    const QString json = cli::formatTable(table, cli::OutputFormat::Json);
+    QJsonParseError error;
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8(), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(texts)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject o = rows[i].toObject();
+        EXPECT_EQ(o.value(QStringLiteral("zeta")).toString(), texts[i]) << i;
+        EXPECT_TRUE(o.value(QStringLiteral("alpha")).isNull()) << i;
+        EXPECT_EQ(o.value(QStringLiteral("raw")).toInt(), -32768) << i;
+        EXPECT_EQ(o.value(QStringLiteral("flag")), QJsonValue(true)) << i;
+    }
+    EXPECT_EQ(keysInOrder(json), (QStringList{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("raw"),
+                                              QStringLiteral("flag")}));
+    EXPECT_EQ(cli::formatTable({table.columns, {}}, cli::OutputFormat::Json), QStringLiteral("[\n]\n"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The core on tables in memory
 
