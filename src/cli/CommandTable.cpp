@@ -14,14 +14,14 @@ const QString kQuiet = QStringLiteral("--quiet");
 const Command kCommands[] = {
     {"read", "read PORT -o FILE", "read every tag of a drive into a parameter file", kReadHelp, runRead},
     {"write", "write PORT FILE [--tags LIST] [--save-ee]", "write a parameter file to a drive", kWriteHelp, runWrite},
-    {"compare", "compare A B [--all] [--format text|csv|json]",
+    {"compare", "compare A B [--all] [--writable] [--format text|csv|json]",
      "compare two parameter sets tag by tag", kCompareHelp, runCompare},
     {"show", "show SOURCE [--format text|csv|json]",
      "list every tag of a parameter set", kShowHelp, runShow},
     {"record", "record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]",
      "record tags of a drive round after round into a CSV file", kRecordHelp, runRecord},
-    {"print", "print FILE --pdf OUT.pdf [--paper A4|Letter]",
-     "write the printed listing of a parameter file to a PDF file", kPrintHelp, runPrint, true},
+    {"print", "print SOURCE --pdf OUT.pdf [--paper A4|Letter]",
+     "write the printed listing of a parameter set to a PDF file", kPrintHelp, runPrint, true},
 };
 
 const char* const kSourcesHelp =
@@ -35,12 +35,14 @@ const char* const kSourcesHelp =
 
 const char* const kExitCodesHelp =
     "Exit codes:\n"
-    "  0  success (compare: no differences)\n"
+    "  0  success (compare: no differences; record: also when ended by Ctrl+C)\n"
     "  1  compare found differences\n"
-    "  2  usage error, or a file that cannot be read or written; write: tags the file or the\n"
-    "     drive lacks\n"
+    "  2  usage error, or a file that cannot be read or written; write and record: tags the\n"
+    "     file or the drive lacks\n"
     "  3  link error: the port cannot open, the drive does not answer or refuses a value;\n"
-    "     Ctrl+C stopped a read or write; write: the drive runs, the save to EE is not done\n";
+    "     Ctrl+C stopped a read or write; write: the drive runs, a value of --tags was\n"
+    "     refused, the save to EE is not done; record: the link was lost during the recording\n"
+    "     (the rows so far are kept)\n";
 
 QString programHelp()
 {

@@ -6,21 +6,11 @@
 #include "model/ParameterFiles.h"
 
 namespace vantrel::cli {
-namespace {
-
-OnlineHooks withProgress(ProgressWindow* progress)
-{
-    OnlineHooks hooks;
-    hooks.progress = progress;
-    return hooks;
-}
-
-}  // namespace
 
 DriveSession::DriveSession(CliContext& cx)
     : cx_(cx),
       table_(QString(), cx),
-      online_(table_.model(), port_, DriveLinkTimers{scanTimer_, replyTimer_, pauseTimer_}, waiter_, withProgress(&bar_))
+      online_(table_.model(), port_, DriveLinkTimers{scanTimer_, replyTimer_, pauseTimer_}, waiter_, withOwnHooks({}))
 {
     table_.setOnline(&online_);
 }
@@ -35,11 +25,14 @@ std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error
     return port;
 }
 
-void DriveSession::setHooks(OnlineHooks hooks)
+OnlineHooks DriveSession::withOwnHooks(OnlineHooks hooks)
 {
     hooks.progress = &bar_;
-    online_.setHooks(std::move(hooks));
+    hooks.readAllRead = compare::ruleChangeListener(table_.model(), ruleChanges_);
+    return hooks;
 }
+
+void DriveSession::setHooks(OnlineHooks hooks) { online_.setHooks(withOwnHooks(std::move(hooks))); }
 
 int DriveSession::open(const QString& text)
 {
@@ -69,6 +62,7 @@ int DriveSession::readAll()
     online_.DropQueuedWrites();
     online_.SetAllReadFlags(1);
     readCompleted_ = false;
+    ruleChanges_.clear();
     online_.showProgress(TransferMode::ReadAll);
     return readCompleted_ && isOnline() ? ExitCode::Success : ExitCode::Link;
 }
@@ -88,6 +82,18 @@ std::vector<ParamRecord> DriveSession::driveRecords() const
     const ModelState& s = table_.state();
     const auto rows = static_cast<std::ptrdiff_t>(std::clamp<int>(s.ParamsUB + 1, 0, static_cast<int>(s.Params.size())));
     return {s.Params.begin(), s.Params.begin() + rows};
+}
+
+void DriveSession::keepDriveValues()
+{
+    for (const compare::RuleChange& change : ruleChanges_) {
+        ParamRecord* r = model().writableRecord(change.tag);
+        if (!r || r->Value != change.ruledValue)  // read again since: the newer value stands
+            continue;
+        r->Value = change.driveValue;
+        printError(cx_, QStringLiteral("%1: (%2) %3: %4; the drive's value is kept")
+                            .arg(portText_, QString::number(change.tag), r->Name, compare::ruleChangeText(model(), change)));
+    }
 }
 
 void DriveSession::TransferBar::showTransfer(TransferMonitor& monitor)
@@ -119,6 +125,7 @@ DriveReader driveReader()
             return {nullptr, code};
         if (const int code = drive.readAll(); code != ExitCode::Success)
             return {nullptr, code};
+        drive.keepDriveValues();
         auto table = std::make_unique<SourceTable>(QStringLiteral("port:") + portPath, cx);
         table->setRecords(drive.driveRecords());
         drive.close();

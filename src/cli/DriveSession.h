@@ -16,6 +16,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/Sources.h"
+#include "compare/DriveValues.h"
 #include "link/CommPort.h"
 #include "link/EventLoopWaiter.h"
 #include "link/OnlineController.h"
@@ -79,6 +80,12 @@ public:
     // The rows of the drive's tags: 0 to its highest (within the presets). Online only.
     std::vector<ParamRecord> driveRecords() const;
 
+    // The values of the last read-all that the program's link rules changed in the table.
+    const std::vector<compare::RuleChange>& ruleChanges() const { return ruleChanges_; }
+    // Puts back what the drive sent where the link rules changed it, naming each tag and rule
+    // on standard error: a backup, a listing or a comparison holds what the drive holds.
+    void keepDriveValues();
+
 private:
     // The progress window of the online switching: a bar on standard error over the transfer,
     // ticked by the event loop.
@@ -91,7 +98,10 @@ private:
         DriveSession& session_;
     };
 
+    OnlineHooks withOwnHooks(OnlineHooks hooks);
+
     CliContext& cx_;
+    std::vector<compare::RuleChange> ruleChanges_;
     QString portText_;
     SourceTable table_;
     SerialPortAdapter port_;

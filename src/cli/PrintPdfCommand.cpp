@@ -1,9 +1,10 @@
-// print FILE --pdf OUT.pdf: the printed listing of a parameter file as a PDF file, the pages
-// File > Print prints for that file.
+// print SOURCE --pdf OUT.pdf: the printed listing of a parameter file, the presets or a drive as a
+// PDF file, the pages File > Print prints for that set.
 #include "cli/Arguments.h"
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/OutputTarget.h"
+#include "cli/DriveSession.h"
 #include "cli/Sources.h"
 
 #include "model/ParameterFiles.h"
@@ -14,11 +15,15 @@
 namespace vantrel::cli {
 
 const char* const kPrintHelp =
-    "Writes the printed listing of a parameter file to a PDF file: the same pages as File >\n"
-    "Print in the program once the file is open (title block with the date and time, the\n"
-    "notes, then every tag with its name, preset and value). FILE is read with the checks of\n"
-    "File > Open; the presets the program ships (Presets.fil beside the program) supply what\n"
-    "the file does not hold, as in the program.\n"
+    "Writes the printed listing of a parameter set to a PDF file: the same pages as File >\n"
+    "Print in the program once the set is open (title block with the date and time, the\n"
+    "notes, then every tag with its name, preset and value).\n"
+    "\n"
+    "SOURCE is a parameter file, read with the checks of File > Open (the presets the program\n"
+    "ships, Presets.fil beside the program, supply what the file does not hold, as in the\n"
+    "program); the word presets, the program's table as it starts; or port:PATH, the drive on\n"
+    "that serial device, read as going online reads it, each value as the drive sent it (a\n"
+    "warning on standard error names a value the program's link rules would change).\n"
     "\n"
     "OUT.pdf is replaced whole or not at all: when it cannot be written, an existing file is\n"
     "left as it was. Refused, naming the file: the parameter file itself, Presets.fil, an\n"
@@ -29,7 +34,8 @@ const char* const kPrintHelp =
     "  --pdf OUT.pdf     the PDF file to write (required)\n"
     "  --paper PAPER     A4 or Letter (the default), with a quarter-inch margin on each side\n"
     "\n"
-    "Exit codes: 0 success, 2 usage error, or a file that cannot be read or written.\n";
+    "Exit codes: 0 success, 2 usage error, or a file that cannot be read or written, 3 link\n"
+    "error (port:PATH).\n";
 
 namespace {
 
@@ -60,7 +66,12 @@ int runPrint(const QStringList& args, CliContext& cx)
                                         QStringLiteral("Letter")));
     if (!parseCommandLine(parser, args, self, 1, 1, cx))
         return ExitCode::UsageOrFile;
-    const QString file = parser.positionalArguments().at(0);
+    const SourceParse source = parseSource(parser.positionalArguments().at(0));
+    if (!source.spec) {
+        usageError(cx, self, source.error);
+        return ExitCode::UsageOrFile;
+    }
+    const QString file = source.spec->kind == SourceSpec::Kind::File ? source.spec->path : QString();
     const QString out = parser.value(QStringLiteral("pdf"));
     if (out.isEmpty()) {
         usageError(cx, self, QStringLiteral("print: --pdf OUT.pdf is required"));
@@ -85,10 +96,22 @@ int runPrint(const QStringList& args, CliContext& cx)
     FilePresetSource presets(cx.programDir);
     if (!program.model().InitGlobals(presets))
         return ExitCode::UsageOrFile;
-    if (!files.LoadSettingsFromFile(file))
+    ParameterModel* printed = &program.model();
+    // The drive as the program reads it going online; closed once the pages are made.
+    std::optional<DriveSession> drive;
+    if (source.spec->kind == SourceSpec::Kind::Port) {
+        drive.emplace(cx);
+        if (const int code = drive->open(source.spec->path); code != ExitCode::Success)
+            return code;
+        if (const int code = drive->readAll(); code != ExitCode::Success)
+            return code;
+        drive->keepDriveValues();
+        printed = &drive->model();
+    } else if (source.spec->kind == SourceSpec::Kind::File && !files.LoadSettingsFromFile(file)) {
         return ExitCode::UsageOrFile;
+    }
 
-    PrintCommand print(program.model(), nullptr);
+    PrintCommand print(*printed, nullptr);
     if (const auto reason = print.writePdf(out, std::nullopt, 1, listingPageLayout(*paper), 600)) {
         printError(cx, QStringLiteral("Could not write '%1': %2.").arg(out, *reason));
         return ExitCode::UsageOrFile;

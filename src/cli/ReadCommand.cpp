@@ -16,6 +16,11 @@ const char* const kReadHelp =
     "and messages), then the same file as File > Save As. The drive's highest tag bounds the\n"
     "read: the file holds tags 0 to that tag (at most the last tag of the presets).\n"
     "\n"
+    "The file holds each value as the drive sent it. Where the program's link rules would\n"
+    "change a value read (a calibration outside the range a bipolar input gives, the motor\n"
+    "current the drive model rates), the drive's value is kept and a warning on standard\n"
+    "error names the tag, the rule and the value the rule gives.\n"
+    "\n"
     "PORT is a serial device path (/dev/ttyUSB0, a pseudo-terminal) or Com1 to Com16\n"
     "(/dev/ttyS0 to /dev/ttyS15), as the program's port setting takes it. Opening a port needs\n"
     "the user in the dialout group.\n"
@@ -90,7 +95,9 @@ int runRead(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
-    // Save As while online: the file holds the drive's tags. Its messages name the file.
+    // Save As while online: the file holds the drive's tags, as the drive holds them. Its
+    // messages name the file.
+    drive.keepDriveValues();
     ModelState& s = drive.state();
     const int tags = s.ParamsUB + 1;
     s.FileChanged = true;

@@ -427,6 +427,8 @@ int runRecord(const QStringList& args, CliContext& cx)
     }
     if (output && !output->commit(cx))
         return ExitCode::UsageOrFile;
+    if (csv && csv->rowCount() == 0)
+        printError(cx, QStringLiteral("%1: no row was recorded: the recording ended before its first round").arg(output->name()));
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);
     if (ended == ExitCode::Link) {
         printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3")

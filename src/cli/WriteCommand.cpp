@@ -6,6 +6,7 @@
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
 
+#include "compare/CompareSession.h"
 #include "link/WriteAll.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
@@ -23,31 +24,38 @@ const char* const kWriteHelp =
     "online rules (the drive keeps its model and its read-only tags; the motor current takes the\n"
     "file's value), the link rules applied, and every tag sent except the read-only tags, the\n"
     "drive clock (256-262), the drive commands (406-408, 420) and tags above the drive's highest\n"
-    "tag. The drive must be stopped: while it runs nothing is written, with the program's\n"
-    "message. FILE is read with the checks of File > Open before the port is opened.\n"
+    "tag. The whole file needs the drive stopped: while it runs nothing is written, with the\n"
+    "program's message. FILE is read with the checks of File > Open before the port is opened.\n"
     "\n"
     "Prints how many values were written, skipped (and why) and refused. A value the drive\n"
     "refuses three times, or one that cannot be sent, gets the program's Write Error message.\n"
     "Without --save-ee the drive holds the values until its next power loss or reset.\n"
+    "compare FILE port:PORT --writable then compares exactly the tags written.\n"
     "\n"
     "PORT is a serial device path or Com1 to Com16, as for read.\n"
     "\n"
     "Options:\n"
     "  --tags LIST   write only these tags of FILE: tags and ranges, e.g. 101,230-233,305.\n"
-    "                Tags that FILE or the drive lacks are named and nothing is written;\n"
-    "                tags the write leaves out (read only, clock, commands) are skipped.\n"
+    "                Each goes through the value editor's rules against the drive as read,\n"
+    "                as Compare's Apply sends it: a value that may change while the drive\n"
+    "                runs is written to a running drive too; one that needs the drive\n"
+    "                stopped, lies outside the drive's limits or is set by a link is refused\n"
+    "                and named. Tags the drive holds already are skipped as unchanged, and\n"
+    "                so are those a write leaves out (read only, clock, commands). Tags that\n"
+    "                FILE or the drive lacks are named and nothing is written.\n"
     "  --save-ee     then save the drive's parameters to EE, as Tools > Save Drive Parameters\n"
     "                to EE does, and wait until the drive reports it done. Not done when a\n"
     "                value was refused or the write did not finish.\n"
     "  --quiet       no progress on standard error\n"
     "\n"
     "Ctrl+C stops the write after the value in flight. A write that does not finish lists\n"
-    "the tags the drive took and those it did not confirm (when the link fails, the value in\n"
-    "flight may have reached the drive unconfirmed).\n"
+    "the tags the drive took (written), those sent without an answer (sent but not confirmed:\n"
+    "the drive may hold the value) and those never sent (not sent).\n"
     "\n"
     "Exit codes: 0 success; 2 usage error, a file that cannot be read, or tags that FILE or\n"
-    "the drive lacks; 3 link error: the port cannot open, the drive does not answer, runs,\n"
-    "refuses a value or does not save to EE, or the write was interrupted.\n";
+    "the drive lacks; 3 link error: the port cannot open, the drive does not answer, runs\n"
+    "(the whole file), refuses a value or does not save to EE, a value of --tags was refused,\n"
+    "or the write was interrupted.\n";
 
 namespace {
 
@@ -62,14 +70,20 @@ std::vector<int> tagsAbove(const std::vector<int>& tags, int last)
     return above;
 }
 
-QString skippedLine(const ModelState& s, const std::vector<int>& asked)
+// The summary's line of the tags left out: those a write-all never sends, and (--tags) those
+// the drive holds already.
+QString skippedLine(const ModelState& s, const std::vector<int>& asked, const std::set<int>& unchanged = {})
 {
     std::map<WriteAllSkip, int> counts;
+    int same = 0;
     int total = 0;
     for (int tag : asked) {
         const WriteAllSkip why = WriteAllSkipOf(s, tag);
         if (why != WriteAllSkip::None) {
             ++counts[why];
+            ++total;
+        } else if (unchanged.count(tag)) {
+            ++same;
             ++total;
         }
     }
@@ -87,30 +101,26 @@ QString skippedLine(const ModelState& s, const std::vector<int>& asked)
         if (counts[why] > 0)
             parts << QStringLiteral("%1 %2").arg(counts[why]).arg(text);
     }
+    if (same > 0)
+        parts << QStringLiteral("%1 unchanged").arg(same);
     return line + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(")\n");
 }
 
-// The link's bulk transfers as the online file load uses them, narrowed to the tags of --tags
-// when given; notes the tags the write-all queued.
+// The link's bulk transfers as the online file load uses them: the write-all queues the tags
+// tagsAWriteSends names, and the tags it queued are noted.
 class WriteSelection : public BulkTransfer {
 public:
-    // asked: the tags the write is to send, those it leaves out included.
-    WriteSelection(OnlineController& online, const std::optional<std::vector<int>>& only, std::vector<int> asked)
-        : online_(online), only_(only), asked_(std::move(asked))
-    {
-    }
+    WriteSelection(OnlineController& online, int fileRows) : online_(online), fileRows_(fileRows) {}
 
     void SetAllWriteFlags(std::uint8_t newState) override
     {
-        if (newState != WriteFlagQueued || !only_) {
+        if (newState != WriteFlagQueued) {
             online_.SetAllWriteFlags(newState);
             return;
         }
         ModelState& s = online_.model().state();
-        for (int tag : *only_) {
-            if (IsWriteAllTag(s, tag))
-                s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
-        }
+        for (const int tag : tagsAWriteSends(s, fileRows_))
+            s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
         s.WritesPending = true;
     }
 
@@ -123,7 +133,10 @@ public:
             if (s.Params[static_cast<std::size_t>(tag)].WriteFlag == WriteFlagQueued)
                 queued.push_back(tag);
         }
-        skipped = skippedLine(s, asked_);
+        std::vector<int> asked;
+        for (int tag = 0; tag < std::max(fileRows_, s.ParamsUB + 1); ++tag)
+            asked.push_back(tag);
+        skipped = skippedLine(s, asked);
         started = true;
         online_.writeAll();
     }
@@ -136,28 +149,32 @@ public:
 
 private:
     OnlineController& online_;
-    const std::optional<std::vector<int>>& only_;
-    std::vector<int> asked_;
+    int fileRows_;
 };
 
 // What the drive made of the queued writes.
 struct WriteOutcome {
     std::vector<int> written;
-    std::vector<int> refused;
-    bool counting = false;  // the file's write-all, not the save to EE
+    std::vector<int> refused;  // by the drive, or (--tags) by the value editor's rules
+    std::set<int> sent;        // gone out to the drive, answered or not
+    bool counting = false;     // the file's writes, not the save to EE
 
-    // The queued tags the drive neither took nor refused: never sent, or sent and unanswered.
-    std::vector<int> unconfirmed(const std::vector<int>& queued) const
+    // The queued tags the drive neither took nor refused, in two lists: sent without an answer
+    // (the drive may hold the value) and never sent.
+    std::pair<std::vector<int>, std::vector<int>> unconfirmed(const std::vector<int>& queued) const
     {
         std::set<int> settled(written.begin(), written.end());
         settled.insert(refused.begin(), refused.end());
-        std::vector<int> rest;
-        std::copy_if(queued.begin(), queued.end(), std::back_inserter(rest), [&](int tag) { return !settled.count(tag); });
+        std::pair<std::vector<int>, std::vector<int>> rest;
+        for (const int tag : queued) {
+            if (!settled.count(tag))
+                (sent.count(tag) ? rest.first : rest.second).push_back(tag);
+        }
         return rest;
     }
 
     // The counts, each on its line; the tags written are listed when the write did not finish.
-    QString summary(const QString& skippedLine, const std::vector<int>& unconfirmed, bool finished) const
+    QString summary(const QString& skippedLine, const std::vector<int>& queued, bool finished) const
     {
         QString text = QStringLiteral("written %1").arg(written.size());
         if (!finished && !written.empty())
@@ -166,13 +183,108 @@ struct WriteOutcome {
         if (!refused.empty())
             text += QStringLiteral(" (%1)").arg(formatTagList(refused));
         text += QLatin1Char('\n');
-        if (!unconfirmed.empty())
-            text += QStringLiteral("not confirmed %1 (%2)\n").arg(unconfirmed.size()).arg(formatTagList(unconfirmed));
+        const auto [unanswered, unsent] = unconfirmed(queued);
+        if (!unanswered.empty())
+            text += QStringLiteral("sent but not confirmed %1 (%2)\n").arg(unanswered.size()).arg(formatTagList(unanswered));
+        if (!unsent.empty())
+            text += QStringLiteral("not sent %1 (%2)\n").arg(unsent.size()).arg(formatTagList(unsent));
         return text;
     }
 };
 
+// What a write queued and what it left out, for the summary.
+struct WritePlan {
+    std::vector<int> queued;
+    QString skipped;  // the summary's line
+    bool started = false;
+    bool refusedByRules = false;  // --tags: a value the value editor's rules do not let through
+};
+
+// --tags: each tag as Compare's Apply sends it, through the value editor's rules: a value the
+// drive may take while it runs is written, one that needs the drive stopped (or is outside its
+// limits, or set by a link) is refused and named. Tags the drive holds already are not sent.
+WritePlan applyTags(DriveSession& drive, const QString& path, const std::vector<ParamRecord>& fileRecords,
+                    const std::vector<int>& tags, WriteOutcome& outcome, CliContext& cx)
+{
+    WritePlan plan;
+    compare::CompareSession session(drive.model(), &drive.online(), {});
+    // Read again for Apply: its message names the file, not the port.
+    drive.messages().setSubject({});
+    const bool read = session.useFile(1, path);
+    drive.messages().setSubject(drive.portText());
+    if (!read)
+        return plan;
+    // The rows as the Compare window judges them.
+    const compare::SourceTable fileTable(fileRecords);
+    std::vector<compare::CompareRow> rows = compare::compareTables(drive.model(), fileTable.model(), compare::CompareRows::All);
+    compare::judgeRows(rows, drive.model());
+    const ModelState& s = drive.state();
+    std::vector<int> sorted = tags;
+    std::sort(sorted.begin(), sorted.end());
+    std::set<int> unchanged;
+    std::vector<int> toApply;
+    std::map<int, QString> blocked;
+    for (const int tag : sorted) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [tag](const compare::CompareRow& r) { return r.tag == tag; });
+        if (WriteAllSkipOf(s, tag) != WriteAllSkip::None)
+            continue;
+        if (row == rows.end() || !row->differs)
+            unchanged.insert(tag);
+        else if (!row->applicable)
+            blocked[tag] = row->reason;
+        else
+            toApply.push_back(tag);
+    }
+    plan.skipped = skippedLine(s, sorted, unchanged);
+    plan.started = true;
+    outcome.counting = true;
+    // Apply reads the drive again after its writes: not worth a read when nothing goes out.
+    const compare::CompareSession::ApplyOutcome applied = toApply.empty() ? compare::CompareSession::ApplyOutcome{}
+                                                                          : session.apply(toApply);
+    // Judged again as Apply went (an earlier tag may have changed this one's limits), or a link
+    // whose target another link holds: Apply asked first, and nobody said Yes.
+    for (const int tag : applied.skipped) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [tag](const compare::CompareRow& r) { return r.tag == tag; });
+        const QString reason = compare::applyBlockReason(drive.model(), *row);
+        blocked[tag] = reason.isEmpty() ? QStringLiteral("its target is held by another link") : reason;
+    }
+    for (const int tag : toApply) {
+        if (!blocked.count(tag))
+            plan.queued.push_back(tag);
+    }
+    for (const auto& [tag, reason] : blocked) {
+        printError(cx, QStringLiteral("%1: (%2) %3: %4; not written")
+                           .arg(drive.portText(), QString::number(tag), drive.model().record(tag).Name, reason));
+        outcome.refused.push_back(tag);
+    }
+    std::sort(outcome.refused.begin(), outcome.refused.end());
+    plan.refusedByRules = !blocked.empty();
+    return plan;
+}
+
+// The whole file, as File > Open while online loads and sends it.
+WritePlan writeFile(DriveSession& drive, const QString& path, int fileRows, WriteOutcome& outcome, CliContext& cx)
+{
+    WriteSelection selection(drive.online(), fileRows);
+    FileSeam seam;
+    seam.link = &selection;
+    ParameterFiles files(drive.model(), seam, cx.programDir);
+    outcome.counting = true;
+    files.LoadAndAssignSettingsFromFile(path);
+    return {selection.queued, selection.skipped, selection.started, false};
+}
+
 }  // namespace
+
+std::vector<int> tagsAWriteSends(const ModelState& drive, int fileRows)
+{
+    std::vector<int> tags;
+    for (int tag = 0; tag < std::max(fileRows, drive.ParamsUB + 1); ++tag) {
+        if (IsWriteAllTag(drive, tag))
+            tags.push_back(tag);
+    }
+    return tags;
+}
 
 int runWrite(const QStringList& args, CliContext& cx)
 {
@@ -227,6 +339,10 @@ int runWrite(const QStringList& args, CliContext& cx)
         if (outcome.counting)
             (accepted ? outcome.written : outcome.refused).push_back(tag);
     };
+    hooks.writeSent = [&outcome](int tag) {
+        if (outcome.counting)
+            outcome.sent.insert(tag);
+    };
     hooks.statusNote = [&savedNote](const QString& text) { savedNote = text; };
     drive.setHooks(std::move(hooks));
 
@@ -252,21 +368,10 @@ int runWrite(const QStringList& args, CliContext& cx)
 
     // Without --tags, the write-all sends the whole table: the file's tags, and the drive's own
     // values of the tags a shorter file lacks, as the program sends them.
-    std::vector<int> asked = only.value_or(std::vector<int>{});
-    if (!only) {
-        for (int tag = 0; tag < std::max(fileRows, drive.state().ParamsUB + 1); ++tag)
-            asked.push_back(tag);
-    }
-    // File > Open while online: the program's load, its checks and its write-all.
-    WriteSelection selection(drive.online(), only, std::move(asked));
-    FileSeam seam;
-    seam.link = &selection;
-    ParameterFiles files(drive.model(), seam, cx.programDir);
     const bool stopped = drive.model().IsDriveStopped();
-    outcome.counting = true;
-    files.LoadAndAssignSettingsFromFile(path);
-    if (!selection.started)  // the drive runs, or the file could no longer be read: said why
-        return stopped ? ExitCode::UsageOrFile : ExitCode::Link;
+    const WritePlan plan = only ? applyTags(drive, path, file.Content->Settings, *only, outcome, cx) : writeFile(drive, path, fileRows, outcome, cx);
+    if (!plan.started)  // the drive runs, or the file could no longer be read: said why
+        return stopped || only ? ExitCode::UsageOrFile : ExitCode::Link;
     // A write in flight when the transfer stopped still gets its answer: whether the drive took
     // it is known before the line closes.
     drive.waiter().waitUntil(
@@ -274,18 +379,19 @@ int runWrite(const QStringList& args, CliContext& cx)
         4 * ReplyTimeoutMs);
     outcome.counting = false;
 
-    const std::vector<int> unconfirmed = outcome.unconfirmed(selection.queued);
-    const bool finished = unconfirmed.empty() && drive.isOnline();
+    const auto [unanswered, unsent] = outcome.unconfirmed(plan.queued);
+    const bool finished = unanswered.empty() && unsent.empty() && drive.isOnline();
     if (drive.interrupted())
         printError(cx, QStringLiteral("%1: interrupted: stopped after the value in flight").arg(drive.portText()));
-    cx.io.out(outcome.summary(selection.skipped, unconfirmed, finished));
+    cx.io.out(outcome.summary(plan.skipped, plan.queued, finished));
 
     const bool complete = finished && outcome.refused.empty();
     if (saveEe) {
         if (!complete) {
-            printError(cx, QStringLiteral("%1: not saved to EE: %2")
-                               .arg(drive.portText(), finished ? QStringLiteral("the drive refused a value")
-                                                               : QStringLiteral("the write did not finish")));
+            const QString why = !finished           ? QStringLiteral("the write did not finish")
+                                : plan.refusedByRules ? QStringLiteral("a value was refused")
+                                                      : QStringLiteral("the drive refused a value");
+            printError(cx, QStringLiteral("%1: not saved to EE: %2").arg(drive.portText(), why));
             return ExitCode::Link;
         }
         // Tools > Save Drive Parameters to EE: its note when saved, its message when not.

@@ -168,17 +168,23 @@ QString differCountText(const std::vector<CompareRow>& rows)
     return QStringLiteral("%1 differ of %2").arg(differing).arg(rows.size());
 }
 
-QString compareCsv(const std::vector<CompareRow>& rows, const std::vector<int>& shown, const QStringList& captions)
+QString compareCsv(const std::vector<CompareRow>& rows, const std::vector<int>& shown, const QStringList& captions,
+                   bool allRows)
 {
     QStringList lines;
     QStringList header;
     for (const QString& caption : captions)
         header << csvField(caption);
+    if (allRows)
+        header << QStringLiteral("Differs");
     lines << header.join(QLatin1Char(','));
     for (const int i : shown) {
+        const CompareRow& row = rows[static_cast<std::size_t>(i)];
         QStringList fields;
         for (int c = 0; c < kCompareColumnCount; ++c)
-            fields << csvField(compareCellText(rows[static_cast<std::size_t>(i)], static_cast<CompareColumn>(c)));
+            fields << csvField(compareCellText(row, static_cast<CompareColumn>(c)));
+        if (allRows)
+            fields << (row.differs ? QStringLiteral("true") : QStringLiteral("false"));
         lines << fields.join(QLatin1Char(','));
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -269,10 +275,22 @@ bool CompareSession::readDrive(const QString& lostText)
         return true;
     if (kind(0) != SourceKind::Program && kind(1) != SourceKind::Program)
         return true;
+    // The program keeps its link rules; the window notes what the drive sent before them.
+    driveValues_.clear();
+    const OnlineHooks before = online_->hooks();
+    OnlineHooks listening = before;
+    listening.readAllRead = [&] {
+        if (before.readAllRead)
+            before.readAllRead();
+        driveValues_ = linkRuleChanges(program_.state());
+    };
+    online_->setHooks(std::move(listening));
     online_->SetAllReadFlags(1);
     online_->showProgress(TransferMode::ReadAll);
+    online_->setHooks(before);
     if (online_->isOnline())
         return true;
+    driveValues_.clear();
     program_.seam().messages->message(kAppTitle, lostText, MessageIcon::Exclamation, MessageButtons::Ok);
     return false;
 }
@@ -326,11 +344,13 @@ void CompareSession::compareNow()
         return;
     }
     rows_ = compareTables(tableOf(0), tableOf(1), CompareRows::All);
+    showDriveValues();
     if (!canApply()) {
         for (CompareRow& row : rows_) {
             row.applicable = false;
             row.reason.clear();
         }
+        noteDriveValues();
         return;
     }
     judgeRows(rows_, program_);
@@ -342,6 +362,40 @@ void CompareSession::compareNow()
         // The drive said why it kept its value; that says more than "can be applied".
         if (const auto refusal = refusals_.find(row.tag); refusal != refusals_.end() && row.applicable)
             row.reason = refusal->second;
+    }
+    noteDriveValues();
+}
+
+void CompareSession::showDriveValues()
+{
+    const int side = kind(0) == SourceKind::Program ? 0 : kind(1) == SourceKind::Program ? 1 : -1;
+    if (!isOnline() || side < 0)
+        return;
+    for (const RuleChange& change : driveValues_) {
+        // A value changed since the read (an edit, Apply) is the program's own again.
+        if (program_.record(change.tag).Value != change.ruledValue)
+            continue;
+        const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const CompareRow& r) { return r.tag == change.tag; });
+        if (row == rows_.end() || (side == 0 ? row->missingOnA : row->missingOnB))
+            continue;
+        (side == 0 ? row->rawA : row->rawB) = change.driveValue;
+        (side == 0 ? row->textA : row->textB) = ShownValueText(program_, change.tag, change.driveValue);
+        row->differs = row->missingOnA || row->missingOnB || row->rawA != row->rawB;
+    }
+}
+
+void CompareSession::noteDriveValues()
+{
+    if (!isOnline() || (kind(0) != SourceKind::Program && kind(1) != SourceKind::Program))
+        return;
+    for (const RuleChange& change : driveValues_) {
+        if (program_.record(change.tag).Value != change.ruledValue)
+            continue;
+        const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const CompareRow& r) { return r.tag == change.tag; });
+        if (row == rows_.end())
+            continue;
+        const QString note = ruleChangeText(program_, change);
+        row->reason = row->reason.isEmpty() ? note : row->reason + QStringLiteral("; ") + note;
     }
 }
 

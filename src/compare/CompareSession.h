@@ -6,6 +6,7 @@
 // window; offline it changes the table as an edit does.
 #pragma once
 
+#include "compare/DriveValues.h"
 #include "compare/ParameterCompare.h"
 #include "model/ModelState.h"
 #include "model/ParameterModel.h"
@@ -82,8 +83,10 @@ std::vector<int> shownRows(const std::vector<CompareRow>& rows, const CompareVie
 // "N differ of M": of every compared tag.
 QString differCountText(const std::vector<CompareRow>& rows);
 
-// The rows as shown, as CSV: a header with the columns' captions, then the texts.
-QString compareCsv(const std::vector<CompareRow>& rows, const std::vector<int>& shown, const QStringList& captions);
+// The rows as shown, as CSV: a header with the columns' captions, then the texts; with every
+// row shown, a last column "Differs" says true or false, as vantrel-cli compare --all does.
+QString compareCsv(const std::vector<CompareRow>& rows, const std::vector<int>& shown, const QStringList& captions,
+                   bool allRows = false);
 
 class CompareSession {
 public:
@@ -156,6 +159,9 @@ private:
     bool isOnline() const;
     bool readDrive(const QString& lostText);
     void compareNow();
+    // Online, the program side shows what the drive sent where the link rules changed it.
+    void showDriveValues();
+    void noteDriveValues();
     void reportLinkLost(const std::vector<int>& written);
     bool confirmModelChange(std::int32_t value);
 
@@ -178,6 +184,7 @@ private:
     std::map<int, QString> refusals_;  // the drive's message for a write it refused, by tag
     ProgramMark mark_;
     bool outOfDate_ = false;
+    std::vector<RuleChange> driveValues_;  // of the last read of the drive
 };
 
 }  // namespace vantrel::compare

@@ -684,6 +684,8 @@ void DriveLink::send(Request request, const QByteArray& bytes)
     port_.setExpectedLength(replyLength(request.kind));
     port_.write(bytes);
     timers_.reply.start(ReplyTimeoutMs);
+    if (request.kind == RequestKind::Write && events_.writeSent)
+        events_.writeSent(request.tag);
 }
 
 void DriveLink::sendControl(std::uint8_t byte) { port_.write(QByteArray(1, static_cast<char>(byte))); }

@@ -57,6 +57,8 @@ struct DriveLinkEvents {
     // A queued write left the queue: accepted by the drive, or dropped after refusals or
     // because its value cannot be sent.
     std::function<void(int tag, bool accepted)> writeSettled;
+    // A queued write has gone out to the drive (again on each retry).
+    std::function<void(int tag)> writeSent;
     std::function<void(std::uint32_t pass)> passEnded;
 };
 

@@ -24,6 +24,10 @@ OnlineController::OnlineController(ParameterModel& model, SerialPort& port, Driv
     events.goOffline = [this] { GoOffLine(OffLineLinkFailed); };
     events.propertiesReceived = [this](const ReadProperties&) { onPropertiesReceived(); };
     events.writeSettled = [this](int tag, bool accepted) { onWriteSettled(tag, accepted); };
+    events.writeSent = [this](int tag) {
+        if (hooks_.writeSent)
+            hooks_.writeSent(tag);
+    };
     link_ = std::make_unique<DriveLink>(model_, serial_, timers, std::move(events));
 }
 

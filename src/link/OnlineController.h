@@ -46,6 +46,11 @@ struct OnlineHooks {
     // A queued write has left the queue: taken by the drive, or dropped after its refusals or
     // because its value cannot be sent.
     std::function<void(int tag, bool accepted)> writeSettled;
+    // A queued write has gone out to the drive, whether or not an answer follows.
+    std::function<void(int tag)> writeSent;
+    // A read-all has read every tag: the table holds what the drive sent, just before the link
+    // rules re-derive the dependents (which may change values the drive holds).
+    std::function<void()> readAllRead;
 };
 
 class OnlineController : public OnlineState, public BulkTransfer {

@@ -41,6 +41,8 @@ bool TransferMonitor::tick()
                                                      : static_cast<std::int32_t>(passes - targetPass_) >= 0;
     if (over) {
         if (mode_ == TransferMode::ReadAll) {
+            if (online_.hooks().readAllRead)
+                online_.hooks().readAllRead();
             // Freshly read links and selectors re-derive their dependents' limits.
             ParameterModel& model = online_.model();
             for (int tag = 0; tag <= model.state().ParamsUB; ++tag)

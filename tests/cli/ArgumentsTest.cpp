@@ -163,6 +163,10 @@ TEST(CliCommandTableTest, HelpAndVersionGoToStdout)
 {
     const CliRun help = runCliInProcess({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, Success);
+    // Every command's exit cases, record's among them.
+    for (const char* exitCase : {"record: also when ended by Ctrl+C", "write and record: tags the",
+                                 "record: the link was lost during the recording"})
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(exitCase))) << exitCase;
     for (const cli::Command& c : cli::commands()) {
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(c.summary))) << c.name;
         const CliRun own = runCliInProcess({QString::fromUtf8(c.name), QStringLiteral("--help")});

@@ -133,7 +133,7 @@ TEST_F(CliBadInputTest, PrintUsageErrors)
         const CliRun run = runCliInProcess(c.args);
         EXPECT_EQ(run.exitCode, UsageOrFile) << c.message;
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.message))) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: vantrel-cli print FILE --pdf OUT.pdf")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: vantrel-cli print SOURCE --pdf OUT.pdf")));
         EXPECT_FALSE(QFileInfo::exists(pdf));
     }
 }

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -99,26 +100,52 @@ TEST_F(CliCompareTest, AllMarksTheDifferingRowsAmongEveryTag)
     EXPECT_TRUE(aux->startsWith(QStringLiteral("   120  Aux 6 "))) << aux->toStdString();
 }
 
-TEST_F(CliCompareTest, JsonAndCsvCarryTheSameRows)
+// The keys of each JSON object in the order written (a parsed QJsonObject sorts them).
+QStringList keysInOrder(const QString& json)
+{
+    static const QRegularExpression key(QStringLiteral("^ {8}\"([a-z_]+)\": "), QRegularExpression::MultilineOption);
+    const QString first = json.section(QStringLiteral("\n    }"), 0, 0);
+    QStringList keys;
+    for (auto it = key.globalMatch(first); it.hasNext();)
+        keys << it.next().captured(1);
+    return keys;
+}
+
+TEST_F(CliCompareTest, JsonAndCsvCarryTheSameRowsWithRawValuesUnitAndAccess)
 {
     const CliRun json = compare(files.different, files.reference, {QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(json.exitCode, Differences);
+    EXPECT_EQ(keysInOrder(json.out), QStringList({QStringLiteral("tag"), QStringLiteral("name"), QStringLiteral("value_a"),
+                                                  QStringLiteral("raw_a"), QStringLiteral("value_b"), QStringLiteral("raw_b"),
+                                                  QStringLiteral("unit"), QStringLiteral("access"),
+                                                  QStringLiteral("missing_on_a"), QStringLiteral("missing_on_b")}));
     const QJsonArray rows = jsonOf(json);
     ASSERT_EQ(rows.size(), 9);
-    const QJsonObject model = rows[0].toObject();
-    EXPECT_EQ(model.value(QStringLiteral("tag")).toInt(), 411);
-    EXPECT_EQ(model.value(QStringLiteral("name")).toString(), QStringLiteral("Drive Model"));
-    EXPECT_EQ(model.value(QStringLiteral("value_a")).toString(), QStringLiteral("QZR060-000"));
-    EXPECT_EQ(model.value(QStringLiteral("value_b")).toString(), QStringLiteral("Undefined"));
-    EXPECT_EQ(model.value(QStringLiteral("differs")), QJsonValue(true));
-    EXPECT_EQ(model.value(QStringLiteral("missing_on_a")), QJsonValue(false));
-    EXPECT_EQ(model.value(QStringLiteral("missing_on_b")), QJsonValue(false));
-    // Swapped sides: the tags the differing file lacks are missing on A now, named from B.
+    EXPECT_EQ(rows[0].toObject(), (QJsonObject{{QStringLiteral("tag"), 411},
+                                               {QStringLiteral("name"), QStringLiteral("Drive Model")},
+                                               {QStringLiteral("value_a"), QStringLiteral("QZR060-000")},
+                                               {QStringLiteral("raw_a"), 3},
+                                               {QStringLiteral("value_b"), QStringLiteral("Undefined")},
+                                               {QStringLiteral("raw_b"), 0},
+                                               {QStringLiteral("unit"), QString()},
+                                               {QStringLiteral("access"), QStringLiteral("ICR-Read/Write")},
+                                               {QStringLiteral("missing_on_a"), false},
+                                               {QStringLiteral("missing_on_b"), false}}));
+    const QJsonObject limit = rows[2].toObject();
+    EXPECT_EQ(limit.value(QStringLiteral("tag")).toInt(), 100);
+    EXPECT_EQ(limit.value(QStringLiteral("raw_a")).toInt(), -10000);
+    EXPECT_EQ(limit.value(QStringLiteral("raw_b")).toInt(), -15000);
+    EXPECT_EQ(limit.value(QStringLiteral("unit")).toString(), QStringLiteral("%"));
+    EXPECT_EQ(limit.value(QStringLiteral("access")).toString(), QStringLiteral("Read/Write"));
+    // Swapped sides: the tags the differing file lacks are missing on A now, named from B, and
+    // A's raw value is null, not a zero the file never held.
     const QJsonObject last = rows[8].toObject();
     EXPECT_EQ(last.value(QStringLiteral("tag")).toInt(), 433);
     EXPECT_EQ(last.value(QStringLiteral("name")).toString(), QStringLiteral("Winder Speed"));
     EXPECT_EQ(last.value(QStringLiteral("value_a")).toString(), QString());
+    EXPECT_TRUE(last.value(QStringLiteral("raw_a")).isNull());
     EXPECT_EQ(last.value(QStringLiteral("value_b")).toString(), QStringLiteral("0.00 %"));
+    EXPECT_EQ(last.value(QStringLiteral("raw_b")).toInt(), 0);
     EXPECT_EQ(last.value(QStringLiteral("missing_on_a")), QJsonValue(true));
     EXPECT_EQ(last.value(QStringLiteral("missing_on_b")), QJsonValue(false));
 
@@ -126,15 +153,28 @@ TEST_F(CliCompareTest, JsonAndCsvCarryTheSameRows)
     EXPECT_EQ(csv.exitCode, Differences);
     const QStringList lines = csv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines[0], QStringLiteral("tag,name,value_a,value_b,differs,missing_on_a,missing_on_b"));
-    EXPECT_EQ(lines[1], QStringLiteral("411,Drive Model,QZR060-000,Undefined,true,false,false"));
-    EXPECT_EQ(lines[2], QStringLiteral("1,Digital Input 1 Destination,240 Stop,239 Run,true,false,false"));
-    EXPECT_EQ(lines[9], QStringLiteral("433,Winder Speed,,0.00 %,true,true,false"));
+    EXPECT_EQ(lines[0], QStringLiteral("tag,name,value_a,raw_a,value_b,raw_b,unit,access,missing_on_a,missing_on_b"));
+    EXPECT_EQ(lines[1], QStringLiteral("411,Drive Model,QZR060-000,3,Undefined,0,,ICR-Read/Write,false,false"));
+    EXPECT_EQ(lines[2], QStringLiteral("1,Digital Input 1 Destination,240 Stop,240,239 Run,239,,Read/Write,false,false"));
+    EXPECT_EQ(lines[9], QStringLiteral("433,Winder Speed,,,0.00 %,0,%,Read Only,true,false"));
     for (int i = 1; i < rows.size(); ++i) {
         const QJsonObject o = rows[i].toObject();
         EXPECT_TRUE(lines[i + 1].startsWith(QString::number(o.value(QStringLiteral("tag")).toInt()) + QLatin1Char(',')))
             << lines[i + 1].toStdString();
     }
+
+    // With --all every row says whether it differs, after the sides.
+    const CliRun all = compare(files.different, files.reference, {QStringLiteral("--all"), QStringLiteral("--format=csv")});
+    const QStringList allLines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(allLines.size(), 1 + 434);
+    EXPECT_EQ(allLines[0], QStringLiteral("tag,name,value_a,raw_a,value_b,raw_b,unit,access,differs,missing_on_a,missing_on_b"));
+    EXPECT_EQ(allLines[1], QStringLiteral("411,Drive Model,QZR060-000,3,Undefined,0,,ICR-Read/Write,true,false,false"));
+    EXPECT_EQ(allLines.filter(QStringLiteral(",true,")).size(), 9);
+    const CliRun allJson = compare(files.different, files.reference, {QStringLiteral("--all"), QStringLiteral("--format=json")});
+    EXPECT_EQ(keysInOrder(allJson.out).mid(7),
+              QStringList({QStringLiteral("access"), QStringLiteral("differs"), QStringLiteral("missing_on_a"),
+                           QStringLiteral("missing_on_b")}));
+    EXPECT_EQ(jsonOf(allJson)[1].toObject().value(QStringLiteral("differs")), QJsonValue(false));
 }
 
 TEST_F(CliCompareTest, EqualSetsExitZeroInEveryFormat)
@@ -149,7 +189,7 @@ TEST_F(CliCompareTest, EqualSetsExitZeroInEveryFormat)
     EXPECT_TRUE(jsonOf(json).isEmpty());
     const CliRun csv = compare(files.reference, copy, {QStringLiteral("--format"), QStringLiteral("csv")});
     EXPECT_EQ(csv.exitCode, Success);
-    EXPECT_EQ(csv.out, QStringLiteral("tag,name,value_a,value_b,differs,missing_on_a,missing_on_b\n"));
+    EXPECT_EQ(csv.out, QStringLiteral("tag,name,value_a,raw_a,value_b,raw_b,unit,access,missing_on_a,missing_on_b\n"));
     // --all lists them all, none marked, and still exits 0.
     const CliRun all = compare(files.reference, copy, {QStringLiteral("--all"), QStringLiteral("--format=json")});
     EXPECT_EQ(all.exitCode, Success);
@@ -190,19 +230,27 @@ TEST_F(CliCompareTest, ShowListsEveryTagInEachFormat)
 {
     const CliRun json = runCliInProcess({QStringLiteral("show"), files.different, QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(json.exitCode, Success);
+    EXPECT_EQ(keysInOrder(json.out),
+              QStringList({QStringLiteral("tag"), QStringLiteral("name"), QStringLiteral("preset_text"), QStringLiteral("raw_preset"),
+                           QStringLiteral("value_text"), QStringLiteral("raw_value"), QStringLiteral("unit"),
+                           QStringLiteral("access")}));
     const QJsonArray rows = jsonOf(json);
     ASSERT_EQ(rows.size(), kDifferentRows);
     const QJsonObject link = rows[1].toObject();
     EXPECT_EQ(link, (QJsonObject{{QStringLiteral("tag"), 1},
                                  {QStringLiteral("name"), QStringLiteral("Digital Input 1 Destination")},
                                  {QStringLiteral("preset_text"), QStringLiteral("239 Run")},
+                                 {QStringLiteral("raw_preset"), 239},
                                  {QStringLiteral("value_text"), QStringLiteral("240 Stop")},
                                  {QStringLiteral("raw_value"), 240},
+                                 {QStringLiteral("unit"), QString()},
                                  {QStringLiteral("access"), QStringLiteral("Read/Write")}}));
     const QJsonObject limit = rows[100].toObject();
     EXPECT_EQ(limit.value(QStringLiteral("preset_text")).toString(), QStringLiteral("-150.00 %"));
+    EXPECT_EQ(limit.value(QStringLiteral("raw_preset")).toInt(), -15000);
     EXPECT_EQ(limit.value(QStringLiteral("value_text")).toString(), QStringLiteral("-100.00 %"));
     EXPECT_EQ(limit.value(QStringLiteral("raw_value")).toInt(), -10000);
+    EXPECT_EQ(limit.value(QStringLiteral("unit")).toString(), QStringLiteral("%"));
     // Tag 240 is now the destination of Digital Input 1: the program names the link.
     EXPECT_EQ(rows[240].toObject().value(QStringLiteral("access")).toString(),
               QStringLiteral("Destination-Read Only from (1) Digital Input 1 Destination"));
@@ -213,19 +261,46 @@ TEST_F(CliCompareTest, ShowListsEveryTagInEachFormat)
     EXPECT_EQ(csv.exitCode, Success);
     const QStringList lines = csv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + kDifferentRows);
-    EXPECT_EQ(lines[0], QStringLiteral("tag,name,preset_text,value_text,raw_value,access"));
-    EXPECT_EQ(lines[101], QStringLiteral("100,Negative Current Limit,-150.00 %,-100.00 %,-10000,Read/Write"));
-    EXPECT_EQ(lines[241], QStringLiteral("240,Stop,False,False,0,Destination-Read Only from (1) Digital Input 1 Destination"));
+    EXPECT_EQ(lines[0], QStringLiteral("tag,name,preset_text,raw_preset,value_text,raw_value,unit,access"));
+    EXPECT_EQ(lines[101], QStringLiteral("100,Negative Current Limit,-150.00 %,-15000,-100.00 %,-10000,%,Read/Write"));
+    EXPECT_EQ(lines[241], QStringLiteral("240,Stop,False,0,False,0,,Destination-Read Only from (1) Digital Input 1 Destination"));
+}
 
+TEST_F(CliCompareTest, ShowsTextFitsAHundredColumnsWithLongCellsContinuedBelow)
+{
     const CliRun text = runCliInProcess({QStringLiteral("show"), files.different});
     EXPECT_EQ(text.exitCode, Success);
     const QStringList shown = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(shown.size(), 1 + kDifferentRows);
+    for (const QString& line : shown)
+        EXPECT_LE(line.size(), 100) << line.toStdString();
     const qsizetype value = shown[0].indexOf(QStringLiteral("Value"));
-    EXPECT_EQ(shown[101].indexOf(QStringLiteral("-100.00 %")), value) << shown[101].toStdString();
-    EXPECT_TRUE(shown[101].startsWith(QStringLiteral("100  Negative Current Limit"))) << shown[101].toStdString();
-    EXPECT_TRUE(shown[101].endsWith(QStringLiteral("-10000  Read/Write"))) << shown[101].toStdString();
-    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("  0  Unassigned"))) << shown[1].toStdString();
+    const qsizetype access = shown[0].indexOf(QStringLiteral("Access"));
+    // A row that fits stays one line, its cells under their headings.
+    const auto row = [&](const QString& start) {
+        return std::find_if(shown.begin(), shown.end(), [&](const QString& l) { return l.startsWith(start); });
+    };
+    const auto limit = row(QStringLiteral("100  "));
+    ASSERT_NE(limit, shown.end());
+    EXPECT_TRUE(limit->startsWith(QStringLiteral("100  Negative Current Limit"))) << limit->toStdString();
+    EXPECT_EQ(limit->indexOf(QStringLiteral("-100.00 %")), value) << limit->toStdString();
+    EXPECT_EQ(limit->indexOf(QStringLiteral("Read/Write")), access) << limit->toStdString();
+    EXPECT_TRUE(limit->endsWith(QStringLiteral("-10000  Read/Write"))) << limit->toStdString();
+    EXPECT_FALSE((limit + 1)->startsWith(QLatin1Char(' '))) << (limit + 1)->toStdString();
+    EXPECT_TRUE(row(QStringLiteral("  0  Unassigned")) != shown.end());
+    // A long access kind goes on in its column on the lines below, the other columns blank
+    // there; put together again it reads as the program's text.
+    const auto linked = row(QStringLiteral("240  Stop"));
+    ASSERT_NE(linked, shown.end());
+    QStringList pieces{linked->mid(access)};
+    for (auto next = linked + 1; next != shown.end() && next->left(access).trimmed().isEmpty(); ++next)
+        pieces << next->mid(access);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QLatin1Char(' ')), QStringLiteral("Destination-Read Only from (1) Digital Input 1 Destination"));
+    // Every tag is there, in order, each starting a line of its own.
+    int tags = 0;
+    for (const QString& line : shown.mid(1))
+        tags += !line.left(3).trimmed().isEmpty();
+    EXPECT_EQ(tags, kDifferentRows);
 }
 
 TEST(CliCsvTest, QuotesOnlyWhatNeedsIt)
@@ -237,6 +312,32 @@ TEST(CliCsvTest, QuotesOnlyWhatNeedsIt)
     EXPECT_EQ(cli::csvField(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
     EXPECT_EQ(cli::csvField(QStringLiteral(" padded")), QStringLiteral("\" padded\""));
     EXPECT_EQ(cli::csvField(QString()), QString());
+}
+
+TEST(CliJsonTest, EveryTextComesBackAsWrittenAndTheFieldsInColumnOrder)
+{
+    const QString texts[] = {QStringLiteral("12\" wheel"), QStringLiteral("C:\\drives\\line4"), QStringLiteral("two\nlines\ttab"),
+                             QString(QChar(0x01)) + QStringLiteral("start"), QStringLiteral("Grüße, 50 %"), QString()};
+    cli::OutputTable table;
+    table.columns = {{QStringLiteral("zeta"), {}, false}, {QStringLiteral("alpha"), {}, false},
+                     {QStringLiteral("raw"), {}, true}, {QStringLiteral("flag"), {}, false}};
+    for (const QString& text : texts)
+        table.rows.push_back({text, QJsonValue(), -32768, true});
+    const QString json = cli::formatTable(table, cli::OutputFormat::Json);
+    QJsonParseError error;
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8(), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(texts)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject o = rows[i].toObject();
+        EXPECT_EQ(o.value(QStringLiteral("zeta")).toString(), texts[i]) << i;
+        EXPECT_TRUE(o.value(QStringLiteral("alpha")).isNull()) << i;
+        EXPECT_EQ(o.value(QStringLiteral("raw")).toInt(), -32768) << i;
+        EXPECT_EQ(o.value(QStringLiteral("flag")), QJsonValue(true)) << i;
+    }
+    EXPECT_EQ(keysInOrder(json), (QStringList{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("raw"),
+                                              QStringLiteral("flag")}));
+    EXPECT_EQ(cli::formatTable({table.columns, {}}, cli::OutputFormat::Json), QStringLiteral("[\n]\n"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,11 +10,15 @@
 #include "jet/AtomicWrite.h"
 #include "cli/PartFile.h"
 #include "model/ParameterFiles.h"
+#include "model/StringTables.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSerialPort>
 #include <QRegularExpression>
 #include <QThread>
@@ -25,6 +29,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +220,181 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     EXPECT_EQ(after[100], -10000);           // not listed: as before
 }
 
+// Values the program's link rules would change: each row a value the drive holds, the rule
+// that disagrees (its selector) and what the rule would make of it.
+struct RuledValue {
+    int tag;
+    std::int32_t drive;
+    int selector;
+    std::int32_t ruled;
+};
+const RuledValue kRuledValues[] = {
+    {43, 4095, 28, 2047},    // 100% calibration of a bipolar input: above the bipolar range
+    {122, 0, 411, 174},      // rated current: the model rates it
+    {123, 100, 411, 174},    // motor current: the model rule sets it to the rating
+};
+
+TEST_F(CliDriveTest, ReadShowAndCompareReportWhatTheDriveHoldsAndNameTheRuleThatDisagrees)
+{
+    startDrive([](DriveModel& m) {
+        m.setValue(28, 1);  // Bipolar
+        m.setValue(TagDriveModel, 5);
+        for (const RuledValue& v : kRuledValues)
+            m.setValue(v.tag, v.drive);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString drive = QStringLiteral("port:") + port;
+    QString warnings;
+    for (const RuledValue& v : kRuledValues) {
+        const QString selector = v.selector == 28 ? QStringLiteral("Analog Input 1 Polarity (Bipolar)")
+                                                  : QStringLiteral("Drive Model (%1)").arg(ModelName(5));
+        warnings += QStringLiteral("vantrel-cli: %1: (%2) %3: the drive holds %4, the link rule of (%5) %6 gives %7; the "
+                                   "drive's value is kept\n")
+                        .arg(port, QString::number(v.tag), shippedPresets()[static_cast<std::size_t>(v.tag)].Name,
+                             QString::number(v.drive), QString::number(v.selector), selector, QString::number(v.ruled));
+    }
+
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+    const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+    EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+    EXPECT_EQ(read.err, warnings);
+    const ParameterFileRead file = readParameterFile(saved);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    const std::vector<std::int32_t> held = driveValues();
+    ASSERT_EQ(file.Content->Settings.size(), held.size());
+    for (std::size_t tag = 0; tag < held.size(); ++tag)
+        EXPECT_EQ(file.Content->Settings[tag].Value, held[tag]) << "tag " << tag;
+
+    const CliRun show = runCliInProcess({QStringLiteral("show"), drive, QStringLiteral("--format=json")});
+    EXPECT_EQ(show.exitCode, Success) << show.err.toStdString();
+    EXPECT_EQ(show.err, warnings);
+    const QJsonArray shown = QJsonDocument::fromJson(show.out.toUtf8()).array();
+    ASSERT_EQ(shown.size(), 434);
+    for (const RuledValue& v : kRuledValues)
+        EXPECT_EQ(shown[v.tag].toObject().value(QStringLiteral("raw_value")).toInt(), v.drive) << "tag " << v.tag;
+
+    // The backup is what the drive holds; a file holding what the rules make of it is not.
+    const CliRun same = runCliInProcess({QStringLiteral("compare"), saved, drive});
+    EXPECT_EQ(same.exitCode, Success) << same.out.toStdString();
+    EXPECT_EQ(same.out, QStringLiteral("No differences between %1 and %2.\n").arg(saved, drive));
+    std::vector<ParamRecord> ruled = file.Content->Settings;
+    for (const RuledValue& v : kRuledValues)
+        ruled[static_cast<std::size_t>(v.tag)].Value = v.ruled;
+    const QString ruledFile = files.path(QStringLiteral("ruled.Qel"));
+    CliFiles::write(ruledFile, ruled, QStringLiteral("as the rules make it"));
+    const CliRun differ = runCliInProcess({QStringLiteral("compare"), ruledFile, drive, QStringLiteral("--format=csv")});
+    EXPECT_EQ(differ.exitCode, cli::ExitCode::Differences);
+    QStringList tags;
+    for (const QString& line : differ.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
+        tags << line.section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("43"), QStringLiteral("122"), QStringLiteral("123")}));
+
+    EXPECT_TRUE(driveWrites().empty());
+}
+
+TEST_F(CliDriveTest, AWriteIsVerifiedByComparingTheTagsItSends)
+{
+    // The drive's read-only values and its clock differ from any file.
+    startDrive([](DriveModel& m) {
+        m.setValue(101, 500);
+        m.setValue(256, 30);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString drive = QStringLiteral("port:") + port;
+    std::vector<ParamRecord> rows = shippedPresets();
+    rows[100].Value = -10000;
+    rows[232].Value = 2;
+    const QString site = files.path(QStringLiteral("site.Qel"));
+    CliFiles::write(site, rows, QStringLiteral("site"));
+    const CliRun write = runCliProcess({QStringLiteral("write"), port, site});
+    ASSERT_EQ(write.exitCode, Success) << write.err.toStdString();
+
+    const auto tagsListed = [](const CliRun& run) {
+        QStringList tags;
+        for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
+            tags << line.section(QLatin1Char(','), 0, 0);
+        return tags;
+    };
+    const CliRun every = runCliProcess({QStringLiteral("compare"), site, drive, QStringLiteral("--format=csv")});
+    EXPECT_EQ(every.exitCode, cli::ExitCode::Differences);
+    EXPECT_EQ(tagsListed(every), (QStringList{QStringLiteral("101"), QStringLiteral("256")}));
+
+    const CliRun verified = runCliProcess({QStringLiteral("compare"), site, drive, QStringLiteral("--writable")});
+    EXPECT_EQ(verified.exitCode, Success) << verified.out.toStdString();
+    EXPECT_EQ(verified.out, QStringLiteral("No differences between %1 and %2.\n").arg(site, drive));
+
+    // The tags compared are exactly those the drive was sent.
+    std::set<int> sent;
+    for (const DriveWrite& w : driveWrites())
+        sent.insert(w.tag);
+    const CliRun all = runCliProcess(
+        {QStringLiteral("compare"), site, drive, QStringLiteral("--writable"), QStringLiteral("--all"), QStringLiteral("--format=json")});
+    EXPECT_EQ(all.exitCode, Success);
+    std::set<int> compared;
+    for (const QJsonValue& row : QJsonDocument::fromJson(all.out.toUtf8()).array()) {
+        compared.insert(row.toObject().value(QStringLiteral("tag")).toInt());
+        EXPECT_EQ(row.toObject().value(QStringLiteral("differs")), QJsonValue(false));
+    }
+    EXPECT_EQ(compared, sent);
+    EXPECT_EQ(static_cast<int>(sent.size()), wholeFileWrites());
+
+    // A value the drive no longer holds is found, and only that one.
+    sim.withModel([](DriveModel& m) { m.setValue(232, 0); });
+    const CliRun lost = runCliProcess({QStringLiteral("compare"), site, drive, QStringLiteral("--writable"), QStringLiteral("--format=csv")});
+    EXPECT_EQ(lost.exitCode, cli::ExitCode::Differences);
+    EXPECT_EQ(tagsListed(lost), QStringList{QStringLiteral("232")});
+}
+
+TEST_F(CliDriveTest, WriteOfChosenTagsFollowsTheValueEditorsRulesOnARunningDrive)
+{
+    std::vector<ParamRecord> rows = shippedPresets();
+    rows[226].Value = 123;  // Forward Accel Time A: may change while the drive runs
+    rows[33].Value = 0;     // Analog Input 1 Type: only while it is stopped
+    rows[239].Value = 1;    // Run: set by Digital Input 1's link
+    const QString site = files.path(QStringLiteral("site.Qel"));
+    CliFiles::write(site, rows, QStringLiteral("site"));
+
+    struct Case {
+        const char* what;
+        bool running;
+        const char* tags;
+        int exitCode;
+        QString out;
+        const char* err;  // after "vantrel-cli: PORT: "; empty for none
+        std::vector<std::pair<int, std::int32_t>> writes;
+    };
+    const Case cases[] = {
+        {"a tweak to a running drive", true, "226", Success, QStringLiteral("written 1\nskipped 0\nrefused 0\n") + kNotSaved,
+         "", {{226, 123}}},
+        {"a stop-only tag beside it", true, "33,226", Link, QStringLiteral("written 1\nskipped 0\nrefused 1 (33)\n") + kNotSaved,
+         "(33) Analog Input 1 Type: needs the drive stopped; not written", {{226, 123}}},
+        {"read only, unchanged and a link's destination", true, "58,101,226,239", Link,
+         QStringLiteral("written 1\nskipped 2 (1 read only, 1 unchanged)\nrefused 1 (239)\n") + kNotSaved,
+         "(239) Run: set by the link (1) Digital Input 1 Destination; not written", {{226, 123}}},
+        {"a stopped drive takes both", false, "33,226", Success,
+         QStringLiteral("written 2\nskipped 0\nrefused 0\n") + kNotSaved, "", {{33, 0}, {226, 123}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyDriveSimulator drive(shippedPresets());
+        drive.withModel([&](DriveModel& m) { m.setValue(TagDriveState, c.running ? 1 : 0); });
+        QString error;
+        ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+        const CliRun run = runCliProcess(
+            {QStringLiteral("write"), drive.devicePath(), site, QStringLiteral("--tags"), QString::fromUtf8(c.tags)});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, *c.err ? QStringLiteral("vantrel-cli: %1: %2\n").arg(drive.devicePath(), QString::fromUtf8(c.err))
+                                  : QString());
+        std::vector<std::pair<int, std::int32_t>> writes;
+        drive.withModel([&](DriveModel& m) {
+            for (const DriveWrite& w : m.writes())
+                writes.emplace_back(w.tag, w.value);
+        });
+        EXPECT_EQ(writes, c.writes);
+    }
+}
+
 TEST_F(CliDriveTest, ReadAndWriteKeepToTheDrivesHighestTag)
 {
     startDrive([](DriveModel& m) { m.setHighestTag(425); });
@@ -267,8 +447,10 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("written %1 (%2)").arg(taken.size()).arg(cli::formatTagList(taken)));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2)\n").arg(rest.size()).arg(cli::formatTagList(rest))))
+    // The value in flight got its answer: nothing is left sent and unanswered.
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot sent %1 (%2)\n").arg(rest.size()).arg(cli::formatTagList(rest))))
         << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("sent but not confirmed"))) << run.out.toStdString();
     QThread::msleep(50);
     EXPECT_EQ(driveWrites().size(), writes.size());
 }
@@ -320,8 +502,8 @@ TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
     EXPECT_EQ(run.exitCode, Link);
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: %2\nvantrel-cli: %1: not saved to EE: the write did not finish\n")
                            .arg(port, kNotResponding));
-    // The fifty answered are named as written; the one whose answer was lost (the drive took it,
-    // and again on each retry) is among those not confirmed.
+    // Three lists: the fifty answered as written; the one whose answer was lost (the drive took
+    // it, and again on each retry) as sent but not confirmed; the rest as never sent.
     std::vector<int> taken;
     for (const DriveWrite& w : driveWrites()) {
         if (std::find(taken.begin(), taken.end(), w.tag) == taken.end())
@@ -330,9 +512,18 @@ TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
     ASSERT_EQ(taken.size(), 51u);
     const int lost = taken.back();
     taken.pop_back();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("written 50 (%1)\n").arg(cli::formatTagList(taken)))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\nnot confirmed %1 (%2").arg(wholeFileWrites() - 50).arg(lost)))
-        << run.out.toStdString();
+    std::vector<int> unsent;
+    for (int tag = lost + 1; tag < static_cast<int>(shippedPresets().size()); ++tag) {
+        if (sentByAWrite(tag))
+            unsent.push_back(tag);
+    }
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("written 50 (%1)").arg(cli::formatTagList(taken)));
+    EXPECT_EQ(lines[2], QStringLiteral("refused 0"));
+    EXPECT_EQ(lines[3], QStringLiteral("sent but not confirmed 1 (%1)").arg(lost));
+    EXPECT_EQ(lines[4], QStringLiteral("not sent %1 (%2)").arg(unsent.size()).arg(cli::formatTagList(unsent)));
+    EXPECT_EQ(static_cast<int>(taken.size() + 1 + unsent.size()), wholeFileWrites());
 }
 
 TEST_F(CliDriveTest, AValueTheDriveRefusesIsCountedAndKeepsTheSaveToEe)
@@ -718,6 +909,26 @@ TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)
     const std::vector<RecordRow> rows = recordRows(run.out.toUtf8());
     EXPECT_GE(rows.size(), 5u);
     EXPECT_LT(rows.back().ms, 300);
+}
+
+TEST_F(CliRecordTest, ARecordingThatEndsBeforeItsFirstRoundSaysSo)
+{
+    // Every reply after the handshake comes 150 ms late (within the reply's time limit); the
+    // recording lasts a millisecond.
+    startDrive([](DriveModel& m) {
+        m.faults().spoil = ReplySpoil::LateByte;
+        m.faults().position = 0;
+        m.faults().lateUs = 150'000;
+        m.faults().spoilAfter = 1;
+        m.faults().spoilCount = 1'000'000;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("run.csv"));
+    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
+                                      QStringLiteral("--seconds"), QStringLiteral("0.001"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, Success);
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: no row was recorded: the recording ended before its first round\n").arg(out));
+    EXPECT_EQ(fileBytes(out), kRecordHeader.toUtf8() + '\n');
 }
 
 TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)

@@ -5,6 +5,7 @@
 
 #include "model/ui/PrintCommand.h"
 #include "support/PdfDocuments.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -32,13 +33,16 @@ QStringList withoutPrintTime(QStringList pages)
     return pages;
 }
 
-// What File > Print prints on Letter paper for the file, opened in the program as it starts.
+// What File > Print prints on Letter paper for the file, opened in the program as it starts;
+// without a file, the program's table as it starts.
 QStringList programListing(const QString& file)
 {
     FileFixture program;
     FilePresetSource presets(QCoreApplication::applicationDirPath());
     EXPECT_TRUE(program.model.InitGlobals(presets));
-    EXPECT_TRUE(program.commands.LoadSettingsFromFile(file));
+    if (!file.isEmpty()) {
+        EXPECT_TRUE(program.commands.LoadSettingsFromFile(file));
+    }
     PrintCommand print(program.model, nullptr);
     PdfDocuments docs;
     EXPECT_TRUE(print.PrintData(docs, std::nullopt));
@@ -97,6 +101,42 @@ TEST_F(CliPrintTest, A4PagesAndAnOldPdfReplacedWhole)
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Reference set")));
     EXPECT_EQ(pageSizes(pdf), QStringList(pages.size(), QStringLiteral("595x842")));
+}
+
+TEST_F(CliPrintTest, ThePresetsAndADriveArePrintedAsTheOtherCommandsTakeThem)
+{
+    const CliRun presets = runCliInProcess({QStringLiteral("print"), QStringLiteral("presets"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(presets.exitCode, Success) << presets.err.toStdString();
+    const QStringList startListing = programListing({});
+    EXPECT_EQ(withoutPrintTime(pdfPages(pdf)), withoutPrintTime(startListing));
+
+    // The drive: its own values, a value the link rules would change as the drive holds it.
+    PtyDriveSimulator drive(shippedPresets());
+    drive.withModel([](DriveModel& m) {
+        m.setValue(100, -12345);
+        m.setValue(28, 1);
+        m.setValue(43, 4095);
+    });
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    const QString fromDrive = files.path(QStringLiteral("drive.pdf"));
+    const CliRun port = runCliInProcess(
+        {QStringLiteral("print"), QStringLiteral("port:") + drive.devicePath(), QStringLiteral("--pdf"), fromDrive});
+    EXPECT_EQ(port.exitCode, Success) << port.err.toStdString();
+    EXPECT_TRUE(port.err.startsWith(QStringLiteral("vantrel-cli: %1: (43) Analog Input 1 100% Calibration: the drive holds 4095")
+                                        .arg(drive.devicePath())))
+        << port.err.toStdString();
+    const QString text = pdfPages(fromDrive).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("-123.45 %"))) << "the drive's value of tag 100";
+    // Tag 43 as the drive holds it, 4095 as its preset: not the 2047 the rule gives.
+    EXPECT_EQ(text.count(QStringLiteral("4095")), startListing.join(QLatin1Char('\n')).count(QStringLiteral("4095")));
+    EXPECT_FALSE(text.contains(QStringLiteral("2047")));
+    drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
+
+    // A text that names no source is a usage error, as for show.
+    const CliRun none = runCliInProcess({QStringLiteral("print"), QStringLiteral("port:"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(none.exitCode, UsageOrFile);
+    EXPECT_TRUE(none.err.startsWith(QStringLiteral("vantrel-cli: 'port:' names no port"))) << none.err.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------

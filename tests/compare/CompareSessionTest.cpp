@@ -174,6 +174,18 @@ TEST_F(CompareRules, FilterSortAndCount)
     EXPECT_EQ(lines[0], QStringLiteral("Tag,Name,Program,\"a,b.prm\",Reason"));
     EXPECT_EQ(lines[1], QStringLiteral("40,Analog Input 3 0% Calibration,0,5000,outside this model's limits (0 to 4095)"));
     EXPECT_EQ(lines.size(), 6);  // four rows and the empty text after the last line break
+
+    // Every row shown: the last column says which differ.
+    const QString all = compare::compareCsv(rows, compare::shownRows(rows, o),
+                                            {QStringLiteral("Tag"), QStringLiteral("Name"), QStringLiteral("Program"),
+                                             QStringLiteral("b.prm"), QStringLiteral("Reason")},
+                                            true);
+    const QStringList allLines = all.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(allLines.size(), 1 + 434 + 1);
+    EXPECT_EQ(allLines[0], QStringLiteral("Tag,Name,Program,b.prm,Reason,Differs"));
+    EXPECT_EQ(allLines[1], QStringLiteral("0,Unassigned,0,0,,false"));
+    EXPECT_EQ(allLines[41], QStringLiteral("40,Analog Input 3 0% Calibration,0,5000,outside this model's limits (0 to 4095),true"));
+    EXPECT_EQ(allLines.filter(QStringLiteral(",true")).size(), 4);
 }
 
 // A damaged or foreign file: File > Open's message, and the side keeps what it had.
@@ -368,6 +380,38 @@ TEST_F(CompareOnline, TheCompareReadsTheDriveFirst)
     EXPECT_EQ(rowOf(s->rows(), 100)->rawA, -12345);
     EXPECT_EQ(rowOf(s->rows(), 33)->reason, QStringLiteral("needs the drive stopped"));
     EXPECT_TRUE(rowOf(s->rows(), 428)->applicable);
+}
+
+TEST_F(CompareOnline, TheProgramColumnShowsWhatTheDriveSentAndNamesTheRuleThatWouldChangeIt)
+{
+    // A bipolar input whose 100% calibration lies above the bipolar range; the file is a backup
+    // of the drive, and a second value the rules leave alone differs as before.
+    drive->model().setValue(28, 1);
+    drive->model().setValue(43, 4095);
+    other[28].Value = 1;
+    other[43].Value = 4095;
+    auto s = session();
+    EXPECT_TRUE(s->refresh());
+    EXPECT_EQ(rec(43).Value, 2047);  // the program's table keeps its rules
+    const CompareRow* row = rowOf(s->rows(), 43);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->rawA, 4095);
+    EXPECT_EQ(row->textA, QStringLiteral("4095"));
+    EXPECT_FALSE(row->differs);
+    EXPECT_EQ(row->reason,
+              QStringLiteral("the drive holds 4095, the link rule of (28) Analog Input 1 Polarity (Bipolar) gives 2047"));
+    EXPECT_TRUE(rowOf(s->rows(), 100)->applicable);
+    EXPECT_TRUE(rowOf(s->rows(), 100)->reason.isEmpty());
+
+    // A file holding what the rules give differs from the drive there.
+    other[43].Value = 2047;
+    ASSERT_TRUE(s->useFile(1, writeFile(dir, QStringLiteral("ruled.prm"), other)));
+    s->refresh();
+    row = rowOf(s->rows(), 43);
+    EXPECT_TRUE(row->differs);
+    EXPECT_EQ(row->rawA, 4095);
+    EXPECT_EQ(row->rawB, 2047);
+    EXPECT_TRUE(row->reason.endsWith(QStringLiteral("gives 2047"))) << row->reason.toStdString();
 }
 
 TEST_F(CompareOnline, ALinkFallingDuringTheReadKeepsWhatTheProgramHolds)

@@ -280,6 +280,23 @@ TEST_F(CompareWindowTest, ExportAndPrintTakeTheRowsAsShown)
                              "40,Analog Input 3 0% Calibration,0,5000,outside this model's limits (0 to 4095)\r\n"
                              "422,Drive State,0,8,read only\r\n"
                              "428,Timer Value,0.0 Sec,12.5 Sec,\r\n"));
+
+    // Every row shown: the export says which differ.
+    QTest::mouseClick(child<QCheckBox>(w, "CheckAllRows"), Qt::LeftButton);
+    QTest::keyClick(child<QLineEdit>(w, "TextFilter"), Qt::Key_2);
+    const QString allExport = dir.filePath(QStringLiteral("all.csv"));
+    exportFile = allExport;
+    QTest::mouseClick(child<QPushButton>(w, "CommandExport"), Qt::LeftButton);
+    const QStringList lines = QString::fromUtf8(fileBytes(allExport)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 11);  // 42 and 420 to 429
+    EXPECT_EQ(lines[0], QStringLiteral("Tag,Name,Program,site.prm,Reason,Differs"));
+    EXPECT_EQ(lines[1], QStringLiteral("42,Analog Input 5 0% Calibration,0,0,,false"));
+    EXPECT_EQ(lines.filter(QStringLiteral(",true")),
+              QStringList({QStringLiteral("422,Drive State,0,8,read only,true"),
+                           QStringLiteral("428,Timer Value,0.0 Sec,12.5 Sec,,true")}));
+    QTest::mouseClick(child<QCheckBox>(w, "CheckAllRows"), Qt::LeftButton);
+    QTest::keyClick(child<QLineEdit>(w, "TextFilter"), Qt::Key_Backspace);
+
     const auto rows = w->shownParameterRows();
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3u);

@@ -432,7 +432,7 @@ void FormCompare::exportRows()
     if (!path)
         return;
     QSaveFile file(*path);
-    const QByteArray bytes = compareCsv(session_.rows(), shown_, captions()).toUtf8();
+    const QByteArray bytes = compareCsv(session_.rows(), shown_, captions(), view_.allRows).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         model_.seam().messages->message(kAppTitle,
                                         QStringLiteral("Could not write '%1': %2.").arg(*path, file.errorString()),
