@@ -637,6 +637,17 @@ struct TrendPictureTest : TrendWindowTest {
     static bool isNumber(const QString& text) { return QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$")).match(text).hasMatch(); }
 };
 
+// What is drawn on a page: the box of everything darker than a light grey.
+QRect drawnRect(const QImage& page)
+{
+    QRect drawn;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
 const PdfWord* findWord(const PdfPage& page, const QString& text)
 {
     for (const PdfWord& word : page.words)
@@ -719,11 +730,7 @@ TEST_F(TrendPictureTest, ThePrintoutFillsThePageWithTextOfScreenSizeTheWholeLege
         ASSERT_FALSE(picture.isNull());
         if (&c == &cases[0])
             picture.save(screenshot(QStringLiteral("trend-print.png")));
-        QRect drawn;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (qGray(picture.pixel(x, y)) < 200)
-                    drawn |= QRect(x, y, 1, 1);
+        const QRect drawn = drawnRect(picture);
         const QRectF area = layout.paintRect(QPageLayout::Point);  // at 72 dpi, points are pixels
         EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << "drawn outside the printable area";
         EXPECT_GE(drawn.width(), 0.9 * area.width());
@@ -835,6 +842,23 @@ TEST_F(TrendPictureTest, PicturesComeAtTheChosenSizeWithTheLegendBelowTheData)
         ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
         EXPECT_TRUE(svg.readAll().contains(QStringLiteral(R"(viewBox="0 0 %1 %2")").arg(expected.width()).arg(expected.height()).toUtf8()));
     }
+    EXPECT_TRUE(fakes.messages.shown().empty());
+}
+
+// A trend without traces prints its title and axes over the page: no empty legend narrows them.
+TEST_F(TrendWindowTest, AnEmptyTrendPrintsItsAxesAcrossThePage)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    const QString file = folder.filePath(QStringLiteral("empty.pdf"));
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    printerDialog.answer = PrinterChoice{1, true, file, layout, 600};
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandPrint")), Qt::LeftButton);
+    const QImage page = pdfPicture(file, 72);
+    ASSERT_FALSE(page.isNull());
+    const QRectF area = layout.paintRect(QPageLayout::Point);
+    EXPECT_GE(drawnRect(page).width(), 0.9 * area.width());
+    EXPECT_TRUE(pdfPages(file).join(QLatin1Char(' ')).contains(QStringLiteral("Time (s) from 09:41:00")));
     EXPECT_TRUE(fakes.messages.shown().empty());
 }
 

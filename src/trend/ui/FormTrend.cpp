@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -25,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -650,6 +650,9 @@ void FormTrend::drawPicture(QCPPainter& painter, QSize size, double unitsPerPoin
     legend->setBorderPen(Qt::NoPen);
     legend->setVisible(true);
     plot_->axisRect()->setBackground(Qt::NoBrush);
+    // The data sampled for the picture's width, the legend's entries made anew in its font.
+    pictureSlices_ = size.width();
+    updatePlot();
 
     // The title above the axes and the legend below them: neither covers the data. A border
     // of a line's height keeps the last tick label whole.
@@ -657,29 +660,29 @@ void FormTrend::drawPicture(QCPPainter& painter, QSize size, double unitsPerPoin
     const QMargins border = layout->margins();
     const int line = text.pixelSize();
     layout->setMargins(QMargins(line, line / 2, line, line / 2));
-    plot_->axisRect()->insetLayout()->take(legend);
     layout->insertRow(0);
     auto* title = new QCPTextElement(plot_, pictureTitle(), fontOf(points + kTitleLarger, true));
     layout->addElement(0, 0, title);
-    layout->addElement(2, 0, legend);
     layout->setRowStretchFactor(0, 0.001);
-    layout->setRowStretchFactor(2, 0.001);
-
-    // The data sampled for the picture's width; the legend's entries (made anew with the
-    // legend's font) side by side in as many columns as the width takes.
-    pictureSlices_ = size.width();
-    updatePlot();
-    int widest = 1;
-    for (int i = 0; i < legend->itemCount(); ++i)
-        widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
-    const int room = size.width() - legend->margins().left() - legend->margins().right();
-    legend->setWrap(std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing())));
-    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    plot_->axisRect()->insetLayout()->take(legend);
+    // An empty legend would narrow the plot to its own width.
+    if (legend->itemCount() > 0) {
+        layout->addElement(2, 0, legend);
+        layout->setRowStretchFactor(2, 0.001);
+        // The entries side by side in as many columns as the width takes.
+        int widest = 1;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
+        const int room = size.width() - 2 * line - legend->margins().left() - legend->margins().right();
+        legend->setWrap(std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing())));
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 
     plot_->toPainter(&painter, size.width(), size.height());
 
     layout->remove(title);
-    layout->take(legend);
+    if (legend->layout() == layout)
+        layout->take(legend);
     layout->simplify();
     layout->setMargins(border);
     plot_->axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
