@@ -230,6 +230,7 @@ Program::Program(const QString& programDir) : programDir_(programDir)
         environment.origin = QDateTime::currentDateTime();
         environment.clock = [elapsed] { return static_cast<double>(elapsed->elapsed()) / 1000.0; };
         environment.online = std::make_unique<trend::RecordedRounds>(online_.link(), environment.clock);
+        environment.port = [this] { return online_.commPort().text(); };
         return environment;
     });
     registerCompareWindow(*window_, model_, &online_, help_,

@@ -1,5 +1,6 @@
 // Printing into PDF documents in memory for tests, with a scripted printer dialog, and reading
-// a document back with pdftotext (poppler-utils; the test fails when the tool is missing).
+// a document back with pdftotext and pdftoppm (poppler-utils; the test fails when a tool is
+// missing).
 #pragma once
 
 #include "model/ui/PrintCommand.h"
@@ -8,8 +9,11 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,6 +73,44 @@ inline QString pdfTitle(const QString& path)
             return line.mid(6).trimmed();
     }
     return {};
+}
+
+// A page of a PDF as pdftotext finds it: its size and every word with its box, in points from
+// the page's top-left corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    QSizeF size;
+    std::vector<PdfWord> words;
+};
+
+inline std::vector<PdfPage> pdfWordBoxes(const QString& path)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfPage> pages;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch())
+            pages.push_back({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch() && !pages.empty())
+            pages.back().words.push_back({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                                                QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+    }
+    return pages;
+}
+
+// The PDF's first page as a picture at the given dots per inch.
+inline QImage pdfPicture(const QString& path, int dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-singlefile"), path, base});
+    return QImage(base + QStringLiteral(".png"));
 }
 
 class ScriptedPrinterDialog : public PrinterDialog {

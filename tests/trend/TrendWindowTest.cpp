@@ -8,6 +8,8 @@
 #include "emulation/ui/RegisterOperatorTools.h"
 #include "model/ModelFixture.h"
 #include "shell/MainWindow.h"
+#include "model/DateTimeText.h"
+#include "support/PdfDocuments.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
 #include "trend/ui/FormTrend.h"
@@ -59,6 +61,9 @@ struct TrendWindowTest : ::testing::Test, ModelFixture {
     double now = 0;
     QString chosenFile;  // what the file dialog answers
     bool exportDialog = false;  // the program's export dialog instead of chosenFile
+    ScriptedPrinterDialog printerDialog;
+    PdfDocuments printer;
+    trend::OnlineRounds* driveRounds = nullptr;  // the drive's rounds while online
     Emulator emulator{model};
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
 
@@ -78,6 +83,12 @@ struct TrendWindowTest : ::testing::Test, ModelFixture {
             environment.settingsFile = folder.filePath(QStringLiteral("Vantrel.ini"));
             if (!exportDialog)
                 environment.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+            auto rounds = std::make_unique<trend::OnlineRounds>();
+            driveRounds = rounds.get();
+            environment.online = std::move(rounds);
+            environment.port = [] { return QStringLiteral("/dev/ttyUSB0"); };
+            environment.printerDialog = &printerDialog;
+            environment.printer = &printer;
             return environment;
         });
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -318,7 +329,7 @@ TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportPng")), Qt::LeftButton);
     const QImage picture(chosenFile);
     EXPECT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), plot->size());
+    EXPECT_EQ(picture.size(), QSize(1600, 900));  // the default size, larger than the window
     chosenFile = shots + QStringLiteral("/trend-plot.svg");
     QFile::remove(chosenFile);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportSvg")), Qt::LeftButton);
@@ -627,6 +638,266 @@ TEST_F(TrendWindowTest, ExportOffersANameAndAddsTheExtension)
     EXPECT_EQ(offered, QStringLiteral("Trend unnamed %1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("run.csv"))));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("run"))));
+}
+
+// The emulation's samples of two traces, one of them with a long name, from a file open.
+struct TrendPictureTest : TrendWindowTest {
+    FormTrend* w = nullptr;
+
+    void SetUp() override
+    {
+        model.state().FileName = folder.filePath(QStringLiteral("Line 4 drive 2.Qel"));
+        w = openTrend();
+        ASSERT_NE(w, nullptr);
+        addByTyping(w, QStringLiteral("107"));
+        addByTyping(w, QString::number(kRampOutput));
+        ASSERT_EQ(w->trend().traces().size(), 2u);
+        for (int k = 0; k < 20; ++k) {
+            at(kRampOutput).Value = k * 500;
+            tick();
+        }
+        w->refresh();
+    }
+    // The printout by Alt+I, the printer dialog answering with the choice.
+    void print(const PrinterChoice& choice)
+    {
+        printerDialog.answer = choice;
+        press(Qt::Key_I, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printerDialog.shown > 0; }, 2000));
+        printerDialog.shown = 0;
+    }
+    static QString screenshot(const QString& name)
+    {
+        const QString shots = QStringLiteral(VANTREL_SCREENSHOT_DIR);
+        QDir().mkpath(shots);
+        return shots + QLatin1Char('/') + name;
+    }
+    static bool isNumber(const QString& text) { return QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$")).match(text).hasMatch(); }
+};
+
+// What is drawn on a page: the box of everything darker than a light grey.
+QRect drawnRect(const QImage& page)
+{
+    QRect drawn;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+const PdfWord* findWord(const PdfPage& page, const QString& text)
+{
+    for (const PdfWord& word : page.words)
+        if (word.text == text)
+            return &word;
+    return nullptr;
+}
+
+// The printout is laid out for its page, whatever the printer's resolution: text of the points
+// the screen shows, the whole names in a legend below the axes, the title with the date and the
+// source, the axis titles, and the plot over the page's printable area.
+TEST_F(TrendPictureTest, ThePrintoutFillsThePageWithTextOfScreenSizeTheWholeLegendAndItsTitle)
+{
+    const Paper a4Portrait{"A4 portrait", QPageSize::A4, QPageLayout::Portrait, {0.5, 0.4, 0.3, 0.6}};
+    const Paper letterLandscape{"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, {0.25, 0.25, 0.25, 0.25}};
+    struct Case {
+        const char* name;
+        Paper paper;
+        int resolution;
+        bool toFile;
+    } const cases[] = {
+        {"to a file from a 1200 dpi printer", letterLandscape, 1200, true},
+        {"to a file from a 300 dpi printer", a4Portrait, 300, true},
+        {"on the printer", letterLandscape, 600, false},
+    };
+    const DateTimeText texts = DateTimeText::system();
+    const QString title = QStringLiteral("Trend %1 %2 to %3, emulation of Line 4 drive 2.Qel")
+                              .arg(texts.shortDate(QDate(2025, 3, 14)), texts.longTime(QTime(9, 41, 0)),
+                                   texts.longTime(QTime(9, 41, 10)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPageLayout layout(QPageSize(c.paper.size), c.paper.orientation, c.paper.margins, QPageLayout::Inch);
+        QString file = folder.filePath(QStringLiteral("trend.pdf"));
+        QFile::remove(file);
+        if (c.toFile) {
+            print(PrinterChoice{1, true, file, layout, c.resolution});
+        } else {
+            printer.paper = c.paper;
+            printer.documents.clear();
+            print(PrinterChoice{1, false, {}, layout, c.resolution});
+            ASSERT_EQ(printer.documents.size(), 1u);
+            EXPECT_FALSE(printer.documents[0].discarded);
+            file = printer.file(0);
+        }
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(fakes.messages.shown().empty());
+
+        const QString text = pdfPages(file).join(QLatin1Char(' ')).simplified();
+        for (const char* expected : {"107 I Proportional Gain (emulation)", "225 Ramp Output (emulation)",
+                                     "Time (s) from 09:41:00", "%"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << " not in: " << text.toStdString();
+        EXPECT_TRUE(text.contains(title)) << title.toStdString() << " not in: " << text.toStdString();
+
+        const std::vector<PdfPage> pages = pdfWordBoxes(file);
+        ASSERT_EQ(pages.size(), 1u);
+        const PdfPage& page = pages[0];
+        const PdfWord* heading = findWord(page, QStringLiteral("Trend"));
+        const PdfWord* axisTitle = findWord(page, QStringLiteral("Time"));
+        const PdfWord* legendName = findWord(page, QStringLiteral("Proportional"));
+        ASSERT_TRUE(heading && axisTitle && legendName);
+        // The tick labels: the numbers between the title and the time axis's title, 8 points
+        // as on screen (a box a little taller than the font).
+        int ticks = 0;
+        for (const PdfWord& word : page.words) {
+            if (!isNumber(word.text) || word.box.top() < heading->box.bottom() || word.box.bottom() > axisTitle->box.top())
+                continue;
+            ++ticks;
+            EXPECT_GE(word.box.height(), 7.0) << word.text.toStdString();
+            EXPECT_LE(word.box.height(), 11.0) << word.text.toStdString();
+        }
+        EXPECT_GE(ticks, 6);
+        EXPECT_GT(heading->box.height(), axisTitle->box.height()) << "the title is no larger than the plot's text";
+        EXPECT_LE(heading->box.height(), 16.0);
+        // The legend below the axes with their tick labels and title, clear of the data.
+        EXPECT_GE(legendName->box.top(), axisTitle->box.bottom());
+
+        // The plot covers the printable area: what is drawn reaches nearly to its edges.
+        constexpr int dpi = 72;
+        const QImage picture = pdfPicture(file, dpi);
+        ASSERT_FALSE(picture.isNull());
+        if (&c == &cases[0])
+            picture.save(screenshot(QStringLiteral("trend-print.png")));
+        const QRect drawn = drawnRect(picture);
+        const QRectF area = layout.paintRect(QPageLayout::Point);  // at 72 dpi, points are pixels
+        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << "drawn outside the printable area";
+        EXPECT_GE(drawn.width(), 0.9 * area.width());
+        EXPECT_GE(drawn.height(), 0.9 * area.height());
+    }
+
+    // A file that cannot be written: a message that names it, and nothing written.
+    const QString blocked = folder.filePath(QStringLiteral("trend.pdf/in a file.pdf"));
+    print(PrinterChoice{1, true, blocked, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, {}), 600});
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_TRUE(fakes.messages.shown().front().text.startsWith(QStringLiteral("The trend could not be written to ") +
+                                                               QDir::toNativeSeparators(blocked)));
+    EXPECT_FALSE(QFile::exists(blocked));
+}
+
+// The title names where the samples in view came from: the drive and its port, the emulation
+// and the file open, or both.
+TEST_F(TrendPictureTest, TheTitleNamesTheSourceOfTheSamplesInView)
+{
+    struct Case {
+        const char* name;
+        int driveRounds;  // after the emulation's ticks
+        const char* source;
+    } const cases[] = {
+        {"the emulation's, then the drive's", 6, ", drive on /dev/ttyUSB0 and emulation of Line 4 drive 2.Qel"},
+        {"the drive's alone", 40, ", drive on /dev/ttyUSB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->tick(true);
+        for (int k = 0; k < c.driveRounds; ++k) {
+            now += 0.5;
+            const std::int32_t values[] = {100, 5000};
+            driveRounds->roundRead(now, values);
+            w->tick(true);
+        }
+        w->refresh();
+        print(PrinterChoice{1, true, folder.filePath(QStringLiteral("source.pdf")),
+                            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, {}), 300});
+        const QStringList lines = pdfPages(folder.filePath(QStringLiteral("source.pdf"))).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.startsWith(QStringLiteral("Trend ")); });
+        ASSERT_NE(heading, lines.end()) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(heading->trimmed().endsWith(QString::fromLatin1(c.source))) << heading->toStdString();
+    }
+}
+
+// A picture comes at the size chosen beside its buttons, larger than the window unless asked
+// otherwise, with the legend below the axes.
+TEST_F(TrendPictureTest, PicturesComeAtTheChosenSizeWithTheLegendBelowTheData)
+{
+    auto* sizes = w->findChild<QComboBox*>(QStringLiteral("ComboPictureSize"));
+    ASSERT_NE(sizes, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // pressed on the size list, reached by Alt+Z, from its top
+        QSize size;             // none: the plot's on screen
+    } const cases[] = {
+        {"the default", {}, QSize(1600, 900)},
+        {"one down", {Qt::Key_Down}, QSize(1920, 1080)},
+        {"the largest", {Qt::Key_Down, Qt::Key_Down}, QSize(3840, 2160)},
+        {"as on screen", {Qt::Key_End}, QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(Qt::Key_Z, Qt::AltModifier);
+        ASSERT_EQ(focus(), sizes);
+        press(Qt::Key_Home);
+        for (int key : c.keys)
+            press(key);
+        const QSize expected = c.size.isValid() ? c.size : w->plot()->size();
+
+        chosenFile = folder.filePath(QStringLiteral("trend.png"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandExportPng")), Qt::LeftButton);
+        const QImage picture(chosenFile);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), expected);
+        if (c.keys.empty())
+            picture.save(screenshot(QStringLiteral("trend-picture.png")));
+        // The time axis: the lowest black line across most of the picture. Below it lie the
+        // legend's samples of both traces' lines; within the axes only the data.
+        int axis = -1;
+        for (int y = picture.height() - 1; y >= 0 && axis < 0; --y) {
+            int black = 0;
+            for (int x = 0; x < picture.width(); ++x)
+                black += picture.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+            if (black > picture.width() / 2)
+                axis = y;
+        }
+        ASSERT_GE(axis, 0);
+        for (const trend::Trace& trace : w->trend().traces()) {
+            const QColor color = QColor::fromRgb(static_cast<QRgb>(trace.color));
+            int below = 0;
+            for (int y = axis + 1; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor p = picture.pixelColor(x, y);
+                    below += std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+                                     std::abs(p.blue() - color.blue()) < 60
+                                 ? 1
+                                 : 0;
+                }
+            EXPECT_GE(below, 10) << "no legend entry below the axes for " << trace.tag;
+        }
+
+        chosenFile = folder.filePath(QStringLiteral("trend.svg"));
+        QFile::remove(chosenFile);
+        press(Qt::Key_V, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(chosenFile); }, 5000));
+        QFile svg(chosenFile);
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(svg.readAll().contains(QStringLiteral(R"(viewBox="0 0 %1 %2")").arg(expected.width()).arg(expected.height()).toUtf8()));
+    }
+    EXPECT_TRUE(fakes.messages.shown().empty());
+}
+
+// A trend without traces prints its title and axes over the page: no empty legend narrows them.
+TEST_F(TrendWindowTest, AnEmptyTrendPrintsItsAxesAcrossThePage)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    const QString file = folder.filePath(QStringLiteral("empty.pdf"));
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    printerDialog.answer = PrinterChoice{1, true, file, layout, 600};
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandPrint")), Qt::LeftButton);
+    const QImage page = pdfPicture(file, 72);
+    ASSERT_FALSE(page.isNull());
+    const QRectF area = layout.paintRect(QPageLayout::Point);
+    EXPECT_GE(drawnRect(page).width(), 0.9 * area.width());
+    EXPECT_TRUE(pdfPages(file).join(QLatin1Char(' ')).contains(QStringLiteral("Time (s) from 09:41:00")));
+    EXPECT_TRUE(fakes.messages.shown().empty());
 }
 
 }  // namespace

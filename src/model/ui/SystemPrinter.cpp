@@ -26,9 +26,10 @@ protected:
 
 }  // namespace
 
-SystemPrinter::SystemPrinter(QWidget* dialogParent) : dialogParent_(dialogParent)
+SystemPrinter::SystemPrinter(QWidget* dialogParent, QPageLayout::Orientation orientation) : dialogParent_(dialogParent)
 {
     printer_.setFullPage(false);
+    printer_.setPageOrientation(orientation);
 }
 
 std::optional<PrinterChoice> SystemPrinter::choosePrinter()

@@ -11,7 +11,8 @@ namespace vantrel {
 
 class SystemPrinter : public PrinterDialog, public DocumentTarget {
 public:
-    explicit SystemPrinter(QWidget* dialogParent);
+    // The sheet's orientation the dialog starts with.
+    explicit SystemPrinter(QWidget* dialogParent, QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
     std::optional<PrinterChoice> choosePrinter() override;
     QPagedPaintDevice* device() override { return &printer_; }

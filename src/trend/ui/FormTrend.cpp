@@ -3,8 +3,11 @@
 #include "help/HelpSeam.h"
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
+#include "model/DateTimeText.h"
 #include "model/ParameterModel.h"
 #include "model/ValueText.h"
+#include "model/ui/PrintCommand.h"
+#include "model/ui/SystemPrinter.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/ExportFileDialog.h"
 #include "trend/PlotPoints.h"
@@ -24,13 +27,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -51,6 +54,16 @@ namespace {
 constexpr int kRedrawMs = 200;
 // How near to the level line, in pixels, a press picks the line up.
 constexpr int kLevelGrip = 5;
+
+// The sizes a picture is exported at, in pixels; the first is the default. Larger than the
+// window, so a picture holds more than a screenshot would.
+struct PictureSize {
+    int width;
+    int height;
+};
+constexpr PictureSize kPictureSizes[] = {{1600, 900}, {1920, 1080}, {3840, 2160}};
+// The title's size over the plot's text, in points.
+constexpr double kTitleLarger = 3;
 
 enum LegendColumn { ColumnTrace, ColumnNow, ColumnMin, ColumnMax, ColumnCursor, ColumnCursor2, ColumnDelta, ColumnCount };
 
@@ -272,13 +285,20 @@ void FormTrend::buildControls()
     cursors_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* csv = button(QStringLiteral("Export &CSV..."), QStringLiteral("CommandExportCsv"), this);
+    auto* sizeLabel = new QLabel(QStringLiteral("Picture si&ze:"), this);
+    pictureSize_ = new QComboBox(this);
+    pictureSize_->setObjectName(QStringLiteral("ComboPictureSize"));
+    for (const PictureSize& size : kPictureSizes)
+        pictureSize_->addItem(QStringLiteral("%1 \u00D7 %2").arg(size.width).arg(size.height), QSize(size.width, size.height));
+    pictureSize_->addItem(QStringLiteral("As on screen"), QSize());
+    sizeLabel->setBuddy(pictureSize_);
     auto* png = button(QStringLiteral("Export PN&G..."), QStringLiteral("CommandExportPng"), this);
     auto* svg = button(QStringLiteral("Export S&VG..."), QStringLiteral("CommandExportSvg"), this);
     auto* printButton = button(QStringLiteral("Pr&int..."), QStringLiteral("CommandPrint"), this);
     auto* helpButton = button(QStringLiteral("Help"), QStringLiteral("CommandHelp"), this);
     auto* close = button(QStringLiteral("Close"), QStringLiteral("CommandClose"), this);
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{csv, png, svg, printButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{csv, sizeLabel, pictureSize_, png, svg, printButton})
         bottom->addWidget(w);
     bottom->addStretch(1);
     bottom->addWidget(helpButton);
@@ -559,68 +579,240 @@ void FormTrend::exportCsv()
          [this] { return trend::trendCsv(trend_, model_); });
 }
 
-void FormTrend::drawForExport(const std::function<void()>& draw)
+QSize FormTrend::pictureSize() const
 {
-    plot_->legend->setVisible(true);
-    setFocusMark(false);
-    refresh();
-    draw();
-    plot_->legend->setVisible(false);
-    setFocusMark(plot_->hasFocus());
+    const QSize chosen = pictureSize_->currentData().toSize();
+    return chosen.isValid() ? chosen : plot_->size();
+}
+
+QString FormTrend::pictureTitle() const
+{
+    const trend::ViewRange view = trend_.view();
+    const DateTimeText texts = DateTimeText::system();
+    const QDateTime from = trend_.clockAt(view.from);
+    const QDateTime to = trend_.clockAt(view.to);
+    QString title = QStringLiteral("Trend %1 %2 to %3")
+                        .arg(texts.shortDate(from.date()), texts.longTime(from.time()),
+                             to.date() == from.date() ? texts.longTime(to.time())
+                                                      : texts.shortDate(to.date()) + QLatin1Char(' ') + texts.longTime(to.time()));
+    // Where the samples in view came from: the drive, the emulation of the file open, or both.
+    bool drive = false;
+    bool emulation = false;
+    const trend::SampleStore& store = trend_.store();
+    for (std::size_t i = store.lowerBound(view.from); i < store.size() && store.at(i).time <= view.to; ++i) {
+        const trend::Round& r = store.at(i);
+        if (!r.gap && r.present) {
+            drive = drive || !r.emulated;
+            emulation = emulation || r.emulated;
+        }
+    }
+    QStringList sources;
+    if (drive) {
+        const QString port = environment_.port ? environment_.port() : QString();
+        sources << (port.isEmpty() ? QStringLiteral("drive") : QStringLiteral("drive on %1").arg(port));
+    }
+    if (emulation)
+        sources << QStringLiteral("emulation of %1").arg(GetFileNameFromPath(model_.state().FileName));
+    if (!sources.isEmpty())
+        title += QStringLiteral(", ") + sources.join(QStringLiteral(" and "));
+    return title;
+}
+
+void FormTrend::drawPicture(QCPPainter& painter, QSize size, double unitsPerPoint)
+{
+    // Fonts of the points they have on screen in the canvas's own units: a printer's resolution
+    // or a picture's size does not change them.
+    const QFont base = plot_->font();
+    const double points = base.pointSizeF() > 0 ? base.pointSizeF() : base.pixelSize() * 72.0 / plot_->logicalDpiY();
+    const auto fontOf = [&](double pointSize, bool bold) {
+        QFont font = base;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * unitsPerPoint))));
+        font.setBold(bold);
+        return font;
+    };
+    const QFont text = fontOf(points, false);
+
+    struct AxisFonts {
+        QCPAxis* axis;
+        QFont ticks;
+        QFont label;
+    };
+    std::vector<AxisFonts> axes;
+    for (QCPAxis* axis : plot_->axisRect()->axes()) {
+        axes.push_back({axis, axis->tickLabelFont(), axis->labelFont()});
+        axis->setTickLabelFont(text);
+        axis->setLabelFont(text);
+    }
+    std::vector<QFont> cursorFonts;
+    for (QCPItemText* time : cursorTimes_) {
+        cursorFonts.push_back(time->font());
+        time->setFont(text);
+    }
+    QCPLegend* legend = plot_->legend;
+    const QFont legendFont = legend->font();
+    const QPen legendBorder = legend->borderPen();
+    const int legendWrap = legend->wrap();
+    const QCPLayoutGrid::FillOrder legendOrder = legend->fillOrder();
+    const QBrush background = plot_->axisRect()->background();
+    legend->setFont(text);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setVisible(true);
+    plot_->axisRect()->setBackground(Qt::NoBrush);
+    // The data sampled for the picture's width, the legend's entries made anew in its font.
+    pictureSlices_ = size.width();
+    updatePlot();
+
+    // The title above the axes and the legend below them: neither covers the data. A border
+    // of a line's height keeps the last tick label whole.
+    QCPLayoutGrid* layout = plot_->plotLayout();
+    const QMargins border = layout->margins();
+    const int line = text.pixelSize();
+    layout->setMargins(QMargins(line, line / 2, line, line / 2));
+    layout->insertRow(0);
+    auto* title = new QCPTextElement(plot_, pictureTitle(), fontOf(points + kTitleLarger, true));
+    layout->addElement(0, 0, title);
+    layout->setRowStretchFactor(0, 0.001);
+    plot_->axisRect()->insetLayout()->take(legend);
+    // An empty legend would narrow the plot to its own width.
+    if (legend->itemCount() > 0) {
+        layout->addElement(2, 0, legend);
+        layout->setRowStretchFactor(2, 0.001);
+        // The entries side by side in as many columns as the width takes.
+        int widest = 1;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
+        const int room = size.width() - 2 * line - legend->margins().left() - legend->margins().right();
+        legend->setWrap(std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing())));
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
+
+    plot_->toPainter(&painter, size.width(), size.height());
+
+    layout->remove(title);
+    if (legend->layout() == layout)
+        layout->take(legend);
+    layout->simplify();
+    layout->setMargins(border);
+    plot_->axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
+    legend->setVisible(false);
+    legend->setWrap(legendWrap);
+    legend->setFillOrder(legendOrder, true);
+    legend->setBorderPen(legendBorder);
+    legend->setFont(legendFont);
+    plot_->axisRect()->setBackground(background);
+    for (const AxisFonts& a : axes) {
+        a.axis->setTickLabelFont(a.ticks);
+        a.axis->setLabelFont(a.label);
+    }
+    for (std::size_t k = 0; k < cursorTimes_.size(); ++k)
+        cursorTimes_[k]->setFont(cursorFonts[k]);
+    pictureSlices_ = 0;
     refresh();
 }
 
 void FormTrend::exportPicture(const QString& format)
 {
+    const QSize size = pictureSize();
+    // A picture has no size on paper: its text has the pixels it has on screen.
+    const double unitsPerPoint = plot_->logicalDpiY() / 72.0;
     if (format == QLatin1String("PNG")) {
-        save(QStringLiteral("Export PNG"), QStringLiteral("PNG pictures (*.png)"), [this] {
+        save(QStringLiteral("Export PNG"), QStringLiteral("PNG pictures (*.png)"), [this, size, unitsPerPoint] {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QCPPainter painter(&image);
+                drawPicture(painter, size, unitsPerPoint);
+            }
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            drawForExport([&] { plot_->toPixmap().save(&buffer, "PNG"); });
+            image.save(&buffer, "PNG");
             return bytes;
         });
         return;
     }
-    save(QStringLiteral("Export SVG"), QStringLiteral("SVG pictures (*.svg)"), [this] {
+    save(QStringLiteral("Export SVG"), QStringLiteral("SVG pictures (*.svg)"), [this, size, unitsPerPoint] {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
-        generator.setSize(plot_->size());
-        generator.setViewBox(QRect(QPoint(0, 0), plot_->size()));
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setResolution(plot_->logicalDpiX());
         generator.setTitle(QStringLiteral("Trend"));
-        drawForExport([&] {
-            QCPPainter painter;
-            painter.begin(&generator);
-            plot_->toPainter(&painter, plot_->width(), plot_->height());
-            painter.end();
-        });
+        QCPPainter painter;
+        painter.begin(&generator);
+        painter.setMode(QCPPainter::pmVectorized);
+        drawPicture(painter, size, unitsPerPoint);
+        painter.end();
         return bytes;
     });
 }
 
+bool FormTrend::printPages(QPagedPaintDevice& device, int copies)
+{
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    // A hairline would be one dot of the printer's wide.
+    painter.setMode(QCPPainter::pmNonCosmetic);
+    // The plot is laid out on the printable area in points, so that its text has on paper the
+    // points it has on screen whatever the printer's resolution, and fills the area.
+    const QSizeF area = device.pageLayout().paintRect(QPageLayout::Point).size();
+    const double scale = device.width() / area.width();
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        drawPicture(painter, area.toSize(), 1.0);
+        painter.restore();
+    }
+    return painter.end();
+}
+
 void FormTrend::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    PrinterDialog* dialog = environment_.printerDialog;
+    DocumentTarget* target = environment_.printer;
+    if (!dialog || !target) {
+        if (!systemPrinter_)
+            systemPrinter_ = std::make_unique<SystemPrinter>(this, QPageLayout::Landscape);
+        dialog = systemPrinter_.get();
+        target = systemPrinter_.get();
+    }
+    const std::optional<PrinterChoice> choice = dialog->choosePrinter();
+    if (!choice)
         return;
-    drawForExport([&] {
-        QCPPainter painter;
-        if (!painter.begin(&printer)) {
-            showMessage(QStringLiteral("The trend could not be printed: the printer could not be started."));
-            return;
+    const int copies = std::max(1, choice->copies);
+    if (choice->toFile) {
+        // The document is made whole in memory; only then does it take the file's place.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter pdf(&buffer);
+            pdf.setPageLayout(choice->pageLayout);
+            pdf.setResolution(choice->resolution);
+            pdf.setCreator(QStringLiteral("Vantrel"));
+            pdf.setTitle(pictureTitle());
+            if (!printPages(pdf, copies)) {
+                showMessage(QStringLiteral("The trend could not be printed: the document could not be drawn."));
+                return;
+            }
         }
-        // The plot at its size on screen, scaled to the page's width.
-        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-        const double scale = static_cast<double>(page.width()) / plot_->width();
-        painter.scale(scale, scale);
-        plot_->toPainter(&painter, plot_->width(), plot_->height());
-        painter.end();
-    });
+        if (const std::optional<QString> error = trend::writeExport(choice->fileName, buffer.data()))
+            showMessage(*error);
+        return;
+    }
+    QPagedPaintDevice* device = target->device();
+    if (!device || !printPages(*device, copies)) {
+        target->discardDocument();
+        showMessage(QStringLiteral("The trend could not be printed: the printer could not be started."));
+    }
 }
 
 double FormTrend::triggerLevelPixel() const
@@ -638,9 +830,15 @@ double FormTrend::triggerLevelPixel() const
 
 void FormTrend::refresh()
 {
+    updatePlot();
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void FormTrend::updatePlot()
+{
     dirty_ = false;
     const trend::ViewRange view = trend_.view();
-    const int slices = std::max(1, plot_->axisRect()->width());
+    const int slices = pictureSlices_ > 0 ? pictureSlices_ : std::max(1, plot_->axisRect()->width());
     const auto& traces = trend_.traces();
     std::optional<std::pair<double, double>> yRange;
     std::set<QString> units;
@@ -775,7 +973,6 @@ void FormTrend::refresh()
         const QSignalBlocker block(pause_);
         pause_->setChecked(trend_.paused());
     }
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
 }
 
 void FormTrend::keyPressEvent(QKeyEvent* event)

@@ -20,12 +20,14 @@
 class QCheckBox;
 class QComboBox;
 class QCPGraph;
+class QCPPainter;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCustomPlot;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPagedPaintDevice;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -33,8 +35,11 @@ class QTreeWidget;
 
 namespace vantrel {
 
+class DocumentTarget;
 class HelpSeam;
 class ParameterModel;
+class PrinterDialog;
+class SystemPrinter;
 
 struct TrendEnvironment {
     // Seconds that never go back; the window's own elapsed time when none.
@@ -47,6 +52,12 @@ struct TrendEnvironment {
     std::function<QString(QWidget* owner, const QString& caption, const QString& filter)> chooseSaveFile;
     // The settings file; the program's store when empty.
     QString settingsFile;
+    // The port the drive is reached on, as the user names it ("Com1", "/dev/ttyUSB0"), which
+    // the title of a picture or printout names; none: the title says "drive" alone.
+    std::function<QString()> port;
+    // The printer dialog and the printer it sets up, both outliving the window; Qt's when none.
+    PrinterDialog* printerDialog = nullptr;
+    DocumentTarget* printer = nullptr;
 };
 
 class FormTrend : public QWidget {
@@ -89,8 +100,20 @@ private:
     void exportCsv();
     void exportPicture(const QString& format);
     void print();
-    // The plot as pictures show it: with its legend, without the focus mark.
-    void drawForExport(const std::function<void()>& draw);
+    // The pages of the printout on a printer or a PDF writer, one per copy; false when the
+    // device could not be painted on.
+    bool printPages(QPagedPaintDevice& device, int copies);
+    // The plot as pictures and printouts show it, laid out for a canvas of the given size in the
+    // painter's units: the title above, the whole legend below the axes, fonts of the size they
+    // have on screen at unitsPerPoint units to the point, no focus mark. The window's plot is
+    // as it was afterwards.
+    void drawPicture(QCPPainter& painter, QSize size, double unitsPerPoint);
+    // The title: the date and times in view and where the samples came from.
+    QString pictureTitle() const;
+    // The pictures' size the user chose.
+    QSize pictureSize() const;
+    // The plot's data, axes, legend and readings as the trend holds them now, without a redraw.
+    void updatePlot();
     void save(const QString& caption, const QString& filter, const std::function<QByteArray()>& bytes);
     void remember();
     int currentTrace() const;
@@ -138,12 +161,16 @@ private:
     QComboBox* triggerEdge_ = nullptr;
     QSpinBox* triggerShare_ = nullptr;
     QPushButton* arm_ = nullptr;
+    QComboBox* pictureSize_ = nullptr;
     QLabel* triggerState_ = nullptr;
     QLabel* holdsFrom_ = nullptr;
     QLabel* cursors_ = nullptr;
     QTimer* redraw_ = nullptr;
     bool dirty_ = true;
     bool sized_ = false;
+    // The plot's width in slices while a picture is drawn: its own width, not the window's.
+    int pictureSlices_ = 0;
+    std::unique_ptr<SystemPrinter> systemPrinter_;
 
     // A press on the plot: a drag pans, a drag from the level line moves the level, a click
     // without a drag sets the cursor.
