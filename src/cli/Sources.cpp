@@ -78,14 +78,6 @@ SourceTable::SourceTable(QString label, CliContext& cx)
 
 void SourceTable::setRecords(std::vector<ParamRecord> records) { compare::setTableRecords(state_, std::move(records)); }
 
-bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx)
-{
-    if (!files.isPresetsFile(out))
-        return false;
-    printError(cx, QStringLiteral("Could not write '%1': it is the program's Presets.fil. Choose another name.").arg(out));
-    return true;
-}
-
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx)
 {
     switch (spec.kind) {

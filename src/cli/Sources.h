@@ -96,9 +96,6 @@ struct SourceLoad {
     int exitCode = ExitCode::Success;    // UsageOrFile or Link when there is no table
 };
 
-// Refuses the program's Presets.fil as the file a command writes, saying so and naming it; true
-// when refused.
-bool refusePresetsOutput(const ParameterFiles& files, const QString& out, CliContext& cx);
 
 // Reads the source; on failure the reason is already on standard error, naming the file or port.
 SourceLoad loadSource(const SourceSpec& spec, CliContext& cx);
