@@ -11,9 +11,61 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vantrel::publish {
 
 namespace {
+
+// The library's connect blocks until the system gives up on an address that never answers, two
+// minutes and more; a recording must not hang that long before it says why. So the broker's
+// address is tried first with a time limit of our own: 0 when some address answered (the library
+// then connects at once), else the errno of the last failure (ETIMEDOUT when none answered in
+// time). A name that is not found is left to the library, which names it.
+int probeBroker(const QByteArray& host, int port, int timeoutMs)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
+        return 0;
+    int error = ETIMEDOUT;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            rc = ::poll(&p, 1, timeoutMs);
+            if (rc == 1) {
+                socklen_t length = sizeof error;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                    error = errno;
+                rc = error == 0 ? 0 : -1;
+            } else {
+                error = ETIMEDOUT;
+                rc = -1;
+            }
+        } else if (rc != 0) {
+            error = errno;
+        }
+        ::close(fd);
+        if (rc == 0) {
+            freeaddrinfo(found);
+            return 0;
+        }
+    }
+    freeaddrinfo(found);
+    return error;
+}
 
 QString connackText(int rc, const BrokerTarget& t)
 {
@@ -112,6 +164,11 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
         if (rc != MOSQ_ERR_SUCCESS)
             return fail(QStringLiteral("TLS cannot be set up: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
     }
+
+    if (const int error = probeBroker(t.host.toUtf8(), t.port, timeoutMs); error == ETIMEDOUT)
+        return fail(QStringLiteral("%1: the broker did not answer within %2 s").arg(where).arg(timeoutMs / 1000));
+    else if (error != 0)
+        return fail(QStringLiteral("%1: %2").arg(where, QString::fromLocal8Bit(std::strerror(error))));
 
     const int rc = mosquitto_connect(mosq_, t.host.toUtf8().constData(), t.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_EAI)

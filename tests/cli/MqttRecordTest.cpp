@@ -459,3 +459,35 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// A broker address that takes no connection and sends no refusal (a host that is down behind a
+// router) is given up after the connect limit, not after the system's two minutes. The test runs
+// in a network of its own: one link whose far end has no address, so the packets go nowhere.
+TEST(CliMqttUnreachable, ABrokerThatNeverAnswersIsGivenUpAfterTheConnectLimit)
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("run.csv"));
+    const QStringList runAs{
+        QStringLiteral("unshare"), QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+        QStringLiteral("ip link set lo up && ip link add v0 type veth peer name v1 && ip addr add 10.231.0.1/24 dev v0 && "
+                       "ip link set v0 up && ip link set v1 up && "
+                       "ip neigh add 10.231.0.2 lladdr 02:00:00:00:00:02 dev v0 && exec \"$@\""),
+        QStringLiteral("sh")};
+    QProcess process;
+    startCliProcess(process,
+                    {QStringLiteral("record"), QStringLiteral("/dev/ttyS0"), QStringLiteral("--tags"), QStringLiteral("101"),
+                     QStringLiteral("--mqtt"), QStringLiteral("mqtt://10.231.0.2/plant"), QStringLiteral("-o"), csv},
+                    {}, runAs);
+    const CliRun run = finishCliProcess(process);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: mqtt://10.231.0.2/plant: 10.231.0.2:1883: the broker did not answer "
+                                      "within 10 s; nothing was recorded\n"));
+    EXPECT_FALSE(QFile::exists(csv));
+    EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".part")));
+}
+
+}  // namespace
+}  // namespace vantrel::test
