@@ -61,8 +61,8 @@ int runRead(const QStringList& args, CliContext& cx)
     }
     QString error;
     if (!DriveSession::portOf(portText, &error)) {
-        usageError(cx, self, error);
-        return ExitCode::UsageOrFile;
+        printError(cx, error);
+        return ExitCode::Link;
     }
 
     // Ctrl+C ends the read without a file; once the save has begun, it finishes whole.
