@@ -270,9 +270,15 @@ void NetworkLine::purgeFarSide()
 
 void NetworkLine::readSocket()
 {
+    if (!socket_.isOpen())
+        return;
     const QByteArray bytes = socket_.readAll();
     if (bytes.isEmpty())
         return;
+    // A refusal of an option we offered may end the negotiation without an event of its own;
+    // no drive data flows before the option is agreed.
+    if (telnet_ && !open_ && comPort_ == ComPortAnswer::None && bytes.contains(QByteArrayLiteral("\xFF\xFE\x2C")))
+        comPort_ = ComPortAnswer::Refused;
     if (telnet_)
         telnet_recv(telnet_, bytes.constData(), static_cast<size_t>(bytes.size()));
     else
