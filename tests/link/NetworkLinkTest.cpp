@@ -104,6 +104,22 @@ protected:
         const std::optional<CommPort> p = CommPort::fromText(url);
         return p && online->setCommPort(*p) && online->GoOnLine();
     }
+    // ser2net lets a device go a moment after the connection that held it has closed: until
+    // then it closes a new connection to it at once, and the link says so.
+    bool goOnlineOnceTheDeviceIsFree(const QString& url)
+    {
+        return waiter.waitUntil(
+            [&] {
+                if (goOnline(url))
+                    return true;
+                const bool deviceHeld = messageTexts().size() == 1 && messageTexts().front().endsWith(
+                                                                          QStringLiteral("the far side closed the connection."));
+                EXPECT_TRUE(deviceHeld) << messageTexts().join(u'\n').toStdString();
+                fakes.messages.clear();
+                return !deviceHeld;
+            },
+            10'000) && online->isOnline();
+    }
     bool readAll()
     {
         progress.completed.clear();
@@ -161,7 +177,7 @@ TEST_F(NetworkLink, ReadAllAndAWriteThroughSer2netRawAndTelnet)
     for (const bool telnet : {false, true}) {
         SCOPED_TRACE(telnet ? "rfc2217" : "raw TCP");
         const QString url = telnet ? ser2net.rfc2217Url() : ser2net.rawUrl();
-        ASSERT_TRUE(goOnline(url)) << messageTexts().join(u'\n').toStdString();
+        ASSERT_TRUE(goOnlineOnceTheDeviceIsFree(url)) << messageTexts().join(u'\n').toStdString();
         EXPECT_EQ(state.ParamsUB, kDriveHighestTag);
         ASSERT_TRUE(readAll());
         expectTableHoldsTheDrive();
@@ -218,11 +234,13 @@ TEST_F(NetworkLink, Ser2netStoppedUnderAReadAllTakesTheLinkOfflineWithTheReason)
 
 TEST_F(NetworkLink, FiftyMillisecondsEachWayIsNoSilentDrive)
 {
-    // A reply held back 150 ms comes 250 ms after its request through the relay: beyond the
-    // line's 220 ms, within the limit once the round trip is added.
+    // A reply whose last byte is held back 150 ms is whole 250 ms after its request through the
+    // relay: beyond the line's 220 ms, within the limit once the round trip is added.
+    // Every reply takes a round trip here: fewer tags keep the test short.
+    constexpr int highestTag = 120;
     sim.withModel([](DriveModel& m) {
+        m.setHighestTag(highestTag);
         m.faults().spoil = ReplySpoil::LateByte;
-        m.faults().position = 0;
         m.faults().lateUs = 150'000;
         m.faults().spoilAfter = 60;
         m.faults().spoilCount = 1;
@@ -235,11 +253,9 @@ TEST_F(NetworkLink, FiftyMillisecondsEachWayIsNoSilentDrive)
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
     // No tag was asked for twice: no reply was taken for missing.
     int twice = 0;
-    for (int tag = 0; tag <= kDriveHighestTag; ++tag)
+    for (int tag = 0; tag <= highestTag; ++tag)
         twice += simReadsOf(tag) != 1;
-    EXPECT_EQ(twice, 0) << "first " << [&] { for (int t = 0; t <= kDriveHighestTag; ++t) if (simReadsOf(t) != 1) return t; return -1; }()
-                        << " size errors " << int(online->link().counters().PacketSizeErrorCount) << " no response "
-                        << int(online->link().counters().NoResponseCount);
+    EXPECT_EQ(twice, 0);
 }
 
 TEST_F(NetworkLink, PortsThatCannotBeReachedSayWhy)
