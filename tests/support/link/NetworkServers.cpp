@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <chrono>
@@ -110,7 +111,15 @@ bool Ser2net::restart(QString* error)
                    .toUtf8());
     file.close();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral("ser2net"), {QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-P"),
+    // Debian installs it in /usr/sbin, outside a user's PATH.
+    QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (program.isEmpty()) {
+        *error = QStringLiteral("ser2net is not installed (./scripts/test installs it)");
+        return false;
+    }
+    process_.start(program, {QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-P"),
                                                 dir_.filePath(QStringLiteral("ser2net.pid")), QStringLiteral("-c"), config});
     if (!process_.waitForStarted(10000)) {
         *error = QStringLiteral("ser2net did not start: ") + process_.errorString();
