@@ -1,7 +1,9 @@
 #include "support/link/NetworkServers.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -136,6 +138,31 @@ bool Ser2net::restart(QString* error)
             return false;
         }
         process_.waitForFinished(20);
+    }
+    return true;
+}
+
+bool Ser2net::holdsDevice() const
+{
+    const qint64 pid = process_.processId();
+    if (pid <= 0)
+        return false;
+    const QString device = QFileInfo(device_).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+            return true;
+    }
+    return false;
+}
+
+bool Ser2net::waitUntilDeviceFree(int limitMs) const
+{
+    QDeadlineTimer deadline(limitMs);
+    while (holdsDevice()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
     }
     return true;
 }

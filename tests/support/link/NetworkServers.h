@@ -32,6 +32,12 @@ public:
     // On the ports it had.
     bool restart(QString* error);
 
+    // ser2net has the device open: a connection is on, or it has not let go of the last one yet
+    // (until then it closes a new connection at once).
+    bool holdsDevice() const;
+    // Waits until it does not; false after the limit.
+    bool waitUntilDeviceFree(int limitMs = 10000) const;
+
     int rawPort() const { return rawPort_; }
     int telnetPort() const { return telnetPort_; }
     QString rawUrl() const { return QStringLiteral("socket://127.0.0.1:%1").arg(rawPort_); }
