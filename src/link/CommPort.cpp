@@ -233,6 +233,21 @@ QStringList extraCommPortDevices(const QStringList& foundDevices)
     return extra;
 }
 
+QStringList rememberedPorts(const QStringList& recent, const CommPort& chosen)
+{
+    QStringList kept;
+    if (chosen.number() == 0)
+        kept << chosen.text();
+    for (const QString& text : recent) {
+        const std::optional<CommPort> port = CommPort::fromText(text);
+        if (kept.size() >= RecentPortCount)
+            break;
+        if (port && port->number() == 0 && !kept.contains(port->text()))
+            kept << port->text();
+    }
+    return kept;
+}
+
 QString notASerialPortText(const QString& text)
 {
     if (const QString problem = networkPortProblem(text); !problem.isEmpty())

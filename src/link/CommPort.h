@@ -69,6 +69,12 @@ QStringList standardCommPortNames();
 // standard ports, in the order found and without repeats.
 QStringList extraCommPortDevices(const QStringList& foundDevices);
 
+// The ports offered again in the port dialog: the one just chosen first, then the others used
+// before, without repeats, at most RecentPortCount. Com1..Com16 are always in the list and
+// are not kept.
+inline constexpr int RecentPortCount = 5;
+QStringList rememberedPorts(const QStringList& recent, const CommPort& chosen);
+
 // The refusal of a text that names no port, for a window.
 QString notASerialPortText(const QString& text);
 
