@@ -37,7 +37,7 @@ using cli::ExitCode::UsageOrFile;
 
 const QString kNoPort = QStringLiteral("/dev/vantrel-no-such-port");
 const QString kNotResponding =
-    QStringLiteral("Drive not Responding! Check connections and power. Switching OffLine.");
+    QStringLiteral("Drive not Responding! Check connections and power.");
 const QString kNotSaved = QStringLiteral(
     "Not saved to EE: changes not saved will be lost on next power loss or processor reset (--save-ee saves them).\n");
 
