@@ -153,26 +153,53 @@ TEST_F(CliNetworkTest, ARecordingFiftyMillisecondsAwayEachWayHasNoGaps)
         EXPECT_FALSE(lines[i].endsWith(",,")) << lines[i].toStdString();
 }
 
-TEST_F(CliNetworkTest, Ser2netStoppedUnderAReadLeavesNoFile)
+TEST_F(CliNetworkTest, Ser2netStoppedUnderAReadAWriteOrARecordingIsALostLink)
 {
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    QProcess process;
-    startCliProcess(process, {QStringLiteral("read"), ser2net.rawUrl(), QStringLiteral("-o"), out}, files.dir.path());
-    // Stopped once the drive has answered a hundred reads.
-    QDeadlineTimer deadline(20'000);
-    while (!deadline.hasExpired()) {
-        int reads = 0;
-        sim.withModel([&](DriveModel& m) { reads = static_cast<int>(m.reads().size()); });
-        if (reads > 100)
-            break;
-        process.waitForFinished(5);
+    const QString csv = files.path(QStringLiteral("run.csv"));
+    struct Case {
+        const char* what;
+        QStringList args;
+        bool writes;     // stopped after the drive has taken this many writes, else reads
+        int after;
+        bool fileKept;   // a recording keeps its rows; a read writes no file
+    };
+    const Case cases[] = {
+        {"read", {QStringLiteral("read"), ser2net.rawUrl(), QStringLiteral("-o"), out}, false, 100, false},
+        {"write", {QStringLiteral("write"), ser2net.rfc2217Url(), files.reference}, true, 20, false},  // no file to write
+        {"record",
+         {QStringLiteral("record"), ser2net.rawUrl(), QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), csv},
+         false, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ser2net.waitUntilDeviceFree());
+        std::size_t readsBefore = 0, writesBefore = 0;
+        sim.withModel([&](DriveModel& m) {
+            readsBefore = m.reads().size();
+            writesBefore = m.writes().size();
+        });
+        QProcess process;
+        startCliProcess(process, c.args, files.dir.path());
+        QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            std::size_t done = 0;
+            sim.withModel([&](DriveModel& m) { done = c.writes ? m.writes().size() - writesBefore : m.reads().size() - readsBefore; });
+            if (done > static_cast<std::size_t>(c.after))
+                break;
+            process.waitForFinished(5);
+        }
+        ser2net.stop();
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("127.0.0.1 port %1 closed the connection.")
+                                         .arg(c.args[1] == ser2net.rawUrl() ? ser2net.rawPort() : ser2net.telnetPort())))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Switching OffLine"))) << run.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.fileKept ? csv : out), c.fileKept);
+        QString error;
+        ASSERT_TRUE(ser2net.restart(&error)) << error.toStdString();
     }
-    ser2net.stop();
-    const CliRun run = finishCliProcess(process);
-    EXPECT_EQ(run.exitCode, Link);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("127.0.0.1 port %1 closed the connection.").arg(ser2net.rawPort())))
-        << run.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(CliNetworkTest, PortsThatCannotBeUsedExitWith3AndWriteNothing)
