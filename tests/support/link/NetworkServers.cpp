@@ -16,6 +16,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +115,8 @@ bool Ser2net::restart(QString* error)
                    .toUtf8());
     file.close();
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that ends without its destructors (a crash, a kill) takes ser2net with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Debian installs it in /usr/sbin, outside a user's PATH.
     QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
     if (program.isEmpty())
