@@ -58,7 +58,8 @@ vantrel_check_tool_packages() {
 vantrel_check_tools() {
     local entry bad=0
     for entry in "$@"; do
-        if ! command -v "${entry%%:*}" >/dev/null 2>&1; then
+        # Daemons such as ser2net live in /usr/sbin, outside a user's PATH on Debian.
+        if ! PATH="$PATH:/usr/sbin:/sbin" command -v "${entry%%:*}" >/dev/null 2>&1; then
             echo "${entry%%:*} is missing: install the package ${entry#*:}." >&2
             bad=1
         fi

@@ -79,13 +79,14 @@ private:
 
 class DialogsOf : public StartupDialogs {
 public:
-    DialogsOf(OnlineController& online, ParameterModel& model, HelpService& help, QWidget& owner)
-        : online_(online), model_(model), help_(help), owner_(owner)
+    DialogsOf(OnlineController& online, ParameterModel& model, HelpService& help, QWidget& owner, Settings& settings)
+        : online_(online), model_(model), help_(help), owner_(owner), settings_(settings)
     {
     }
     void showCommunications() override
     {
         FormCommunications dialog(online_, &help_, &owner_);
+        dialog.setRecentPorts(settings_.recentPorts(), [this](const QStringList& ports) { settings_.setRecentPorts(ports); });
         dialog.exec();
     }
     bool selectCommMode() override
@@ -100,6 +101,7 @@ private:
     ParameterModel& model_;
     HelpService& help_;
     QWidget& owner_;
+    Settings& settings_;
 };
 
 class HelpOf : public StartupHelp {
@@ -186,7 +188,7 @@ private:
     Settings settings_;
     LockOf lock_;
     LinkOf link_{online_};
-    DialogsOf dialogs_{online_, model_, help_, *window_};
+    DialogsOf dialogs_{online_, model_, help_, *window_, settings_};
     HelpOf startupHelp_{help_};
     AssociationOf association_;
     DocumentsOf documents_{files_};
@@ -268,6 +270,7 @@ void Program::connectMenus()
 
     w.setCommand(QStringLiteral("mnuOptionsCommunications"), [this] {
         FormCommunications dialog(online_, &help_, window_.get());
+        dialog.setRecentPorts(settings_.recentPorts(), [this](const QStringList& ports) { settings_.setRecentPorts(ports); });
         dialog.exec();
     });
 

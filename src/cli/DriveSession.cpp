@@ -5,6 +5,9 @@
 #include "link/TransferMonitor.h"
 #include "model/ParameterFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vantrel::cli {
 
 DriveSession::DriveSession(CliContext& cx)
@@ -19,10 +22,29 @@ DriveSession::~DriveSession() { close(); }
 
 std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error)
 {
-    const std::optional<CommPort> port = CommPort::fromText(text);
-    if (!port && error)
-        *error = notASerialPortText(text);
-    return port;
+    const QString t = text.trimmed();
+    if (std::optional<CommPort> port = CommPort::fromText(t))
+        return port;
+    QString problem = networkPortProblem(t);
+    if (problem.isEmpty()) {
+        if (t.isEmpty()) {
+            problem = QStringLiteral("it is empty");
+        } else if (t.contains(u'/')) {
+            // A path as the shell takes it: from the current folder.
+            return CommPort::device(QDir::cleanPath(QDir::current().absoluteFilePath(t)));
+        } else if (const QString device = QStringLiteral("/dev/") + t; QFileInfo::exists(device)) {
+            return CommPort::device(device);
+        } else if (QFileInfo::exists(t)) {
+            return CommPort::device(QDir::cleanPath(QDir::current().absoluteFilePath(t)));
+        } else {
+            problem = QStringLiteral("there is no %1 here nor /dev/%1").arg(t);
+        }
+    }
+    if (error)
+        *error = QStringLiteral("%1 is not a port (%2): give a device path, Com1 to Com16, socket://HOST:PORT or "
+                                "rfc2217://HOST:PORT")
+                     .arg(t, problem);
+    return std::nullopt;
 }
 
 OnlineHooks DriveSession::withOwnHooks(OnlineHooks hooks)
@@ -40,14 +62,14 @@ int DriveSession::open(const QString& text)
     const std::optional<CommPort> port = portOf(text, &error);
     if (!port) {
         printError(cx_, error);
-        return ExitCode::UsageOrFile;
+        return ExitCode::Link;
     }
     // As the program starts: the presets from Presets.fil beside the program, then online.
     FilePresetSource presets(cx_.programDir);
     if (!model().InitGlobals(presets))
         return ExitCode::UsageOrFile;
     // A ComN port is named with the device it stands for.
-    portText_ = port->number() > 0 ? QStringLiteral("%1 (%2)").arg(port->text(), port->devicePath()) : port->devicePath();
+    portText_ = port->number() > 0 ? QStringLiteral("%1 (%2)").arg(port->text(), port->devicePath()) : port->text();
     messages().setSubject(portText_);
     online_.setCommPort(*port);
     // Refused to open, no answer, no usable highest tag: the program's message has said which.

@@ -40,8 +40,9 @@ public:
     DriveSession(const DriveSession&) = delete;
     DriveSession& operator=(const DriveSession&) = delete;
 
-    // PORT as the program's port setting takes it ("Com1".."Com16" or a device path), or the
-    // reason it names no port.
+    // PORT as a shell user types it: "Com1".."Com16", socket://HOST:PORT, rfc2217://HOST:PORT, or
+    // a path, a relative one from the current folder; a bare name is the device of that name
+    // under /dev, else a file in the current folder. Or the reason it names no port.
     static std::optional<CommPort> portOf(const QString& text, QString* error = nullptr);
 
     // Loads the presets as the program starts, opens the port and learns the drive's highest

@@ -70,8 +70,8 @@ int runRead(const QStringList& args, CliContext& cx)
     }
     QString error;
     if (!DriveSession::portOf(portText, &error)) {
-        usageError(cx, self, error);
-        return ExitCode::UsageOrFile;
+        printError(cx, error);
+        return ExitCode::Link;
     }
 
     // Refused before the drive is read.

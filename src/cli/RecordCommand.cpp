@@ -247,8 +247,8 @@ int runRecord(const QStringList& args, CliContext& cx)
     const QString portText = parser.positionalArguments().at(0);
     QString error;
     if (!DriveSession::portOf(portText, &error)) {
-        usageError(cx, self, error);
-        return ExitCode::UsageOrFile;
+        printError(cx, error);
+        return ExitCode::Link;
     }
     if (!parser.isSet(kTagsOption)) {
         usageError(cx, self, QStringLiteral("record: --tags LIST is required"));

@@ -59,6 +59,8 @@ MessageResult CliMessages::message(const QString&, const QString& text, MessageI
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A command has no online state to leave: it ends, and says what it wrote.
+    line.remove(QStringLiteral(" Switching OffLine."));
     printError(cx_, subject_.isEmpty() ? line : subject_ + QStringLiteral(": ") + line);
     switch (buttons) {
     case MessageButtons::Ok: return MessageResult::Ok;

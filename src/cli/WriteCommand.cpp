@@ -298,8 +298,8 @@ int runWrite(const QStringList& args, CliContext& cx)
     const QString path = parser.positionalArguments().at(1);
     QString error;
     if (!DriveSession::portOf(portText, &error)) {
-        usageError(cx, self, error);
-        return ExitCode::UsageOrFile;
+        printError(cx, error);
+        return ExitCode::Link;
     }
     std::optional<std::vector<int>> only;
     if (parser.isSet(kTagsOption)) {

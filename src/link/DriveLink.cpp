@@ -468,7 +468,8 @@ void DriveLink::endSequence(bool passOver)
     // Quiet for a moment: what arrives now was left over from a shifted stream.
     settling_ = true;
     passOverAfterSettle_ = passOver;
-    timers_.pause.start(SettleMs);
+    // On a network the bytes of a reply may come in several pieces, as far apart as a round trip.
+    timers_.pause.start(SettleMs + port_.roundTripMs());
 }
 
 void DriveLink::onSettled()
@@ -683,7 +684,8 @@ void DriveLink::send(Request request, const QByteArray& bytes)
     inFlight_ = request;
     port_.setExpectedLength(replyLength(request.kind));
     port_.write(bytes);
-    timers_.reply.start(ReplyTimeoutMs);
+    // Through a device server the reply comes a round trip later than on the line itself.
+    timers_.reply.start(ReplyTimeoutMs + port_.roundTripMs());
     if (request.kind == RequestKind::Write && events_.writeSent)
         events_.writeSent(request.tag);
 }

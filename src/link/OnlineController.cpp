@@ -47,7 +47,13 @@ bool OnlineController::GoOnLine()
 {
     if (isOnline())
         return true;
+    // Connecting to a device server may take up to its time limit.
+    const bool waits = port_.isNetwork() && hooks_.waitCursor;
+    if (waits)
+        hooks_.waitCursor(true);
     const SerialOpenResult opened = serial_.open(port_.devicePath());
+    if (waits)
+        hooks_.waitCursor(false);
     if (!opened.ok) {
         QString text = opened.errorText;
         if (opened.permissionError)
@@ -90,6 +96,9 @@ void OnlineController::GoOffLine(std::uint8_t errorCode)
     if (goingOffline_)
         return;
     goingOffline_ = true;
+    // The link says the drive is silent; a connection the far side closed is why.
+    if (const QString fault = serial_.lineFault(); errorCode == OffLineLinkFailed && !fault.isEmpty())
+        message(kCommunicationsError, fault + QLatin1Char('.'), MessageIcon::Exclamation);
     PromptSaveChangesInDrive(errorCode);
     serial_.close();
     OnComStatusChange();

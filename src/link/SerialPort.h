@@ -37,6 +37,12 @@ public:
     // How many bytes wait now, without taking them.
     virtual qsizetype bytesWaiting() = 0;
     virtual void setReplyReadyHandler(ReplyReadyHandler handler) = 0;
+    // The time a byte takes to the drive's line and back beyond the line itself, in milliseconds:
+    // 0 on a serial device, the connection's round trip through a device server on the network.
+    virtual int roundTripMs() const { return 0; }
+    // Why the line is known to be dead while it is still open (a connection the far side closed),
+    // or empty.
+    virtual QString lineFault() const { return {}; }
 };
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "model/ColorRef.h"
+#include "link/CommPort.h"
 #include "model/ValueText.h"
 
 #include <QSettings>
@@ -150,6 +151,30 @@ QString Settings::commPortText() const
 void Settings::setCommPortText(const QString& text)
 {
     write("Options", "CommPort", text);
+}
+
+QStringList Settings::recentPorts() const
+{
+    QStringList texts;
+    for (int n = 1; n <= RecentPortCount; ++n) {
+        const QString key = QStringLiteral("Options/RecentPort%1").arg(n);
+        const QVariant value = store().value(key);
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            texts << value.toString();
+    }
+    return texts;
+}
+
+void Settings::setRecentPorts(const QStringList& texts)
+{
+    for (int n = 1; n <= RecentPortCount; ++n) {
+        const QString key = QStringLiteral("Options/RecentPort%1").arg(n);
+        if (n <= texts.size())
+            store().setValue(key, texts[n - 1]);
+        else
+            store().remove(key);
+    }
+    store().sync();
 }
 
 bool Settings::sync()

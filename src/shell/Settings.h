@@ -6,6 +6,7 @@
 #include "shell/StartupSeams.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,9 @@ public:
     // "Options"/"CommPort" as stored; CommPort::fromSettingsText and settingsText convert it.
     QString commPortText() const override;
     void setCommPortText(const QString& text) override;
+    // "Options"/"RecentPort1".. : the ports the port dialog offers again, the last used first.
+    QStringList recentPorts() const;
+    void setRecentPorts(const QStringList& texts);
 
     // Writes everything to disk now; false when the store reports an error.
     bool sync() override;

@@ -1,10 +1,12 @@
 // A block window's poll demand over the real serial path: the QSerialPort adapter, Qt timers and
-// the program's waiter, against the drive simulator on a pseudo-terminal.
+// the program's waiter, against the drive simulator on a pseudo-terminal, and through ser2net
+// bridging it on loopback (raw TCP and Telnet).
 #include "BlockOnlineScenario.h"
 #include "SpecialOnlineScenario.h"
 #include "link/OnlineController.h"
 #include "support/FakeSeam.h"
 #include "support/presets_fixture.h"
+#include "support/link/NetworkServers.h"
 #include "support/link/PtyOnline.h"
 
 #include <QCoreApplication>
@@ -12,8 +14,12 @@
 namespace vantrel::test {
 namespace {
 
-// Both scenarios share one pseudo-terminal session.
-TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOnline)
+enum class Via { Pty, RawTcp, Telnet };
+
+class BlockOnlineSerial : public ::testing::TestWithParam<Via> {};
+
+// Both scenarios share one session.
+TEST_P(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOnline)
 {
     FakeSeam fakes;
     ModelState state;
@@ -27,6 +33,12 @@ TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOn
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     PtyDriveSimulator& sim = link.sim;
     OnlineController& online = *link.online;
+    Ser2net ser2net;
+    if (GetParam() != Via::Pty) {
+        QString error;
+        ASSERT_TRUE(ser2net.start(sim.devicePath(), &error)) << error.toStdString();
+        ASSERT_TRUE(online.setCommPort(*CommPort::fromText(GetParam() == Via::RawTcp ? ser2net.rawUrl() : ser2net.rfc2217Url())));
+    }
     ASSERT_TRUE(online.GoOnLine());
 
     const DriveAccess access{
@@ -53,8 +65,13 @@ TEST(BlockOnlineSerial, AnInputWindowsTagsAreReadWhileItIsOpenAndTheClockIsSetOn
     state.DriveChanged = false;
     online.GoOffLine(OffLineByUser);
     fakes.seam.online = &fakes.online;
+    ser2net.stop();
     sim.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, BlockOnlineSerial, ::testing::Values(Via::Pty, Via::RawTcp, Via::Telnet), [](const auto& info) {
+    return std::string(info.param == Via::Pty ? "Pty" : info.param == Via::RawTcp ? "RawTcp" : "Telnet");
+});
 
 }  // namespace
 }  // namespace vantrel::test

@@ -43,7 +43,7 @@ using cli::ExitCode::UsageOrFile;
 
 const QString kNoPort = QStringLiteral("/dev/vantrel-no-such-port");
 const QString kNotResponding =
-    QStringLiteral("Drive not Responding! Check connections and power. Switching OffLine.");
+    QStringLiteral("Drive not Responding! Check connections and power.");
 const QString kNotSaved = QStringLiteral(
     "Not saved to EE: changes not saved will be lost on next power loss or processor reset (--save-ee saves them).\n");
 
@@ -586,16 +586,18 @@ void expectNothingWritten(const BadInput& c)
     drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
 }
 
+// A bare name that is no device under /dev and no file here.
 const QString kNotAPort = QStringLiteral(
-    "vantrel-cli: ttyUSB0 is not a serial port. Choose one from the list or type its device path, for example /dev/ttyUSB0.\n");
+    "vantrel-cli: vantrel-no-such-tty is not a port (there is no vantrel-no-such-tty here nor /dev/vantrel-no-such-tty): "
+    "give a device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT\n");
+const QString kNoSuchTty = QStringLiteral("vantrel-no-such-tty");
 
 TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
 {
     const QString out = files.path(QStringLiteral("drive.Qel"));
     const auto readTo = [out](const QString& port) { return QStringList{QStringLiteral("read"), port, QStringLiteral("-o"), out}; };
     const BadInput cases[] = {
-        {"a text that names no port", {}, [&](const QString&) { return readTo(QStringLiteral("ttyUSB0")); }, UsageOrFile,
-         exactly(kNotAPort + usageOf("read PORT -o FILE", "read"))},
+        {"a text that names no port", {}, [&](const QString&) { return readTo(kNoSuchTty); }, Link, exactly(kNotAPort)},
         {"a port that does not exist", {}, [&](const QString&) { return readTo(kNoPort); }, Link,
          exactly(QStringLiteral("vantrel-cli: %1: No such file or directory\n").arg(kNoPort))},
         {"a drive that does not answer", [](DriveModel& m) { m.faults().silent = true; }, readTo, Link, fromDrive(kNotResponding)},
@@ -697,14 +699,14 @@ TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
          fromDrive(kNotResponding)},
         {"a port that does not exist", {}, [&](const QString&) { return writeOf(files.reference)(kNoPort); }, Link,
          exactly(QStringLiteral("vantrel-cli: %1: No such file or directory\n").arg(kNoPort))},
-        {"a text that names no port", {}, [&](const QString&) { return writeOf(files.reference)(QStringLiteral("ttyUSB0")); },
-         UsageOrFile, exactly(kNotAPort + usageOf("write PORT FILE [--tags LIST] [--save-ee]", "write"))},
+        {"a text that names no port", {}, [&](const QString&) { return writeOf(files.reference)(kNoSuchTty); }, Link,
+         exactly(kNotAPort)},
     };
     for (const BadInput& c : cases)
         expectNothingWritten(c);
 }
 
-TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
+TEST_F(CliDriveTest, APortInUseNamesItsHolderAndOneNotPermittedTheDialoutGroup)
 {
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
@@ -713,9 +715,15 @@ TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
         "group and log in again.\n");
     const QString out = files.path(QStringLiteral("drive.Qel"));
     {
-        // Busy: another program holds the port.
+        // Busy: another program holds the port (here this one, through its lock file). The dialout
+        // group would not help, not even root.
         QSerialPort holder(port);
         ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+        const QString inUse = QStringLiteral("vantrel-cli: %1: in use by another program: %2 (process %3)\n")
+                                  .arg(port, QString::fromLocal8Bit(comm.readAll()).trimmed())
+                                  .arg(::getpid());
         const QStringList commandLines[] = {
             {QStringLiteral("read"), port, QStringLiteral("-o"), out},
             {QStringLiteral("write"), port, files.reference, QStringLiteral("--save-ee")},
@@ -724,7 +732,7 @@ TEST_F(CliDriveTest, APortThatIsBusyOrNotPermittedIsNamedWithTheDialoutGroup)
         for (const QStringList& args : commandLines) {
             const CliRun run = runCliInProcess(args);
             EXPECT_EQ(run.exitCode, Link) << args.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Permission error while locking the device").arg(port) + dialout);
+            EXPECT_EQ(run.err, inUse);
             EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         }
     }

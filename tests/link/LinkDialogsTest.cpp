@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTest>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +117,39 @@ TEST_F(LinkDialogs, PortDialogRefusesTextThatNamesNoPort)
 
     form.close();
     EXPECT_EQ(online.commPort(), CommPort::com(5));
+}
+
+TEST_F(LinkDialogs, PortDialogTakesANetworkPortTypedAndOffersTheLastOnesAgain)
+{
+    online.setCommPort(CommPort::com(5));
+    FormCommunications form(online, &help, nullptr, devices);
+    QStringList kept;
+    form.setRecentPorts({QStringLiteral("rfc2217://[fe80::1]:2217"), QStringLiteral("/dev/ttyUSB3"), QStringLiteral("Com99")},
+                        [&](const QStringList& ports) { kept = ports; });
+    form.show();
+    QComboBox* combo = form.comboCommPort();
+    ASSERT_EQ(combo->count(), 19);
+    EXPECT_EQ(combo->itemText(17), QStringLiteral("rfc2217://[fe80::1]:2217"));
+    EXPECT_EQ(combo->itemText(18), QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Com5"));
+
+    const auto type = [&](const QString& text) {
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        QTest::mouseClick(form.okButton(), Qt::LeftButton);
+    };
+    type(QStringLiteral("socket://drive-server:70000"));
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].text,
+              QStringLiteral("socket://drive-server:70000 is not a network port: the port number 70000 is not 1 to 65535. "
+                             "Type socket://HOST:PORT or rfc2217://HOST:PORT, for example socket://192.168.1.20:4001."));
+
+    type(QStringLiteral("socket://drive-server.line4:4001"));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(online.commPort(), CommPort::network(CommPort::Network::RawTcp, QStringLiteral("drive-server.line4"), 4001));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("socket://drive-server.line4:4001"), QStringLiteral("rfc2217://[fe80::1]:2217"),
+                                 QStringLiteral("/dev/ttyUSB3")}));
 }
 
 TEST_F(LinkDialogs, PortDialogChangesNothingWhileOnline)

@@ -16,6 +16,7 @@
 #include "support/FakeSeam.h"
 #include "support/ModalAnswers.h"
 #include "support/TempHome.h"
+#include "support/link/NetworkServers.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
@@ -65,11 +66,34 @@ std::vector<ParamRecord> driveImage()
     return image;
 }
 
-// The settings name the simulator's device as the port and turn the start-up tips off.
-void storePortOf(const TemporaryHome& home, const PtyDriveSimulator& sim)
+// How the program reaches the simulated drive: its pseudo-terminal, or ser2net bridging it on
+// loopback, through raw TCP or Telnet with the COM port option.
+enum class Via { Pty, RawTcp, Telnet };
+
+// The settings name the port the drive is reached on and turn the start-up tips off.
+void storePortOf(const TemporaryHome& home, const QString& port)
 {
-    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
+    home.writeSettings("[Options]\nCommPort=" + port.toStdString() + "\nShow Tips at Startup=False\n");
 }
+
+// The drive's port, via ser2net when asked (started here, stopped with this object).
+class DrivePort {
+public:
+    DrivePort(const PtyDriveSimulator& sim, Via via)
+    {
+        port_ = sim.devicePath();
+        if (via == Via::Pty)
+            return;
+        QString error;
+        EXPECT_TRUE(ser2net_.start(sim.devicePath(), &error)) << error.toStdString();
+        port_ = via == Via::RawTcp ? ser2net_.rawUrl() : ser2net_.rfc2217Url();
+    }
+    const QString& text() const { return port_; }
+
+private:
+    Ser2net ser2net_;
+    QString port_;
+};
 
 int runThisProgram(const ProgramHooks& hooks)
 {
@@ -99,7 +123,7 @@ struct Outcome {
 // Runs the program once: the mode dialog answered Online (start-up path) or Offline, then, for the
 // other two paths, the menu entry triggered once the program is ready.
 Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
-                  const std::function<void(DriveModel&)>& faults, std::int64_t byteGapUs)
+                  const std::function<void(DriveModel&)>& faults, std::int64_t byteGapUs, Via via)
 {
     TemporaryHome home;
     PtyDriveSimulator sim(image, paced);
@@ -110,7 +134,8 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
     // Without a pseudo-terminal the path is untested: a failure, not a skip.
     EXPECT_TRUE(sim.start(&error)) << error.toStdString();
 
-    storePortOf(home, sim);
+    const DrivePort port(sim, via);
+    storePortOf(home, port.text());
 
     Outcome outcome;
     auto tagsRead = [&sim] {
@@ -189,6 +214,7 @@ struct OnlineCase {
     bool paced;
     std::function<void(DriveModel&)> faults = {};
     std::int64_t byteGapUs = 0;
+    Via via = Via::Pty;
 };
 
 void PrintTo(const OnlineCase& c, std::ostream* os) { *os << c.name; }
@@ -209,7 +235,8 @@ TEST_P(ProgramOnline, ReadsEveryTagBeforeTheProgressWindowClosesAndShowsTheDrive
 {
     const std::vector<ParamRecord> image = driveImage();
     const int last = static_cast<int>(image.size()) - 1;
-    const Outcome outcome = runOnline(GetParam().path, GetParam().paced, image, GetParam().faults, GetParam().byteGapUs);
+    const Outcome outcome =
+        runOnline(GetParam().path, GetParam().paced, image, GetParam().faults, GetParam().byteGapUs, GetParam().via);
 
     ASSERT_TRUE(outcome.progressSeen);
     ASSERT_TRUE(outcome.progressClosed);
@@ -241,7 +268,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnline,
                                            OnlineCase{"StartUpPacedBadCheckEveryOther", Path::StartUp, true,
                                                       every(2, ReplySpoil::BadCheck)},
                                            OnlineCase{"ToggleNoByteByByteSurplusEvery50", Path::ToggleNo, false,
-                                                      every(50, ReplySpoil::ExtraByte, 0x02), 300}),
+                                                      every(50, ReplySpoil::ExtraByte, 0x02), 300},
+                                           // A drive on the network, through ser2net.
+                                           OnlineCase{"StartUpThroughRawTcp", Path::StartUp, true, {}, 0, Via::RawTcp},
+                                           OnlineCase{"StartUpThroughTelnet", Path::StartUp, true, {}, 0, Via::Telnet},
+                                           OnlineCase{"ReadSettingsThroughTelnetLateSurplusEvery25", Path::ReadSettings,
+                                                      true, every(25, ReplySpoil::ExtraByte), 0, Via::Telnet}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Save Drive Parameters to EE, from the menu, after an edit reached the drive.
@@ -268,7 +300,7 @@ SaveOutcome runSaveToEe(const std::function<void(DriveModel&)>& drive)
     QString error;
     EXPECT_TRUE(sim.start(&error)) << error.toStdString();
 
-    storePortOf(home, sim);
+    storePortOf(home, sim.devicePath());
 
     SaveOutcome outcome;
     std::vector<QString>* log = &outcome.messages;
@@ -392,7 +424,7 @@ struct CompareOutcome {
 
 constexpr int kIcrTag = 33;  // Analog Input 1 Type
 
-CompareOutcome runCompareApply()
+CompareOutcome runCompareApply(Via via)
 {
     TemporaryHome home;
     std::vector<ParamRecord> image = driveImage();
@@ -400,7 +432,8 @@ CompareOutcome runCompareApply()
     PtyDriveSimulator sim(image, true);
     QString error;
     EXPECT_TRUE(sim.start(&error)) << error.toStdString();
-    storePortOf(home, sim);
+    const DrivePort port(sim, via);
+    storePortOf(home, port.text());
 
     // The file: the drive's image with three values of its own.
     std::vector<ParamRecord> rows = image;
@@ -472,14 +505,21 @@ CompareOutcome runCompareApply()
     return outcome;
 }
 
-TEST(ProgramCompare, ApplyOnTheDriveWritesOnlyTheCheckedValuesItMayAndShowsTheOneLeft)
+class ProgramCompare : public ::testing::TestWithParam<Via> {};
+
+TEST_P(ProgramCompare, ApplyOnTheDriveWritesOnlyTheCheckedValuesItMayAndShowsTheOneLeft)
 {
-    const CompareOutcome outcome = runCompareApply();
+    const CompareOutcome outcome = runCompareApply(GetParam());
     EXPECT_EQ(outcome.checkable, (std::set<int>{kIcrTag, 100, 428}));
     EXPECT_EQ(outcome.writes, (std::vector<std::pair<int, std::int32_t>>{{100, -10000}, {428, 125}}));
     EXPECT_EQ(outcome.rowsAfter, (QStringList{QStringLiteral("33: needs the drive stopped"),
                                               QStringLiteral("422: read only")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, ProgramCompare, ::testing::Values(Via::Pty, Via::RawTcp, Via::Telnet),
+                         [](const auto& info) {
+                             return std::string(info.param == Via::Pty ? "Pty" : info.param == Via::RawTcp ? "RawTcp" : "Telnet");
+                         });
 
 }  // namespace
 }  // namespace vantrel::test

@@ -95,6 +95,22 @@ TEST_F(SettingsTest, CommPortKeepsItsTextForThePortConversion)
     }
 }
 
+TEST_F(SettingsTest, TheRecentPortsAreKeptInOrderAndAShorterListLeavesNoneBehind)
+{
+    const QStringList ports{QStringLiteral("socket://10.0.0.7:4001"), QStringLiteral("rfc2217://[fe80::1]:2217"),
+                            QStringLiteral("/dev/ttyUSB0")};
+    Settings(file).setRecentPorts(ports);
+    EXPECT_EQ(stored("Options/RecentPort1"), "socket://10.0.0.7:4001");
+    EXPECT_EQ(Settings(file).recentPorts(), ports);
+    // The network port survives a store that reads values with commas or colons as lists.
+    store("Options/CommPort", ports[1]);
+    EXPECT_EQ(Settings(file).commPortText(), ports[1]);
+
+    Settings(file).setRecentPorts({ports[2]});
+    EXPECT_EQ(Settings(file).recentPorts(), QStringList{ports[2]});
+    EXPECT_FALSE(stored("Options/RecentPort2").isValid());
+}
+
 TEST_F(SettingsTest, WritesDecimalTextAndTrueFalse)
 {
     {

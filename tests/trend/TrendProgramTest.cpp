@@ -1,5 +1,5 @@
 // The whole program in this process, online against the paced drive simulator on a
-// pseudo-terminal: a trend of four tags while the drive's values change, exported as CSV through
+// pseudo-terminal, and through ser2net bridging it (raw TCP and Telnet): a trend of four tags while the drive's values change, exported as CSV through
 // Export CSV and its file dialog. The file holds the values in the order the drive took them, at
 // the line's pace, far faster than the windows' refresh.
 #include "app/Program.h"
@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "support/ModalAnswers.h"
 #include "support/TempHome.h"
+#include "support/link/NetworkServers.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 #include "trend/ui/FormTrend.h"
@@ -51,13 +52,24 @@ std::vector<ParamRecord> driveImage()
     return image;
 }
 
-TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPace)
+// How the program reaches the drive: its pseudo-terminal, or ser2net's raw TCP or Telnet port.
+enum class Via { Pty, RawTcp, Telnet };
+
+class TrendProgramTest : public ::testing::TestWithParam<Via> {};
+
+TEST_P(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPace)
 {
     TemporaryHome home;
     PtyDriveSimulator sim(driveImage(), true);
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    home.writeSettings("[Options]\nCommPort=" + sim.devicePath().toStdString() + "\nShow Tips at Startup=False\n");
+    Ser2net ser2net;
+    QString port = sim.devicePath();
+    if (GetParam() != Via::Pty) {
+        ASSERT_TRUE(ser2net.start(sim.devicePath(), &error)) << error.toStdString();
+        port = GetParam() == Via::RawTcp ? ser2net.rawUrl() : ser2net.rfc2217Url();
+    }
+    home.writeSettings("[Options]\nCommPort=" + port.toStdString() + "\nShow Tips at Startup=False\n");
     const QString csvPath = QString::fromStdString((home.base() / "trend.csv").string());
     int counted = 0;
     double recordedSeconds = 0;
@@ -151,11 +163,15 @@ TEST(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLinesPa
     EXPECT_GT(rows / recordedSeconds, 20.0) << rows << " rows in " << recordedSeconds << " s";
 }
 
+INSTANTIATE_TEST_SUITE_P(Ports, TrendProgramTest, ::testing::Values(Via::Pty, Via::RawTcp, Via::Telnet), [](const auto& info) {
+    return std::string(info.param == Via::Pty ? "Pty" : info.param == Via::RawTcp ? "RawTcp" : "Telnet");
+});
+
 // A user's session: a trace added, a second added a second later, the window closed and opened
 // again, then the drive falls silent, the program goes offline and runs its emulation, and goes
 // online again. The export holds every sample of both traces with the drive's and the
 // emulation's apart.
-TEST(TrendProgramTest, TheTrendKeepsItsSamplesThroughACloseAndALostLinkAndMarksTheEmulations)
+TEST(TrendSessionTest, TheTrendKeepsItsSamplesThroughACloseAndALostLinkAndMarksTheEmulations)
 {
     TemporaryHome home;
     PtyDriveSimulator sim(driveImage(), true);

@@ -1,11 +1,19 @@
 #include "link/serial/SerialPortAdapter.h"
 
+#include "link/CommPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace vantrel {
 
@@ -21,11 +29,76 @@ qsizetype unreadInSystem(const QSerialPort& port)
         return count;
     return 0;
 }
+
+// Why a path that QSerialPort could not open is no serial device at all: a regular file, a folder,
+// or a device that is not a terminal (/dev/null). Empty when it may be one.
+QString notASerialDevice(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return {};
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("not a serial device (a regular file)");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("not a serial device (a folder)");
+    if (!S_ISCHR(st.st_mode))
+        return QStringLiteral("not a serial device");
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal ? QString() : QStringLiteral("not a serial device (not a terminal)");
+}
+
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+bool processAlive(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+// The process that holds the device: the one its UUCP lock file names, else one with the device
+// open (what fuser finds; only the user's own processes are seen without root). 0 for none.
+qint64 portHolder(const QString& path)
+{
+    const QString base = QFileInfo(path).fileName();
+    for (const char* folder : {"/var/lock", "/run/lock"}) {
+        QFile lock(QStringLiteral("%1/LCK..%2").arg(QLatin1String(folder), base));
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 pid = QString::fromLatin1(lock.readLine()).trimmed().toLongLong();
+        if (processAlive(pid))
+            return pid;
+    }
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return 0;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : processes) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(entry));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+                return pid;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &SerialPortAdapter::gather);
+    connect(&net_, &NetworkLine::dataArrived, this, &SerialPortAdapter::gather);
 }
 
 SerialPortAdapter::~SerialPortAdapter()
@@ -36,8 +109,20 @@ SerialPortAdapter::~SerialPortAdapter()
 
 SerialOpenResult SerialPortAdapter::open(const QString& devicePath)
 {
-    if (port_.isOpen())
+    if (isOpen())
         close();
+    buffer_.clear();
+    expected_ = 0;
+    requestBytes_ = 0;
+    const std::optional<CommPort> port = CommPort::fromText(devicePath);
+    network_ = port && port->isNetwork();
+    if (network_)
+        return net_.open(*port);
+    return openSerial(devicePath);
+}
+
+SerialOpenResult SerialPortAdapter::openSerial(const QString& devicePath)
+{
     port_.setPortName(devicePath);
     port_.setBaudRate(QSerialPort::Baud38400);
     port_.setDataBits(QSerialPort::Data8);
@@ -45,39 +130,58 @@ SerialOpenResult SerialPortAdapter::open(const QString& devicePath)
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.setReadBufferSize(0);  // unlimited: nothing the drive sends is lost before we look
-    buffer_.clear();
-    expected_ = 0;
-    if (!port_.open(QIODevice::ReadWrite)) {
-        SerialOpenResult result;
-        result.errorText = port_.errorString();
-        result.permissionError = port_.error() == QSerialPort::PermissionError;
-        port_.clearError();
-        return result;
+    if (port_.open(QIODevice::ReadWrite))
+        return {true, {}, false};
+    SerialOpenResult result;
+    result.errorText = port_.errorString();
+    result.permissionError = port_.error() == QSerialPort::PermissionError;
+    port_.clearError();
+    if (const QString notSerial = notASerialDevice(devicePath); !notSerial.isEmpty()) {
+        result.errorText = notSerial;
+        result.permissionError = false;
+    } else if (result.permissionError) {
+        // Busy, not forbidden: the dialout group would not help, not even root.
+        if (const qint64 pid = portHolder(devicePath)) {
+            const QString name = processName(pid);
+            result.errorText = QStringLiteral("in use by another program: %1 (process %2)")
+                                   .arg(name.isEmpty() ? QStringLiteral("unknown") : name, QString::number(pid));
+            result.permissionError = false;
+        }
     }
-    return {true, {}, false};
+    return result;
 }
 
 void SerialPortAdapter::close()
 {
-    if (!port_.isOpen())
-        return;
-    // A drive command is written just before the line closes: it must reach the drive.
-    port_.flush();
-    if (port_.bytesToWrite() > 0)
-        port_.waitForBytesWritten(DrainLimitMs);
-    if (const int fd = static_cast<int>(port_.handle()); fd >= 0)
-        ::tcdrain(fd);
-    port_.close();
+    if (network_) {
+        net_.close();
+    } else if (port_.isOpen()) {
+        // A drive command is written just before the line closes: it must reach the drive.
+        port_.flush();
+        if (port_.bytesToWrite() > 0)
+            port_.waitForBytesWritten(DrainLimitMs);
+        if (const int fd = static_cast<int>(port_.handle()); fd >= 0)
+            ::tcdrain(fd);
+        port_.close();
+    }
     buffer_.clear();
     expected_ = 0;
 }
 
-bool SerialPortAdapter::isOpen() const { return port_.isOpen(); }
+bool SerialPortAdapter::isOpen() const { return network_ ? net_.isOpen() : port_.isOpen(); }
 
 void SerialPortAdapter::write(const QByteArray& bytes)
 {
-    if (!port_.isOpen())
+    if (!isOpen())
         return;
+    if (network_) {
+        if (expected_ > 0) {
+            requestBytes_ = bytes.size();
+            net_.requestSent();
+        }
+        net_.write(bytes);
+        return;
+    }
     port_.write(bytes);
     port_.flush();
 }
@@ -92,6 +196,13 @@ void SerialPortAdapter::setExpectedLength(int length)
 
 qsizetype SerialPortAdapter::discardInput()
 {
+    if (network_) {
+        buffer_ += net_.takeArrived();
+        const qsizetype count = buffer_.size();
+        buffer_.clear();
+        net_.purgeFarSide();
+        return count;
+    }
     qsizetype unread = 0;
     if (port_.isOpen()) {
         buffer_ += port_.readAll();
@@ -106,6 +217,10 @@ qsizetype SerialPortAdapter::discardInput()
 
 qsizetype SerialPortAdapter::bytesWaiting()
 {
+    if (network_) {
+        buffer_ += net_.takeArrived();
+        return buffer_.size();
+    }
     if (!port_.isOpen())
         return buffer_.size();
     buffer_ += port_.readAll();
@@ -114,9 +229,16 @@ qsizetype SerialPortAdapter::bytesWaiting()
 
 void SerialPortAdapter::setReplyReadyHandler(ReplyReadyHandler handler) { handler_ = std::move(handler); }
 
+int SerialPortAdapter::roundTripMs() const { return network_ ? net_.roundTripMs() : 0; }
+
+QString SerialPortAdapter::lineFault() const
+{
+    return network_ && net_.isOpen() && net_.isBroken() ? net_.breakReason() : QString();
+}
+
 void SerialPortAdapter::gather()
 {
-    buffer_ += port_.readAll();
+    buffer_ += network_ ? net_.takeArrived() : port_.readAll();
     deliver();
 }
 
@@ -140,8 +262,10 @@ void SerialPortAdapter::deliver()
     // until it returns.
     if (delivering_)
         return;
-    while (handler_ && port_.isOpen() && expected_ > 0 && buffer_.size() >= expected_) {
+    while (handler_ && isOpen() && expected_ > 0 && buffer_.size() >= expected_) {
         const QByteArray bytes = std::exchange(buffer_, {});
+        if (network_)
+            net_.replyReceived(requestBytes_, bytes.size());
         delivering_ = true;
         handler_(bytes);
         delivering_ = false;

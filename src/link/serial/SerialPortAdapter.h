@@ -1,10 +1,12 @@
-// The drive's serial line on QSerialPort: 38400 baud, 8N1, no flow control. It gathers what
-// arrives and hands it to the link engine under the receive contract of SerialPort. Line errors
-// are not reported: a dead or unplugged line shows up as missing replies, which take the link
-// offline after the third.
+// The drive's line: a serial device on QSerialPort (38400 baud, 8N1, no flow control), or a
+// serial device server on the network (NetworkLine) when the port is one of the URL forms. It
+// gathers what arrives and hands it to the link engine under the receive contract of SerialPort.
+// Line errors are not reported: a dead or unplugged line, or a connection the far side closed,
+// shows up as missing replies, which take the link offline after the third.
 #pragma once
 
 #include "link/SerialPort.h"
+#include "link/serial/NetworkLine.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -25,15 +27,21 @@ public:
     qsizetype discardInput() override;
     qsizetype bytesWaiting() override;
     void setReplyReadyHandler(ReplyReadyHandler handler) override;
+    int roundTripMs() const override;
+    QString lineFault() const override;
 
 private:
+    SerialOpenResult openSerial(const QString& devicePath);
     void gather();
     void deliver();
     void scheduleDelivery();
 
     QSerialPort port_;
+    NetworkLine net_;
+    bool network_ = false;
     QByteArray buffer_;
     int expected_ = 0;
+    qsizetype requestBytes_ = 0;  // the last request's bytes, for the round trip of its reply
     bool delivering_ = false;
     bool deliveryScheduled_ = false;
     ReplyReadyHandler handler_;

@@ -67,6 +67,18 @@ FormCommunications::FormCommunications(OnlineController& online, HelpSeam* help,
     layout->addWidget(helpButton_, 1, 2);
 }
 
+void FormCommunications::setRecentPorts(const QStringList& recent, std::function<void(const QStringList&)> keep)
+{
+    recent_ = recent;
+    keepRecent_ = std::move(keep);
+    const QString current = combo_->currentText();
+    for (const QString& text : recent) {
+        if (CommPort::fromText(text) && combo_->findText(text) < 0)
+            combo_->addItem(text);
+    }
+    combo_->setCurrentIndex(combo_->findText(current));
+}
+
 void FormCommunications::commandOk()
 {
     const QString text = combo_->currentText();
@@ -82,8 +94,11 @@ void FormCommunications::commandOk()
 void FormCommunications::done(int result)
 {
     if (!online_.isOnline()) {
-        if (const std::optional<CommPort> port = CommPort::fromText(combo_->currentText()))
+        if (const std::optional<CommPort> port = CommPort::fromText(combo_->currentText())) {
             online_.setCommPort(*port);
+            if (keepRecent_)
+                keepRecent_(rememberedPorts(recent_, *port));
+        }
     }
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 // The port dialog "Select Comm Settings": Com1..Com16, then the other serial devices found when
-// it opens; a device path can be typed. Every way of closing it while offline sets the chosen
+// it opens, then the ports used before; a device path or a network port (socket://HOST:PORT,
+// rfc2217://HOST:PORT) can be typed. Every way of closing it while offline sets the chosen
 // port; while online the list is disabled and the port stays as it was. OK with a text that names
 // no port says so and keeps the dialog open; closing another way with such a text keeps the
 // previous port.
@@ -30,6 +31,10 @@ public:
     FormCommunications(OnlineController& online, HelpSeam* help, QWidget* parent = nullptr,
                        const std::function<QStringList()>& findDevices = availableSerialDevices);
 
+    // Offers the ports used before (after the ones found) and hands the list back, the chosen
+    // port first, when the dialog closes with one.
+    void setRecentPorts(const QStringList& recent, std::function<void(const QStringList&)> keep);
+
     QComboBox* comboCommPort() const { return combo_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* helpButton() const { return helpButton_; }
@@ -46,6 +51,8 @@ private:
     QComboBox* combo_;
     QPushButton* ok_;
     QPushButton* helpButton_;
+    QStringList recent_;
+    std::function<void(const QStringList&)> keepRecent_;
 };
 
 }  // namespace vantrel
