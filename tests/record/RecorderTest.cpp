@@ -1,5 +1,6 @@
 // The recorder on the manual clock: rounds at the line's pace, the scan's passes for the windows
-// that poll kept on time beside it, and rounds cut short by a fault never handed on.
+// that poll kept on time beside it, rounds handed on only once the link has proven the line was
+// in step, and rounds cut short or read out of step never handed on.
 #include "record/RecordFixture.h"
 
 namespace vantrel::test {
@@ -26,10 +27,11 @@ protected:
 
 TEST_F(RecorderTest, ReadsTheTagsRoundAfterRoundOneRequestEachTheNextAsTheReplyArrives)
 {
-    // The fake drive answers 2 ms after a request: a round of three tags takes 6 ms.
+    // The fake drive answers 2 ms after a request: a round of three tags takes 6 ms, and after
+    // every SpareReadsPerProofMax reads the quiet wait that proves them.
     record({7, 3, 12});
     clock.advance(1200);
-    recorder->stop();
+    finish();
 
     const std::vector<SinkEvent> rounds = sink.rounds();
     EXPECT_EQ(sink.gaps(), 0);
@@ -38,7 +40,8 @@ TEST_F(RecorderTest, ReadsTheTagsRoundAfterRoundOneRequestEachTheNextAsTheReplyA
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rounds[i].values, (std::vector<std::int32_t>{1007, 1003, 1012}));
-        EXPECT_EQ(rounds[i].timeMs, static_cast<std::int64_t>(6 * i));
+        const auto reads = static_cast<std::int64_t>(3 * i);
+        EXPECT_EQ(rounds[i].timeMs, 2 * reads + SettleMs * (reads / SpareReadsPerProofMax));
     }
     // Fresh single-tag requests only, in the recording's order: no streamed reads, no 0x04.
     QByteArray expected;
@@ -59,7 +62,7 @@ TEST_F(RecorderTest, ValuesFollowTheDriveSignedAndUnsigned)
     clock.advance(20);
     drive->model().setValue(5, 77);
     clock.advance(20);
-    recorder->stop();
+    finish();
     const std::vector<SinkEvent> rounds = sink.rounds();
     ASSERT_GE(rounds.size(), 8u);
     EXPECT_EQ(rounds.front().values, (std::vector<std::int32_t>{65000, -3}));
@@ -94,9 +97,11 @@ TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTh
     clock.advance(500);
     EXPECT_EQ(model.record(16).Value, -16);
     // The recorder had nearly all of the rest: a round is 4 ms. The passes read nothing new after
-    // the first, and so end without the quiet wait.
+    // the first, and so end without the quiet wait (they take some 3% of the line); the
+    // recorder's own quiet waits come a second apart (some 2%).
+    finish();
     const double lineShare = static_cast<double>(sink.rounds().size()) * 4 / static_cast<double>(clock.now() - start);
-    EXPECT_GT(lineShare, 0.95) << sink.rounds().size() << " rounds";
+    EXPECT_GT(lineShare, 0.93) << sink.rounds().size() << " rounds";
     EXPECT_EQ(sink.gaps(), 0);
     for (const SinkEvent& e : sink.rounds())
         EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003}));
@@ -181,13 +186,13 @@ TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
         SCOPED_TRACE(c.what);
         sink.events.clear();
         record({7, 3, 12});
-        clock.advance(100);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
         DriveFaults& faults = drive->model().faults();
         faults.spoil = c.spoil;
         faults.spoilCount = c.count;
         faults.lateUs = c.lateUs;
         clock.advance(2000);
-        recorder->stop();
+        finish();
         faults = {};
 
         EXPECT_EQ(sink.gaps(), 1);
@@ -210,12 +215,15 @@ TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
 {
     record({7, 3});
     clock.advance(300);
-    const std::size_t before = sink.rounds().size();
     drive->model().faults().silent = true;
     ASSERT_TRUE(clock.advanceUntil([&] { return offlineCalls == 1; }, 3000));
     EXPECT_FALSE(port.isOpen());
+    // The first read without a reply found the line quiet, which proved the rounds before it
+    // (300 ms of 4 ms rounds); the gap follows them.
     ASSERT_EQ(sink.gaps(), 1);
-    EXPECT_EQ(sink.rounds().size(), before);
+    ASSERT_TRUE(sink.events.back().gap);
+    const std::size_t before = sink.rounds().size();
+    EXPECT_GE(before, 70u);
     EXPECT_EQ(messages().size(), 1u) << "one message for the link";
     const std::int64_t gapAt = sink.events.back().timeMs;
 
@@ -225,7 +233,7 @@ TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
     drive->model().faults().silent = false;
     goOnline();
     clock.advance(ScanIntervalMs + 100);
-    recorder->stop();
+    finish();
     ASSERT_GT(sink.rounds().size(), before + 10);
     EXPECT_GT(sink.events.back().timeMs, gapAt + 1000);
     EXPECT_EQ(sink.gaps(), 1);
@@ -235,11 +243,14 @@ TEST_F(RecorderTest, StopHandsBackTheLineAndARoundUnderWayIsNotHandedOn)
 {
     record({7, 3, 12});
     clock.advance(13);  // two rounds and a read of the third
-    recorder->stop();
+    // The read on its way is answered; no more are asked for, and the quiet wait proves the two.
+    finish();
     EXPECT_EQ(sink.rounds().size(), 2u);
     EXPECT_EQ(link->spareReader(), nullptr);
+    EXPECT_EQ(port.sent().back().bytes, readRequest(7));
+    EXPECT_LE(clock.now(), 14 + SettleMs + 1);
     const std::size_t sent = port.sent().size();
-    clock.advance(5);  // the read on its way is answered and thrown away
+    clock.advance(5);
     EXPECT_EQ(sink.events.size(), 2u);
     clock.advance(3 * ScanIntervalMs);  // the plain scan: nothing to poll, nothing sent
     EXPECT_EQ(port.sent().size(), sent);
@@ -248,6 +259,19 @@ TEST_F(RecorderTest, StopHandsBackTheLineAndARoundUnderWayIsNotHandedOn)
     poll({2});
     clock.advance(ScanIntervalMs + 30);
     EXPECT_EQ(port.sent()[sent].bytes, readRequest(2)) << "the scan reads on after the recorder let go";
+}
+
+// Stopped at once, the recorder hands on nothing it has not seen proven, and a read on its way is
+// answered and thrown away.
+TEST_F(RecorderTest, StoppedWithoutWaitingItHandsOnNothingUnproven)
+{
+    record({7, 3, 12});
+    clock.advance(13);
+    recorder->stop();
+    EXPECT_EQ(link->spareReader(), nullptr);
+    clock.advance(2 * SettleMs);
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(port.waiting(), 0);
 }
 
 TEST_F(RecorderTest, WaitsWhileOfflineAndStartsWithTheLink)
@@ -261,6 +285,7 @@ TEST_F(RecorderTest, WaitsWhileOfflineAndStartsWithTheLink)
     clock.advance(ScanIntervalMs - 1);
     EXPECT_TRUE(sink.events.empty()) << "the link's first pass comes first";
     clock.advance(11);
+    finish();
     EXPECT_GE(sink.rounds().size(), 4u);
     EXPECT_GE(sink.rounds().front().timeMs, 500 + ScanIntervalMs);
 }
