@@ -615,9 +615,11 @@ void DriveLink::serveSpare()
         spareSettling_ || GoOffLineFlag || !timers_.scan.isActive())
         return;
     // A quiet wait first: after a spoilt reply, when a byte waits that nobody asked for, after
-    // the reads allowed between proofs, or when the reader wants its values proven.
-    if (spareResync_ || port_.bytesWaiting() > 0 ||
-        (spareUnproven_ > 0 && (spareUnproven_ >= spareLimit_ || spareProofWanted_))) {
+    // the reads allowed between proofs (at the end of the reader's unit, or at once when a shift
+    // has just been found, so that the counters are cleared by a clean proof soon), or when the
+    // reader wants its values proven.
+    const bool proofDue = spareUnproven_ >= spareLimit_ && (spareLimit_ == 1 || spare_->spareAtUnitEnd());
+    if (spareResync_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
         spareSettling_ = true;
         timers_.pause.start(SettleMs);
         return;

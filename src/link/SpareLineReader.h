@@ -23,6 +23,10 @@ public:
     virtual ~SpareLineReader() = default;
     // The tag to read next; below 0 when there is nothing to read now.
     virtual int nextSpareRead() = 0;
+    // What was handed over so far ends a unit the reader keeps only whole (a round of a
+    // recording): a quiet wait now proves whole units, where one in the middle of a unit would
+    // leave it to the next.
+    virtual bool spareAtUnitEnd() const { return true; }
     // The value of the tag last asked for, provisional until proven. Called from the link's event
     // handling; the reader must not call back into the link from here, nor from the calls below.
     virtual void spareValue(int tag, std::int32_t value) = 0;

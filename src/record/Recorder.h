@@ -55,6 +55,7 @@ public:
 
     // SpareLineReader
     int nextSpareRead() override;
+    bool spareAtUnitEnd() const override { return next_ == 0; }
     void spareValue(int tag, std::int32_t value) override;
     void spareFailed(int tag) override;
     void spareProven() override;

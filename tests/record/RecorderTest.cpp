@@ -211,6 +211,179 @@ TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
     }
 }
 
+// Values whose two bytes XOR to 2 pass their check when read one byte off: 769 (0x0301) read late
+// gives 3, 512 gives 2, 1030 gives 4, -513 (0xFDFF) gives 253. A surplus byte that arrives once the
+// next request has gone out (the paced line) shifts every reply after it, and each still passes.
+class ShiftedLineTest : public RecorderTest {
+protected:
+    const std::vector<int> tags{4, 5, 6, 8};
+    const std::vector<std::int32_t> values{769, 512, 1030, -513};
+
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            drive->model().setValue(tags[i], values[i]);
+        drive->setPerByte(true);
+    }
+    void surplusAfter(int every, int count = 0)
+    {
+        DriveFaults& f = drive->model().faults();
+        f.spoil = ReplySpoil::ExtraByte;
+        f.spoilEvery = every;
+        f.spoilCount = count;
+        f.lateUs = 500;
+    }
+    // Every round the sink had holds the drive's values.
+    void expectOnlyTheDrivesValues()
+    {
+        for (const SinkEvent& e : sink.rounds())
+            ASSERT_EQ(e.values, values) << "round at " << e.timeMs << " ms";
+    }
+    // The requests of the recorder in order, and the runs of them between its quiet waits.
+    std::vector<int> readsBetweenQuietWaits(std::size_t from) const
+    {
+        std::vector<int> runs{0};
+        std::int64_t last = -1;
+        for (std::size_t i = from; i < port.sent().size(); ++i) {
+            const SentBytes& s = port.sent()[i];
+            if (!s.bytes.startsWith(byte(LinkStx)))
+                continue;
+            if (last >= 0 && s.at - last >= SettleMs)
+                runs.push_back(0);
+            ++runs.back();
+            last = s.at;
+        }
+        return runs;
+    }
+};
+
+TEST_F(ShiftedLineTest, ASurplusByteCostsAGapNeverAWrongValueAndTheRecordingGoesOn)
+{
+    struct Case {
+        const char* what;
+        int every;
+        int count;
+    };
+    const Case cases[] = {
+        {"one surplus byte", 0, 1},
+        {"after every 7th reply", 7, 0},
+        {"after every 13th reply", 13, 0},
+        {"after every 29th reply", 29, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.events.clear();
+        record(tags);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
+        const std::int64_t faultsFrom = recorder->elapsedMs();
+        surplusAfter(c.every, c.count);
+        clock.advance(3000);
+        finish();
+        drive->model().faults() = {};
+
+        expectOnlyTheDrivesValues();
+        EXPECT_GE(sink.gaps(), 1);
+        EXPECT_EQ(offlineCalls, 0);
+        EXPECT_TRUE(messages().empty()) << messages().front().text.toStdString();
+        // Rounds go on to the end, proven between the faults.
+        const std::vector<SinkEvent> rounds = sink.rounds();
+        std::size_t after = 0;
+        for (const SinkEvent& e : rounds)
+            after += e.timeMs > faultsFrom ? 1 : 0;
+        EXPECT_GE(rounds.back().timeMs, faultsFrom + 2700) << after << " rounds, " << sink.gaps() << " gaps";
+        EXPECT_GT(after, 20u);
+        clock.advance(1000);
+    }
+}
+
+// One quiet wait proves everything read since the last: a clean line has one every
+// SpareReadsPerProofMax reads. After a shift the next comes after one read, and each clean one
+// doubles the reads before the next, up to SpareReadsPerProofMax again; but for the one right
+// after a shift, each comes at the end of a round, so that whole rounds are proven.
+TEST_F(ShiftedLineTest, TheQuietWaitsComeFewerAsTheLineStaysClean)
+{
+    record(tags);
+    clock.advance(3 * 2 * SpareReadsPerProofMax);
+    std::vector<int> runs = readsBetweenQuietWaits(0);
+    ASSERT_GE(runs.size(), 3u);
+    runs.pop_back();  // the run under way
+    for (int run : runs)
+        EXPECT_EQ(run, SpareReadsPerProofMax);
+
+    const std::size_t from = port.sent().size();
+    surplusAfter(0, 1);
+    clock.advance(4 * 2 * SpareReadsPerProofMax);
+    runs = readsBetweenQuietWaits(from);
+    // The shifted run ends at the next quiet wait, which finds the byte left over; the round
+    // starts again with the read after it.
+    const int roundSize = static_cast<int>(tags.size());
+    std::vector<int> expected{1};
+    int inRound = 1;
+    for (int limit = 2; limit <= SpareReadsPerProofMax; limit *= 2) {
+        int run = limit;
+        while ((inRound + run) % roundSize != 0)
+            ++run;
+        expected.push_back(run);
+        inRound = 0;
+    }
+    expected.push_back(SpareReadsPerProofMax);
+    ASSERT_GT(runs.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(sink.gaps(), 1);
+    finish();
+    expectOnlyTheDrivesValues();
+}
+
+// A pass that falls due during the recorder's quiet wait goes out as soon as the wait has ended,
+// and the recorder goes on after it.
+TEST_F(ShiftedLineTest, APassThatFallsDueInAQuietWaitStartsAsItEnds)
+{
+    poll({15});
+    record(tags);
+    ASSERT_TRUE(clock.advanceUntil([&] { return link->isSpareSettling(); }, 3000));
+    const std::size_t sent = port.sent().size();
+    // The scan's tick falls due 1 ms into the wait: it is held over, not lost.
+    scanTimer.start(1);
+    clock.advance(1);
+    EXPECT_FALSE(scanTimer.isActive());
+    EXPECT_TRUE(link->isSpareSettling());
+    ASSERT_TRUE(clock.advanceUntil([&] { return !link->isSpareSettling(); }, SettleMs));
+    ASSERT_GT(port.sent().size(), sent);
+    EXPECT_EQ(port.sent()[sent].bytes, readRequest(15)) << "the pass first";
+    EXPECT_EQ(port.sent()[sent].at, clock.now());
+    const std::size_t rounds = sink.rounds().size();
+    clock.advance(100);
+    EXPECT_TRUE(scanTimer.isActive());
+    EXPECT_EQ(port.sent().back().bytes.left(3), readRequest(tags[0]).left(3)) << "the recorder reads on";
+    finish();
+    EXPECT_GT(sink.rounds().size(), rounds + 10);
+    expectOnlyTheDrivesValues();
+}
+
+// The shift need not show in the recorder's own replies: a pass that follows the shifted replies
+// finds the byte left over at its quiet wait, and the recorder's values since the last proof go.
+TEST_F(ShiftedLineTest, APassThatFindsTheLineShiftedDropsTheRecordersValues)
+{
+    poll({15});
+    drive->model().setValue(15, 7);
+    record(tags);
+    ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
+    // Just after a pass: the recorder's next quiet wait is many reads away, the next pass is not.
+    ASSERT_TRUE(clock.advanceUntil([&] { return model.record(15).Value == 7 && scanTimer.isActive(); }, 1000));
+    drive->model().setValue(15, 8);  // the next pass reads a new value, and so ends with its quiet wait
+    surplusAfter(0, 1);
+    const std::int64_t passDue = clock.now() + ScanIntervalMs + 10;
+    ASSERT_TRUE(clock.advanceUntil([&] { return sink.gaps() == 1; }, ScanIntervalMs + 2 * SettleMs));
+    EXPECT_LT(clock.now(), passDue + 2 * SettleMs);
+    EXPECT_EQ(model.record(15).Value, 7) << "the pass's own value, read off, is dropped too";
+    clock.advance(1000);
+    EXPECT_EQ(model.record(15).Value, 8);
+    finish();
+    expectOnlyTheDrivesValues();
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
 {
     record({7, 3});
