@@ -496,7 +496,9 @@ void DriveLink::onSettled()
     if (!port_.isOpen())
         return;
     const qsizetype leftOver = port_.discardInput();
+    // The line is back in step for the spare reader too.
     spareLineQuiet(leftOver);
+    spareResync_ = false;
     const bool shifted = leftOver > 0;
     const int length = Index - holdStart_;
     badInRow_ = 0;
