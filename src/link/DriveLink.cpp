@@ -285,7 +285,10 @@ void DriveLink::onReplyTimeout()
     spareLineQuiet(waiting);
     if (kind == RequestKind::Spare) {
         spareResync_ = waiting != 0;
-        spareError(tag, waiting == 0 ? &DriveLink::HandleNoResponses : &DriveLink::HandlePacketSizeErrors);
+        if (waiting == 0)
+            spareError(tag, &LinkErrorCounters::NoResponseCount, &DriveLink::HandleNoResponses);
+        else
+            spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
         return;
     }
     if (kind == RequestKind::Read) {
@@ -362,7 +365,7 @@ void DriveLink::ParsePacket(const QByteArray& packet)
             // The rest of a spoilt reply is waited out by the quiet wait before the next spare
             // read, far longer than a reply takes; the scan keeps its pace.
             spareResync_ = true;
-            spareError(request.tag, &DriveLink::HandlePacketSizeErrors);
+            spareError(request.tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
             return;
         }
         if (!HandlePacketSizeErrors())
@@ -622,8 +625,7 @@ void DriveLink::serveSpare()
     // reader wants its values proven.
     const bool proofDue = spareUnproven_ >= spareLimit_ && (spareLimit_ == 1 || spare_->spareAtUnitEnd());
     if (spareResync_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
-        spareSettling_ = true;
-        timers_.pause.start(SettleMs);
+        startSpareSettle();
         return;
     }
     const int tag = spare_->nextSpareRead();
@@ -640,7 +642,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     if (!replyCheckOk(packet)) {
         spareOutOfStep();
         spareResync_ = true;
-        spareError(tag, &DriveLink::HandleBCCErrors);
+        spareError(tag, &LinkErrorCounters::BccErrorCount, &DriveLink::HandleBCCErrors);
         return;
     }
     Counters.BccErrorCount = 0;
@@ -649,7 +651,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     if (port_.bytesWaiting() > 0) {
         spareDiscarded(port_.discardInput());
         spareResync_ = true;
-        spareError(tag, &DriveLink::HandlePacketSizeErrors);
+        spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
         return;
     }
     // The reply's length is proven only with the rest, by the next quiet wait.
@@ -664,14 +666,35 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     }
 }
 
-void DriveLink::spareError(int tag, bool (DriveLink::*handle)())
+void DriveLink::spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bool (DriveLink::*handle)())
 {
-    timers_.scan.stop();
-    scanDue_ = false;
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
         reader->spareFailed(tag);
+    // Only the third error of a kind in a row shows a message: the scan timer is held while it may
+    // be open, and the next pass comes a scan interval later, as after the scan's own errors.
+    // Before that the scan keeps its pace, however often a noisy line spoils a spare reply.
+    // A pass that fell due meanwhile goes out now, or after the quiet wait that brings the line
+    // back into step, so that it does not read the rest of a spoilt reply.
+    if (Counters.*counter + 1 < 3) {
+        (this->*handle)();
+        if (scanDue_ && spareResync_) {
+            startSpareSettle();
+        } else if (scanDue_) {
+            scanDue_ = false;
+            onScanTick();
+        }
+        return;
+    }
+    timers_.scan.stop();
+    scanDue_ = false;
     if ((this->*handle)())
         rearmScanTimer();
+}
+
+void DriveLink::startSpareSettle()
+{
+    spareSettling_ = true;
+    timers_.pause.start(SettleMs);
 }
 
 void DriveLink::onSpareSettled()

@@ -183,9 +183,10 @@ private:
     void serveSpare();
     // The spare read under way is lost.
     void loseSpare();
-    // A spare read failed with an error the scan counts. The scan timer is held while its message
-    // may be open, and the next pass comes a scan interval later, as after the scan's own errors.
-    void spareError(int tag, bool (DriveLink::*handle)());
+    // A spare read failed with an error the scan counts in counter and handle reports.
+    void spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bool (DriveLink::*handle)());
+    // The spare reader's quiet wait, on the pause timer.
+    void startSpareSettle();
     void onSpareSettled();
     // A moment with nothing asked and nothing on its way: leftOver bytes were waiting.
     void spareLineQuiet(qsizetype leftOver);

@@ -107,6 +107,44 @@ TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTh
         EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003}));
 }
 
+// A noisy line spoils spare replies every few reads: each costs the recorder a round, never the
+// windows' pace. Only the third error in a row would hold the scan for its message.
+TEST_F(RecorderTest, PassesKeepTheirPaceWhenTheLineSpoilsTheRecordersReplies)
+{
+    struct Case {
+        const char* what;
+        ReplySpoil spoil;
+        int every;
+    };
+    const Case cases[] = {
+        {"a bad check byte in every 5th reply", ReplySpoil::BadCheck, 5},
+        {"a surplus byte after every 7th reply", ReplySpoil::ExtraByte, 7},
+        {"every 9th reply one byte short", ReplySpoil::MissingByte, 9},
+    };
+    poll({15});
+    drive->setPerByte(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record({7, 3});
+        DriveFaults& f = drive->model().faults();
+        f.spoil = c.spoil;
+        f.spoilEvery = c.every;
+        f.lateUs = 500;
+        const std::uint32_t passes = link->passCount();
+        drive->model().setValue(15, -15 - static_cast<int>(passes));
+        clock.advance(3000);
+        // A pass each scan interval, late by at most a spare read's time-out and a quiet wait.
+        EXPECT_GE(link->passCount() - passes, 3000u / (ScanIntervalMs + ReplyTimeoutMs + SettleMs));
+        EXPECT_EQ(model.record(15).Value, -15 - static_cast<int>(passes));
+        EXPECT_EQ(offlineCalls, 0);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_GT(sink.rounds().size(), 10u);
+        recorder->stop();
+        f = {};
+        clock.advance(1000);
+    }
+}
+
 // The quiet wait after a pass proves its replies aligned before their values are stored. A pass
 // that read only what the table holds stores nothing, and lends the line at once; one that read
 // a new value, or a value a read-all waits for, waits first.
