@@ -34,9 +34,12 @@
 // spare reply or left over at a quiet wait, a reply of the wrong length or the rest of one at a
 // time-out drop every spare value since the last proof. A quiet wait that finds nothing, or a
 // time-out with nothing waiting, proves them, whoever's it was. Between passes the spare reader
-// gets a quiet wait of its own every so many reads, fewer after a shift and more after each
-// clean proof, and one after any spoilt spare reply, which brings the line back into step before
-// the next request.
+// gets a quiet wait of its own at the end of one of its rounds every so many reads (one read
+// after a shift, twice as many after each clean proof, up to SpareReadsPerProofMax), and one
+// after any spoilt spare reply, which brings the line back into step before the next request.
+// Two faults that cancel out in bytes within one proof (one byte too many, then a reply short of
+// its check byte that passes with the byte before it) are not seen by the count; the bad check
+// bytes a shifted stream causes mostly show them, and the proofs come closer after each fault.
 #pragma once
 
 #include "link/Codec.h"

@@ -83,7 +83,7 @@ void Recorder::spareProven()
     if (!recording_)
         return;
     while (!held_.empty()) {
-        const Held h = std::move(held_.front());
+        Held h = std::move(held_.front());
         held_.pop_front();
         if (h.gap) {
             reportGap(h.timeMs);
