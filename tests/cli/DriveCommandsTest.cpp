@@ -799,8 +799,9 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
         });
         const QString out = files.path(QStringLiteral("noisy.csv"));
         QFile::remove(out);
-        const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), tagList.join(QLatin1Char(',')),
-                                          QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("-o"), out});
+        const CliRun run =
+            runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), tagList.join(QLatin1Char(',')),
+                           QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("-o"), out});
         sim.withModel([](DriveModel& m) { m.faults() = {}; });
         EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
 

@@ -367,7 +367,8 @@ TEST_F(ShiftedLineTest, TheQuietWaitsComeFewerAsTheLineStaysClean)
     }
     expected.push_back(SpareReadsPerProofMax);
     ASSERT_GT(runs.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    const auto after = runs.begin() + 1;
+    EXPECT_EQ(std::vector<int>(after, after + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(sink.gaps(), 1);
     finish();
     expectOnlyTheDrivesValues();
