@@ -394,7 +394,7 @@ int runRecord(const QStringList& args, CliContext& cx)
         recorder.start();
         loop.exec();
         recording = false;
-        recorder.stop();
+        recorder.finish(drive.waiter());
     }
     sink.closed = true;
     barTimer.stop();

@@ -69,6 +69,8 @@ void DriveLink::start()
 {
     ++session_;
     loseSpare();
+    // What the reader was handed before came from a line that may have been out of step since.
+    spareOutOfStep();
     clearLinkState();
     ReadProp = {};
     rearmScanTimer();
@@ -99,6 +101,11 @@ void DriveLink::clearLinkState()
     badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
     scanDue_ = false;
+    spareUnproven_ = 0;
+    spareLimit_ = SpareReadsPerProofMax;
+    spareSettling_ = false;
+    spareResync_ = false;
+    spareProofWanted_ = false;
     port_.setExpectedLength(0);
 }
 
@@ -145,8 +152,9 @@ void DriveLink::endReadAll()
 void DriveLink::onScanTick()
 {
     timers_.scan.stop();
-    // The pass starts as soon as the spare read's reply is in.
-    if (port_.isOpen() && inFlight_.kind == RequestKind::Spare) {
+    // The pass starts as soon as the spare read's reply is in, or the spare reader's quiet wait
+    // has ended.
+    if (port_.isOpen() && (inFlight_.kind == RequestKind::Spare || spareSettling_)) {
         scanDue_ = true;
         return;
     }
@@ -272,8 +280,15 @@ void DriveLink::onReplyTimeout()
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    // Nothing at all after 220 ms: the line is quiet and nothing was left over, which proves the
+    // spare values before; part of a reply may be the rest of a shifted one.
+    spareLineQuiet(waiting);
     if (kind == RequestKind::Spare) {
-        spareError(tag, waiting == 0 ? &DriveLink::HandleNoResponses : &DriveLink::HandlePacketSizeErrors);
+        spareResync_ = waiting != 0;
+        if (waiting == 0)
+            spareError(tag, &LinkErrorCounters::NoResponseCount, &DriveLink::HandleNoResponses);
+        else
+            spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
         return;
     }
     if (kind == RequestKind::Read) {
@@ -299,12 +314,16 @@ void DriveLink::onPauseEnd()
         onSettled();
         return;
     }
+    if (spareSettling_) {
+        onSpareSettled();
+        return;
+    }
     if (!pausing_)
         return;
     pausing_ = false;
     if (!port_.isOpen())
         return;
-    port_.discardInput();
+    spareDiscarded(port_.discardInput());
     rearmScanTimer();
 }
 
@@ -339,14 +358,15 @@ void DriveLink::ParsePacket(const QByteArray& packet)
 
     if (packet.size() != replyLength(request.kind)) {
         // A surplus byte may as well be the rest of a reply read one byte off.
+        spareOutOfStep();
         if (request.kind == RequestKind::Read)
             dropPending(Index - holdStart_ + 1);
         if (request.kind == RequestKind::Spare) {
-            // Between passes the scan timer runs: it is held for the pause and rearmed after it.
-            timers_.scan.stop();
-            scanDue_ = false;
-            if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
-                reader->spareFailed(request.tag);
+            // The rest of a spoilt reply is waited out by the quiet wait before the next spare
+            // read, far longer than a reply takes; the scan keeps its pace.
+            spareResync_ = true;
+            spareError(request.tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
+            return;
         }
         if (!HandlePacketSizeErrors())
             return;
@@ -426,6 +446,8 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
         badInRow_ = 0;
         held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_});
     } else {
+        // As for a spare reply: the spare values before it are not proven by the count.
+        spareOutOfStep();
         ++badInRow_;
         if (!HandleBCCErrors())
             return;
@@ -477,7 +499,11 @@ void DriveLink::onSettled()
     settling_ = false;
     if (!port_.isOpen())
         return;
-    const bool shifted = port_.discardInput() > 0;
+    const qsizetype leftOver = port_.discardInput();
+    // The line is back in step for the spare reader too.
+    spareLineQuiet(leftOver);
+    spareResync_ = false;
+    const bool shifted = leftOver > 0;
     const int length = Index - holdStart_;
     badInRow_ = 0;
     if (!shifted) {
@@ -575,6 +601,15 @@ void DriveLink::setSpareReader(SpareLineReader* reader)
     loseSpare();
     spare_ = reader;
     spareAsker_ = nullptr;
+    // The values the reader that let go was handed are its own to drop.
+    spareUnproven_ = 0;
+    spareProofWanted_ = false;
+    serveSpare();
+}
+
+void DriveLink::proveSpareValues()
+{
+    spareProofWanted_ = true;
     serveSpare();
 }
 
@@ -583,8 +618,17 @@ void DriveLink::serveSpare()
     // Only between passes (the scan timer runs), with nothing awaited, no pause or quiet wait,
     // no message open and the link not on its way down.
     if (!spare_ || notifying_ > 0 || !port_.isOpen() || inFlight_.kind != RequestKind::None || pausing_ || settling_ ||
-        GoOffLineFlag || !timers_.scan.isActive())
+        spareSettling_ || GoOffLineFlag || !timers_.scan.isActive())
         return;
+    // A quiet wait first: after a spoilt reply, when a byte waits that nobody asked for, after
+    // the reads allowed between proofs (at the end of the reader's unit, or at once when a shift
+    // has just been found, so that the counters are cleared by a clean proof soon), or when the
+    // reader wants its values proven.
+    const bool proofDue = spareUnproven_ >= spareLimit_ && (spareLimit_ == 1 || spare_->spareAtUnitEnd());
+    if (spareResync_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
+        startSpareSettle();
+        return;
+    }
     const int tag = spare_->nextSpareRead();
     if (tag < 0 || tag > std::numeric_limits<std::int16_t>::max())
         return;
@@ -594,21 +638,27 @@ void DriveLink::serveSpare()
 
 void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
 {
+    // A bad check byte may be the one reply that brought a shifted stream back into step (one
+    // byte too many before it, one too few in it): the count of bytes no longer shows the shift.
     if (!replyCheckOk(packet)) {
-        spareError(tag, &DriveLink::HandleBCCErrors);
+        spareOutOfStep();
+        spareResync_ = true;
+        spareError(tag, &LinkErrorCounters::BccErrorCount, &DriveLink::HandleBCCErrors);
         return;
     }
     Counters.BccErrorCount = 0;
     // The drive sends nothing unasked: a byte waiting now is surplus, and the reply may have been
     // read one byte off.
     if (port_.bytesWaiting() > 0) {
-        port_.discardInput();
-        spareError(tag, &DriveLink::HandlePacketSizeErrors);
+        spareDiscarded(port_.discardInput());
+        spareResync_ = true;
+        spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
         return;
     }
-    Counters.PacketSizeErrorCount = 0;
+    // The reply's length is proven only with the rest, by the next quiet wait.
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_) {
         const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
+        ++spareUnproven_;
         reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
     }
     if (scanDue_) {
@@ -617,14 +667,94 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     }
 }
 
-void DriveLink::spareError(int tag, bool (DriveLink::*handle)())
+void DriveLink::spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bool (DriveLink::*handle)())
 {
-    timers_.scan.stop();
-    scanDue_ = false;
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_)
         reader->spareFailed(tag);
+    // Only the third error of a kind in a row shows a message: the scan timer is held while it may
+    // be open, and the next pass comes a scan interval later, as after the scan's own errors.
+    // Before that the scan keeps its pace, however often a noisy line spoils a spare reply.
+    // A pass that fell due meanwhile goes out now, or after the quiet wait that brings the line
+    // back into step, so that it does not read the rest of a spoilt reply.
+    if (Counters.*counter + 1 < 3) {
+        (this->*handle)();
+        if (scanDue_ && spareResync_) {
+            startSpareSettle();
+        } else if (scanDue_) {
+            scanDue_ = false;
+            onScanTick();
+        }
+        return;
+    }
+    timers_.scan.stop();
+    scanDue_ = false;
     if ((this->*handle)())
         rearmScanTimer();
+}
+
+void DriveLink::startSpareSettle()
+{
+    spareSettling_ = true;
+    // Through a device server a byte left over may still be on its way a round trip later.
+    timers_.pause.start(SettleMs + port_.roundTripMs());
+}
+
+void DriveLink::onSpareSettled()
+{
+    spareSettling_ = false;
+    spareProofWanted_ = false;
+    const bool resync = std::exchange(spareResync_, false);
+    if (!port_.isOpen())
+        return;
+    const int unproven = spareUnproven_;
+    const qsizetype leftOver = port_.discardInput();
+    spareLineQuiet(leftOver);
+    if (leftOver == 0) {
+        // Every reply since the last proof had its length: the scan's rule for its own quiet wait.
+        Counters.PacketSizeErrorCount = 0;
+        if (unproven > 0 && !resync)
+            spareLimit_ = std::min(SpareReadsPerProofMax, spareLimit_ * 2);
+    } else if (!resync) {
+        // Bytes beyond the replies: a reply of the wrong length, counted as such. (After a spoilt
+        // reply they are its rest, and it was counted already.)
+        if (!HandlePacketSizeErrors())
+            return;
+    }
+    if (scanDue_) {
+        scanDue_ = false;
+        onScanTick();
+    }
+}
+
+void DriveLink::spareLineQuiet(qsizetype leftOver)
+{
+    if (leftOver > 0) {
+        spareOutOfStep();
+        return;
+    }
+    if (spareUnproven_ == 0)
+        return;
+    spareUnproven_ = 0;
+    if (spare_)
+        spare_->spareProven();
+}
+
+void DriveLink::spareOutOfStep()
+{
+    // Where the shift began is unknown: the next proofs come after fewer reads, so that a line
+    // with a fault every few replies still gets clean ones through.
+    spareLimit_ = 1;
+    if (spareUnproven_ == 0)
+        return;
+    spareUnproven_ = 0;
+    if (spare_)
+        spare_->spareShifted();
+}
+
+void DriveLink::spareDiscarded(qsizetype count)
+{
+    if (count > 0)
+        spareOutOfStep();
 }
 
 void DriveLink::loseSpare()
@@ -678,8 +808,10 @@ void DriveLink::send(Request request, const QByteArray& bytes)
 {
     // A reply that came after its request had timed out still waits in the input. Taken for the
     // answer to a fresh request, it would shift every value of a read sequence by one tag.
+    // Thrown away, bytes may also have been the rest of a shifted stream: the spare values since
+    // the last proof go with them.
     if (bytes.front() == static_cast<char>(LinkStx))
-        port_.discardInput();
+        spareDiscarded(port_.discardInput());
     // The expected length is set before the bytes go out, so the reply cannot outrun it.
     inFlight_ = request;
     port_.setExpectedLength(replyLength(request.kind));

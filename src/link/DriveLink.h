@@ -27,6 +27,19 @@
 // are all those the table holds already ends without the quiet wait: a shifted stream could only
 // have stored a wrong value, and nothing is stored. A pass that read anything new, or a value a
 // read-all waits for, still ends with it.
+//
+// The spare reader's values are proven by the same rule, counted in bytes: from one quiet moment
+// to the next, every byte must have been taken as part of a reply of the expected length. So no
+// input is thrown away unnoticed: a byte discarded before a fresh request, found waiting after a
+// spare reply or left over at a quiet wait, a reply of the wrong length or the rest of one at a
+// time-out drop every spare value since the last proof. A quiet wait that finds nothing, or a
+// time-out with nothing waiting, proves them, whoever's it was. Between passes the spare reader
+// gets a quiet wait of its own at the end of one of its rounds every so many reads (one read
+// after a shift, twice as many after each clean proof, up to SpareReadsPerProofMax), and one
+// after any spoilt spare reply, which brings the line back into step before the next request.
+// Two faults that cancel out in bytes within one proof (one byte too many, then a reply short of
+// its check byte that passes with the byte before it) are not seen by the count; the bad check
+// bytes a shifted stream causes mostly show them, and the proofs come closer after each fault.
 #pragma once
 
 #include "link/Codec.h"
@@ -48,6 +61,9 @@ inline constexpr int SizeErrorPauseMs = 1000;
 // which a left-over byte would follow the last reply, with room for the operating system's and
 // a USB adapter's delivery delays.
 inline constexpr int SettleMs = 20;
+// The most spare reads between two proofs: about a second of the line, so the quiet wait costs
+// some 2% of it.
+inline constexpr int SpareReadsPerProofMax = 512;
 
 // What the engine tells the online switching. Every member may be empty.
 struct DriveLinkEvents {
@@ -140,6 +156,12 @@ public:
     // reported failed to the reader that let go).
     void setSpareReader(SpareLineReader* reader);
     SpareLineReader* spareReader() const { return spare_; }
+    // The reader has stopped asking and wants what it was handed proven: a quiet wait as soon as
+    // the line is free (or the next proof of the scan's, whichever comes first).
+    void proveSpareValues();
+    // Spare reads before the next quiet wait of the spare reader's own.
+    int spareReadsPerProof() const { return spareLimit_; }
+    bool isSpareSettling() const { return spareSettling_; }
 
     // Events.
     void onScanTick();
@@ -166,9 +188,16 @@ private:
     void serveSpare();
     // The spare read under way is lost.
     void loseSpare();
-    // A spare read failed with an error the scan counts. The scan timer is held while its message
-    // may be open, and the next pass comes a scan interval later, as after the scan's own errors.
-    void spareError(int tag, bool (DriveLink::*handle)());
+    // A spare read failed with an error the scan counts in counter and handle reports.
+    void spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bool (DriveLink::*handle)());
+    // The spare reader's quiet wait, on the pause timer.
+    void startSpareSettle();
+    void onSpareSettled();
+    // A moment with nothing asked and nothing on its way: leftOver bytes were waiting.
+    void spareLineQuiet(qsizetype leftOver);
+    // Bytes were taken or thrown away outside a reply of the expected length.
+    void spareOutOfStep();
+    void spareDiscarded(qsizetype count);
     void endSequence(bool passOver);
     void onSettled();
     // Every value held is the one the table holds already (or one it would not store).
@@ -232,6 +261,13 @@ private:
     SpareLineReader* spare_ = nullptr;
     SpareLineReader* spareAsker_ = nullptr;  // the reader whose read is on its way
     bool scanDue_ = false;
+    // Values handed to the reader since the last proof, the reads allowed before the next quiet
+    // wait, and that wait: under way, owed after a spoilt reply, or asked for by the reader.
+    int spareUnproven_ = 0;
+    int spareLimit_ = SpareReadsPerProofMax;
+    bool spareSettling_ = false;
+    bool spareResync_ = false;
+    bool spareProofWanted_ = false;
     int notifying_ = 0;  // a message is open: the link sends nothing new of its own accord
 
     std::vector<bool> owed_;  // the read-all's tags not read yet

@@ -3,11 +3,15 @@
 // The scan keeps its pace: a pass that falls due while a spare read is on its way starts as soon
 // as that reply is in, so the windows that poll keep their refresh and the reader has the rest.
 //
-// A spare value is handed over when its reply had the read reply's length and a good check byte,
-// and no byte followed it (a byte left over may mean the reply was read one byte off). A failed
-// read (no reply, a bad check byte, a reply of the wrong length, a byte left over, the link
-// stopping) is reported; the link's error counters and messages are the scan's own, so three
-// failures in a row take the link offline as they do for the scan.
+// Read replies carry no tag, and a reply read one byte off can pass its check: a spare value is
+// handed over on the reply's length and check byte, but it is only provisional until the link
+// proves the line was in step. The link proves it at a quiet moment (nothing asked, nothing on
+// its way) that finds no byte left over, when no byte was thrown away since the last proof: the
+// line then carried exactly the replies asked for, every one of them aligned. Until then the
+// reader keeps what it was handed; spareProven() lets it keep it, spareShifted() drops it.
+// A failed read (no reply, a bad check byte, a reply of the wrong length, a byte left over, the
+// link stopping) is reported; the link's error counters and messages are the scan's own, so three
+// failures of one kind in a row take the link offline as they do for the scan.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +23,23 @@ public:
     virtual ~SpareLineReader() = default;
     // The tag to read next; below 0 when there is nothing to read now.
     virtual int nextSpareRead() = 0;
-    // The value of the tag last asked for. Called from the link's event handling; the reader must
-    // not call back into the link from here.
+    // What was handed over so far ends a unit the reader keeps only whole (a round of a
+    // recording): a quiet wait now proves whole units, where one in the middle of a unit would
+    // leave it to the next.
+    virtual bool spareAtUnitEnd() const { return true; }
+    // The value of the tag last asked for, provisional until proven. Called from the link's event
+    // handling; the reader must not call back into the link from here, nor from the calls below.
     virtual void spareValue(int tag, std::int32_t value) = 0;
-    // The read of the tag last asked for gave no value.
+    // The read of the tag last asked for gave no value. The values handed over before it are
+    // still provisional: a proof or a shift follows.
     virtual void spareFailed(int tag) = 0;
-    // The link has stopped (the port closed): what was read before belongs to the time before.
-    // The reader is asked again once the link runs.
+    // Every value handed over since the last proof was the drive's for its tag.
+    virtual void spareProven() = 0;
+    // The line may have been out of step since the last proof: every value handed over since
+    // then may belong to another tag, and is dropped.
+    virtual void spareShifted() = 0;
+    // The link has stopped (the port closed): what was read before belongs to the time before,
+    // and what was not proven is dropped. The reader is asked again once the link runs.
     virtual void spareLineStopped() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "record/Recorder.h"
 
 #include "link/DriveLink.h"
+#include "link/Waiter.h"
 
 #include <QtGlobal>
 
@@ -24,6 +25,8 @@ void Recorder::start()
     next_ = 0;
     asked_ = false;
     gapOpen_ = false;
+    finishing_ = false;
+    held_.clear();
     rounds_ = 0;
     gaps_ = 0;
     link_.setSpareReader(this);
@@ -38,11 +41,24 @@ void Recorder::stop()
         link_.setSpareReader(nullptr);
     next_ = 0;
     asked_ = false;
+    held_.clear();
+}
+
+void Recorder::finish(Waiter& waiter, int limitMs)
+{
+    if (!recording_)
+        return;
+    finishing_ = true;
+    if (!held_.empty() && link_.isOnline()) {
+        link_.proveSpareValues();
+        waiter.waitUntil([this] { return held_.empty() || !recording_; }, limitMs);
+    }
+    stop();
 }
 
 int Recorder::nextSpareRead()
 {
-    if (!recording_)
+    if (!recording_ || finishing_)
         return -1;
     if (next_ == 0)
         roundMs_ = elapsedMs();
@@ -59,9 +75,39 @@ void Recorder::spareValue(int tag, std::int32_t value)
     if (++next_ < tags_.size())
         return;
     next_ = 0;
-    gapOpen_ = false;
-    ++rounds_;
-    sink_.round(roundMs_, values_);
+    held_.push_back({roundMs_, false, values_});
+}
+
+void Recorder::spareProven()
+{
+    if (!recording_)
+        return;
+    while (!held_.empty()) {
+        Held h = std::move(held_.front());
+        held_.pop_front();
+        if (h.gap) {
+            reportGap(h.timeMs);
+            continue;
+        }
+        gapOpen_ = false;
+        ++rounds_;
+        sink_.round(h.timeMs, h.values);
+    }
+}
+
+void Recorder::spareShifted()
+{
+    if (!recording_)
+        return;
+    // The gap begins with the first round lost: the first held, else the one under way.
+    const bool underWay = asked_ || next_ > 0;
+    if (held_.empty() && !underWay)
+        return;
+    const std::int64_t lostAt = held_.empty() ? roundMs_ : held_.front().timeMs;
+    held_.clear();
+    asked_ = false;
+    next_ = 0;
+    reportGap(lostAt);
 }
 
 void Recorder::spareFailed(int tag)
@@ -73,23 +119,39 @@ void Recorder::spareFailed(int tag)
 
 void Recorder::spareLineStopped()
 {
-    if (recording_)
-        breakRound();
+    if (!recording_)
+        return;
+    // Nothing read since the last proof can be proven now.
+    spareShifted();
+    breakRound();
 }
+
+std::int64_t Recorder::lostRoundMs() const { return asked_ || next_ > 0 ? roundMs_ : elapsedMs(); }
 
 void Recorder::breakRound()
 {
     // The gap begins with the round that was lost, or now when none was under way.
-    const std::int64_t lostAt = asked_ || next_ > 0 ? roundMs_ : elapsedMs();
+    const std::int64_t lostAt = lostRoundMs();
     asked_ = false;
     next_ = 0;
+    // Rounds waiting for their proof come before it.
+    if (!held_.empty()) {
+        if (!held_.back().gap)
+            held_.push_back({lostAt, true, {}});
+        return;
+    }
+    reportGap(lostAt);
+}
+
+void Recorder::reportGap(std::int64_t timeMs)
+{
     // A gap only after a round: before the first there is nothing it separates, and a run of
     // failures is one gap.
     if (gapOpen_ || rounds_ == 0)
         return;
     gapOpen_ = true;
     ++gaps_;
-    sink_.gap(lostAt);
+    sink_.gap(timeMs);
 }
 
 }  // namespace vantrel::record

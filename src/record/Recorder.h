@@ -3,20 +3,24 @@
 // link engine between scan passes (SpareLineReader), so the scan and the windows that poll keep
 // their pace and the recorder takes the rest of the line.
 //
-// A round is handed to the sink only when every one of its tags was read; a round cut short (a
-// read failed, the link stopped) is dropped and the sink is told of a gap. The recorder never
-// fills in a value it did not read.
+// A round is handed to the sink only when every one of its tags was read and the link has proven
+// each value the drive's for its tag (SpareLineReader.h): whole rounds wait for the proof and then
+// go to the sink in order, with the times they were read at. A round cut short (a read failed,
+// the link stopped) or read on a line that turned out to be out of step is dropped and the sink is
+// told of a gap. The recorder never fills in a value it did not read.
 #pragma once
 
 #include "link/SpareLineReader.h"
 #include "record/RoundSink.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
 namespace vantrel {
 class DriveLink;
+class Waiter;
 }
 
 namespace vantrel::record {
@@ -36,8 +40,12 @@ public:
 
     // Time 0 is now. Reads whenever the link is online; while it is not, the recorder waits.
     void start();
-    // Gives the line back. A round under way is dropped: the sink has had every whole round.
+    // Gives the line back. A round under way is dropped, and so are whole rounds still waiting for
+    // their proof.
     void stop();
+    // Stops asking, waits (at most limitMs) for the rounds read to be proven or dropped, then
+    // stops: the end of a recording keeps its last rounds.
+    void finish(Waiter& waiter, int limitMs = 1000);
     bool isRecording() const { return recording_; }
 
     // Milliseconds since start().
@@ -47,12 +55,24 @@ public:
 
     // SpareLineReader
     int nextSpareRead() override;
+    bool spareAtUnitEnd() const override { return next_ == 0; }
     void spareValue(int tag, std::int32_t value) override;
     void spareFailed(int tag) override;
+    void spareProven() override;
+    void spareShifted() override;
     void spareLineStopped() override;
 
 private:
+    // A whole round waiting for its proof, or a gap after the rounds before it.
+    struct Held {
+        std::int64_t timeMs = 0;
+        bool gap = false;
+        std::vector<std::int32_t> values;
+    };
     void breakRound();
+    // The time the round under way began, or now.
+    std::int64_t lostRoundMs() const;
+    void reportGap(std::int64_t timeMs);
 
     DriveLink& link_;
     std::vector<int> tags_;
@@ -66,6 +86,8 @@ private:
     bool asked_ = false;                 // a read of tags_[next_] is on its way
     std::int64_t roundMs_ = 0;           // when the round's first read was asked
     bool gapOpen_ = false;               // a gap was reported and no round has followed
+    bool finishing_ = false;             // no more reads are asked for
+    std::deque<Held> held_;              // not proven yet, in order; a round first
     std::uint64_t rounds_ = 0;
     std::uint64_t gaps_ = 0;
 };

@@ -11,8 +11,10 @@
 #include "cli/PartFile.h"
 #include "model/ParameterFiles.h"
 #include "model/StringTables.h"
+#include "record/RecordCsv.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -971,6 +973,94 @@ TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
     EXPECT_TRUE(run.err.endsWith(QStringLiteral(" s kept in %1\n").arg(out))) << run.err.toStdString();
 }
 
+// A noisy line: every cell recorded is the drive's value for its tag, or empty in a gap, and the
+// recording runs its whole time. Five of the eight values have two bytes that XOR to 2 (769, 3596,
+// 512, 1030, -513), so their replies still pass the check when read one byte late; the surplus
+// byte leaves one character after a reply, once the next request is on its way. Under a surplus
+// after every 7th reply no round of eight reads can be proven (each holds a spoilt reply), so only
+// the values are checked there.
+TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
+{
+    const std::vector<int> tags{99, 227, 230, 107, 108, 226, 228, 234};
+    const std::vector<std::int32_t> values{12345, 77, 250, 769, 3596, 512, 1030, -513};
+    startDrive([&](DriveModel& m) {
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            m.setValue(tags[i], values[i]);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // The cells as the recording writes the drive's values.
+    QStringList expected;
+    {
+        std::vector<record::RecordColumn> columns;
+        std::vector<std::int32_t> raw;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const ParamRecord& r = shippedPresets()[static_cast<std::size_t>(tags[i])];
+            columns.push_back({tags[i], r.Name, r.Attributes});
+            const auto word = static_cast<std::uint16_t>(values[i]);
+            raw.push_back((r.Attributes & AttrUnsigned) != 0 ? word : static_cast<std::int16_t>(word));
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        record::RecordCsv csv(buffer, columns);
+        csv.round(0, raw);
+        expected = QString::fromUtf8(buffer.data()).trimmed().split(QLatin1Char(','));
+        expected.removeFirst();
+    }
+    QStringList tagList;
+    for (int tag : tags)
+        tagList << QString::number(tag);
+
+    struct Case {
+        const char* what;
+        ReplySpoil spoil;
+        int every;
+        bool rounds;  // whole rounds can come through
+    };
+    const Case cases[] = {
+        {"a surplus byte after every 7th reply", ReplySpoil::ExtraByte, 7, false},
+        {"a surplus byte after every 13th reply", ReplySpoil::ExtraByte, 13, true},
+        {"a surplus byte after every 29th reply", ReplySpoil::ExtraByte, 29, true},
+        {"every 11th reply one byte short", ReplySpoil::MissingByte, 11, true},
+        {"every 11th reply with a bad check byte", ReplySpoil::BadCheck, 11, true},
+        {"every 11th reply lost", ReplySpoil::Drop, 11, true},
+    };
+    constexpr int kSeconds = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.withModel([&](DriveModel& m) {
+            m.faults() = {};
+            m.faults().spoil = c.spoil;
+            m.faults().spoilEvery = c.every;
+        });
+        const QString out = files.path(QStringLiteral("noisy.csv"));
+        QFile::remove(out);
+        const CliRun run =
+            runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), tagList.join(QLatin1Char(',')),
+                           QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("-o"), out});
+        sim.withModel([](DriveModel& m) { m.faults() = {}; });
+        EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+
+        QStringList lines = QString::fromUtf8(fileBytes(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        lines.removeFirst();  // the header
+        int rounds = 0;
+        std::int64_t lastMs = -1;
+        for (const QString& line : lines) {
+            QStringList cells = line.split(QLatin1Char(','));
+            ASSERT_EQ(cells.size(), static_cast<qsizetype>(tags.size()) + 1) << line.toStdString();
+            lastMs = std::llround(cells.takeFirst().toDouble() * 1000);
+            if (cells == QStringList(static_cast<qsizetype>(tags.size()), QString()))
+                continue;
+            ++rounds;
+            ASSERT_EQ(cells, expected) << "at " << lastMs << " ms";
+        }
+        if (c.rounds) {
+            EXPECT_GE(rounds, 5) << lines.size() << " rows";
+            EXPECT_GE(lastMs, kSeconds * 1000 - 500) << "the last row";
+        }
+    }
+}
+
 TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
 {
     startDrive();
@@ -1089,7 +1179,9 @@ TEST_F(CliRecordTest, AKilledRecordingLeavesItsRowsInThePartFile)
     QProcess process;
     startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(waitForReads(400));
+    // Rounds reach the file once the line has proven them, every 512 reads at the most: a kill
+    // after three times that finds proven rows.
+    ASSERT_TRUE(waitForReads(1600));
     ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);

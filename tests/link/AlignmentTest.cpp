@@ -133,23 +133,48 @@ INSTANTIATE_TEST_SUITE_P(OneFault, Alignment, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A reader on the line between passes that reads the same tags over and over, as a recording does.
+// It keeps what it is handed until the link proves or drops it, and checks every proven value
+// against the drive's.
 class LoopReader : public SpareLineReader {
 public:
     explicit LoopReader(std::vector<int> tags) : tags_(std::move(tags)) {}
     int nextSpareRead() override { return tags_[next_]; }
-    void spareValue(int, std::int32_t) override
+    void spareValue(int tag, std::int32_t value) override
     {
         next_ = (next_ + 1) % tags_.size();
+        held_.push_back({tag, value});
         if (afterValue)
             afterValue();
     }
     void spareFailed(int) override { next_ = 0; }
-    void spareLineStopped() override { next_ = 0; }
+    void spareProven() override
+    {
+        for (const auto& [tag, value] : held_) {
+            ++proven;
+            if (value != driveValue(tag) && wrong.size() < 5)
+                wrong.push_back("tag " + std::to_string(tag) + " proven " + std::to_string(value));
+        }
+        held_.clear();
+    }
+    void spareShifted() override
+    {
+        dropped += static_cast<int>(held_.size());
+        held_.clear();
+    }
+    void spareLineStopped() override
+    {
+        next_ = 0;
+        held_.clear();
+    }
     std::function<void()> afterValue;
+    int proven = 0;
+    int dropped = 0;
+    std::vector<std::string> wrong;
 
 private:
     std::vector<int> tags_;
     std::size_t next_ = 0;
+    std::vector<std::pair<int, std::int32_t>> held_;
 };
 
 // Faults of every kind at random positions and times over many passes of a streamed read, with a
@@ -163,7 +188,7 @@ class RandomFaults : public LinkFixture, public ::testing::WithParamInterface<Po
 TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
 {
     const bool gaps = GetParam() != Polling::EveryTag;
-    LoopReader reader({10, 11, 31});
+    LoopReader reader({10, 11, 20, 31});
     auto polled = [gaps](int tag) { return !gaps || (tag % 13 != 5 && tag % 13 != 6); };
     begin(plainTable(kLastTag));
     for (int tag = 0; tag <= kLastTag; ++tag) {
@@ -208,6 +233,15 @@ TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
     }
     EXPECT_GT(faults, 200);
     EXPECT_TRUE(violations.empty()) << violations.front();
+    // The reader read 10, 11 (259, 512), 20 and 31 (259): every value it kept was the drive's.
+    // (Read one byte off, 20 fails its check, so a shift ends within a round; two faults that
+    // cancel out in bytes, a surplus and then a reply without its check byte, would otherwise
+    // go unseen among values that all pass read one byte off.)
+    EXPECT_TRUE(reader.wrong.empty()) << reader.wrong.front();
+    if (GetParam() == Polling::WithGapsWhileRecording) {
+        EXPECT_GT(reader.proven, 10'000);
+        EXPECT_GT(reader.dropped, 0);
+    }
     // The faults stop: a few passes later the table holds the whole image.
     drive->model().faults() = {};
     clock.advance(5 * ScanIntervalMs);
@@ -306,6 +340,8 @@ TEST_F(LinkFixture, AReplyReadOffByOneAtAPassEndIsNotStoredWhileARecorderReads)
     link->setSpareReader(nullptr);
     EXPECT_EQ(spoilt, 5);
     EXPECT_TRUE(wrong.empty()) << wrong.front();
+    EXPECT_TRUE(reader.wrong.empty()) << reader.wrong.front();
+    EXPECT_GT(reader.proven, 100);
     drive->model().faults() = {};
     clock.advance(3 * ScanIntervalMs);
     EXPECT_EQ(state.Params[12].Value, driveValue(12));

@@ -75,10 +75,12 @@ TEST_F(RecordToCsvTest, TheRecorderStreamsWholeRoundsIntoTheFile)
     recorder = std::make_unique<record::Recorder>(*link, std::vector<int>{5, 2}, [this] { return clock.now(); }, csv);
     recorder->start();
     clock.advance(11);
-    recorder->stop();
+    // The read on its way completes the third round; then the quiet wait proves all three.
+    recorder->finish(waiter);
     EXPECT_EQ(buffer.data(), QByteArray("time_s,5 Volts Out,2 Param 2\n"
                                         "0.000,-12.3,42\n"
-                                        "0.004,-12.3,42\n"));
+                                        "0.004,-12.3,42\n"
+                                        "0.008,-12.3,42\n"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "link/LinkFixture.h"
 #include "record/Recorder.h"
+#include "support/link/ClockWaiter.h"
 
 #include <span>
 #include <vector>
@@ -46,12 +47,15 @@ class RecordFixture : public LinkFixture {
 protected:
     KeptRounds sink;
     std::unique_ptr<record::Recorder> recorder;
+    ClockWaiter waiter{clock};
 
     void record(std::vector<int> tags)
     {
         recorder = std::make_unique<record::Recorder>(*link, std::move(tags), [this] { return clock.now(); }, sink);
         recorder->start();
     }
+    // Ends the recording as the program does: the rounds read wait for their proof.
+    void finish() { recorder->finish(waiter); }
     void TearDown() override { recorder.reset(); }
 };
 

@@ -1,5 +1,6 @@
 // The recorder on the manual clock: rounds at the line's pace, the scan's passes for the windows
-// that poll kept on time beside it, and rounds cut short by a fault never handed on.
+// that poll kept on time beside it, rounds handed on only once the link has proven the line was
+// in step, and rounds cut short or read out of step never handed on.
 #include "record/RecordFixture.h"
 
 namespace vantrel::test {
@@ -26,10 +27,11 @@ protected:
 
 TEST_F(RecorderTest, ReadsTheTagsRoundAfterRoundOneRequestEachTheNextAsTheReplyArrives)
 {
-    // The fake drive answers 2 ms after a request: a round of three tags takes 6 ms.
+    // The fake drive answers 2 ms after a request: a round of three tags takes 6 ms, and after
+    // every SpareReadsPerProofMax reads the quiet wait that proves them.
     record({7, 3, 12});
     clock.advance(1200);
-    recorder->stop();
+    finish();
 
     const std::vector<SinkEvent> rounds = sink.rounds();
     EXPECT_EQ(sink.gaps(), 0);
@@ -38,7 +40,8 @@ TEST_F(RecorderTest, ReadsTheTagsRoundAfterRoundOneRequestEachTheNextAsTheReplyA
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rounds[i].values, (std::vector<std::int32_t>{1007, 1003, 1012}));
-        EXPECT_EQ(rounds[i].timeMs, static_cast<std::int64_t>(6 * i));
+        const auto reads = static_cast<std::int64_t>(3 * i);
+        EXPECT_EQ(rounds[i].timeMs, 2 * reads + SettleMs * (reads / SpareReadsPerProofMax));
     }
     // Fresh single-tag requests only, in the recording's order: no streamed reads, no 0x04.
     QByteArray expected;
@@ -59,7 +62,7 @@ TEST_F(RecorderTest, ValuesFollowTheDriveSignedAndUnsigned)
     clock.advance(20);
     drive->model().setValue(5, 77);
     clock.advance(20);
-    recorder->stop();
+    finish();
     const std::vector<SinkEvent> rounds = sink.rounds();
     ASSERT_GE(rounds.size(), 8u);
     EXPECT_EQ(rounds.front().values, (std::vector<std::int32_t>{65000, -3}));
@@ -94,12 +97,52 @@ TEST_F(RecorderTest, PassesForPollingWindowsKeepTheirPaceWhileTheRecorderTakesTh
     clock.advance(500);
     EXPECT_EQ(model.record(16).Value, -16);
     // The recorder had nearly all of the rest: a round is 4 ms. The passes read nothing new after
-    // the first, and so end without the quiet wait.
+    // the first, and so end without the quiet wait (they take some 3% of the line); the
+    // recorder's own quiet waits come a second apart (some 2%).
+    finish();
     const double lineShare = static_cast<double>(sink.rounds().size()) * 4 / static_cast<double>(clock.now() - start);
-    EXPECT_GT(lineShare, 0.95) << sink.rounds().size() << " rounds";
+    EXPECT_GT(lineShare, 0.93) << sink.rounds().size() << " rounds";
     EXPECT_EQ(sink.gaps(), 0);
     for (const SinkEvent& e : sink.rounds())
         EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003}));
+}
+
+// A noisy line spoils spare replies every few reads: each costs the recorder a round, never the
+// windows' pace. Only the third error in a row would hold the scan for its message.
+TEST_F(RecorderTest, PassesKeepTheirPaceWhenTheLineSpoilsTheRecordersReplies)
+{
+    struct Case {
+        const char* what;
+        ReplySpoil spoil;
+        int every;
+    };
+    const Case cases[] = {
+        {"a bad check byte in every 5th reply", ReplySpoil::BadCheck, 5},
+        {"a surplus byte after every 7th reply", ReplySpoil::ExtraByte, 7},
+        {"every 9th reply one byte short", ReplySpoil::MissingByte, 9},
+    };
+    poll({15});
+    drive->setPerByte(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record({7, 3});
+        DriveFaults& f = drive->model().faults();
+        f.spoil = c.spoil;
+        f.spoilEvery = c.every;
+        f.lateUs = 500;
+        const std::uint32_t passes = link->passCount();
+        drive->model().setValue(15, -15 - static_cast<int>(passes));
+        clock.advance(3000);
+        // A pass each scan interval, late by at most a spare read's time-out and a quiet wait.
+        EXPECT_GE(link->passCount() - passes, 3000u / (ScanIntervalMs + ReplyTimeoutMs + SettleMs));
+        EXPECT_EQ(model.record(15).Value, -15 - static_cast<int>(passes));
+        EXPECT_EQ(offlineCalls, 0);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_GT(sink.rounds().size(), 10u);
+        recorder->stop();
+        f = {};
+        clock.advance(1000);
+    }
 }
 
 // The quiet wait after a pass proves its replies aligned before their values are stored. A pass
@@ -181,13 +224,13 @@ TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
         SCOPED_TRACE(c.what);
         sink.events.clear();
         record({7, 3, 12});
-        clock.advance(100);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
         DriveFaults& faults = drive->model().faults();
         faults.spoil = c.spoil;
         faults.spoilCount = c.count;
         faults.lateUs = c.lateUs;
         clock.advance(2000);
-        recorder->stop();
+        finish();
         faults = {};
 
         EXPECT_EQ(sink.gaps(), 1);
@@ -206,16 +249,193 @@ TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
     }
 }
 
+// Values whose two bytes XOR to 2 pass their check when read one byte off: 769 (0x0301) read late
+// gives 3, 512 gives 2, 1030 gives 4, -513 (0xFDFF) gives 253. A surplus byte that arrives once the
+// next request has gone out (the paced line) shifts every reply after it, and each still passes.
+class ShiftedLineTest : public RecorderTest {
+protected:
+    const std::vector<int> tags{4, 5, 6, 8};
+    const std::vector<std::int32_t> values{769, 512, 1030, -513};
+
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            drive->model().setValue(tags[i], values[i]);
+        drive->setPerByte(true);
+    }
+    void surplusAfter(int every, int count = 0)
+    {
+        DriveFaults& f = drive->model().faults();
+        f.spoil = ReplySpoil::ExtraByte;
+        f.spoilEvery = every;
+        f.spoilCount = count;
+        f.lateUs = 500;
+    }
+    // Every round the sink had holds the drive's values.
+    void expectOnlyTheDrivesValues()
+    {
+        for (const SinkEvent& e : sink.rounds())
+            ASSERT_EQ(e.values, values) << "round at " << e.timeMs << " ms";
+    }
+    // The requests of the recorder in order, and the runs of them between its quiet waits.
+    std::vector<int> readsBetweenQuietWaits(std::size_t from) const
+    {
+        std::vector<int> runs{0};
+        std::int64_t last = -1;
+        for (std::size_t i = from; i < port.sent().size(); ++i) {
+            const SentBytes& s = port.sent()[i];
+            if (!s.bytes.startsWith(byte(LinkStx)))
+                continue;
+            if (last >= 0 && s.at - last >= SettleMs)
+                runs.push_back(0);
+            ++runs.back();
+            last = s.at;
+        }
+        return runs;
+    }
+};
+
+TEST_F(ShiftedLineTest, ASurplusByteCostsAGapNeverAWrongValueAndTheRecordingGoesOn)
+{
+    struct Case {
+        const char* what;
+        int every;
+        int count;
+    };
+    const Case cases[] = {
+        {"one surplus byte", 0, 1},
+        {"after every 7th reply", 7, 0},
+        {"after every 13th reply", 13, 0},
+        {"after every 29th reply", 29, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.events.clear();
+        record(tags);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
+        const std::int64_t faultsFrom = recorder->elapsedMs();
+        surplusAfter(c.every, c.count);
+        clock.advance(3000);
+        finish();
+        drive->model().faults() = {};
+
+        expectOnlyTheDrivesValues();
+        EXPECT_GE(sink.gaps(), 1);
+        EXPECT_EQ(offlineCalls, 0);
+        EXPECT_TRUE(messages().empty()) << messages().front().text.toStdString();
+        // Rounds go on to the end, proven between the faults.
+        const std::vector<SinkEvent> rounds = sink.rounds();
+        std::size_t after = 0;
+        for (const SinkEvent& e : rounds)
+            after += e.timeMs > faultsFrom ? 1 : 0;
+        EXPECT_GE(rounds.back().timeMs, faultsFrom + 2700) << after << " rounds, " << sink.gaps() << " gaps";
+        EXPECT_GT(after, 20u);
+        clock.advance(1000);
+    }
+}
+
+// One quiet wait proves everything read since the last: a clean line has one every
+// SpareReadsPerProofMax reads. After a shift the next comes after one read, and each clean one
+// doubles the reads before the next, up to SpareReadsPerProofMax again; but for the one right
+// after a shift, each comes at the end of a round, so that whole rounds are proven.
+TEST_F(ShiftedLineTest, TheQuietWaitsComeFewerAsTheLineStaysClean)
+{
+    record(tags);
+    clock.advance(3 * 2 * SpareReadsPerProofMax);
+    std::vector<int> runs = readsBetweenQuietWaits(0);
+    ASSERT_GE(runs.size(), 3u);
+    runs.pop_back();  // the run under way
+    for (int run : runs)
+        EXPECT_EQ(run, SpareReadsPerProofMax);
+
+    const std::size_t from = port.sent().size();
+    surplusAfter(0, 1);
+    clock.advance(4 * 2 * SpareReadsPerProofMax);
+    runs = readsBetweenQuietWaits(from);
+    // The shifted run ends at the next quiet wait, which finds the byte left over; the round
+    // starts again with the read after it.
+    const int roundSize = static_cast<int>(tags.size());
+    std::vector<int> expected{1};
+    int inRound = 1;
+    for (int limit = 2; limit <= SpareReadsPerProofMax; limit *= 2) {
+        int run = limit;
+        while ((inRound + run) % roundSize != 0)
+            ++run;
+        expected.push_back(run);
+        inRound = 0;
+    }
+    expected.push_back(SpareReadsPerProofMax);
+    ASSERT_GT(runs.size(), expected.size() + 1);
+    const auto after = runs.begin() + 1;
+    EXPECT_EQ(std::vector<int>(after, after + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(sink.gaps(), 1);
+    finish();
+    expectOnlyTheDrivesValues();
+}
+
+// A pass that falls due during the recorder's quiet wait goes out as soon as the wait has ended,
+// and the recorder goes on after it.
+TEST_F(ShiftedLineTest, APassThatFallsDueInAQuietWaitStartsAsItEnds)
+{
+    poll({15});
+    record(tags);
+    ASSERT_TRUE(clock.advanceUntil([&] { return link->isSpareSettling(); }, 3000));
+    const std::size_t sent = port.sent().size();
+    // The scan's tick falls due 1 ms into the wait: it is held over, not lost.
+    scanTimer.start(1);
+    clock.advance(1);
+    EXPECT_FALSE(scanTimer.isActive());
+    EXPECT_TRUE(link->isSpareSettling());
+    ASSERT_TRUE(clock.advanceUntil([&] { return !link->isSpareSettling(); }, SettleMs));
+    ASSERT_GT(port.sent().size(), sent);
+    EXPECT_EQ(port.sent()[sent].bytes, readRequest(15)) << "the pass first";
+    EXPECT_EQ(port.sent()[sent].at, clock.now());
+    const std::size_t rounds = sink.rounds().size();
+    clock.advance(100);
+    EXPECT_TRUE(scanTimer.isActive());
+    EXPECT_EQ(port.sent().back().bytes.left(3), readRequest(tags[0]).left(3)) << "the recorder reads on";
+    finish();
+    EXPECT_GT(sink.rounds().size(), rounds + 10);
+    expectOnlyTheDrivesValues();
+}
+
+// The shift need not show in the recorder's own replies: a pass that follows the shifted replies
+// finds the byte left over at its quiet wait, and the recorder's values since the last proof go.
+TEST_F(ShiftedLineTest, APassThatFindsTheLineShiftedDropsTheRecordersValues)
+{
+    poll({15});
+    drive->model().setValue(15, 7);
+    record(tags);
+    ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
+    // Just after a pass: the recorder's next quiet wait is many reads away, the next pass is not.
+    ASSERT_TRUE(clock.advanceUntil([&] { return model.record(15).Value == 7 && scanTimer.isActive(); }, 1000));
+    drive->model().setValue(15, 8);  // the next pass reads a new value, and so ends with its quiet wait
+    surplusAfter(0, 1);
+    const std::int64_t passDue = clock.now() + ScanIntervalMs + 10;
+    ASSERT_TRUE(clock.advanceUntil([&] { return sink.gaps() == 1; }, ScanIntervalMs + 2 * SettleMs));
+    EXPECT_LT(clock.now(), passDue + 2 * SettleMs);
+    EXPECT_EQ(model.record(15).Value, 7) << "the pass's own value, read off, is dropped too";
+    clock.advance(1000);
+    EXPECT_EQ(model.record(15).Value, 8);
+    finish();
+    expectOnlyTheDrivesValues();
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
 {
     record({7, 3});
     clock.advance(300);
-    const std::size_t before = sink.rounds().size();
     drive->model().faults().silent = true;
     ASSERT_TRUE(clock.advanceUntil([&] { return offlineCalls == 1; }, 3000));
     EXPECT_FALSE(port.isOpen());
+    // The first read without a reply found the line quiet, which proved the rounds before it
+    // (300 ms of 4 ms rounds); the gap follows them.
     ASSERT_EQ(sink.gaps(), 1);
-    EXPECT_EQ(sink.rounds().size(), before);
+    ASSERT_TRUE(sink.events.back().gap);
+    const std::size_t before = sink.rounds().size();
+    EXPECT_GE(before, 70u);
     EXPECT_EQ(messages().size(), 1u) << "one message for the link";
     const std::int64_t gapAt = sink.events.back().timeMs;
 
@@ -225,7 +445,7 @@ TEST_F(RecorderTest, LinkLostIsOneGapAndRecordingGoesOnWhenTheLinkIsBack)
     drive->model().faults().silent = false;
     goOnline();
     clock.advance(ScanIntervalMs + 100);
-    recorder->stop();
+    finish();
     ASSERT_GT(sink.rounds().size(), before + 10);
     EXPECT_GT(sink.events.back().timeMs, gapAt + 1000);
     EXPECT_EQ(sink.gaps(), 1);
@@ -235,11 +455,14 @@ TEST_F(RecorderTest, StopHandsBackTheLineAndARoundUnderWayIsNotHandedOn)
 {
     record({7, 3, 12});
     clock.advance(13);  // two rounds and a read of the third
-    recorder->stop();
+    // The read on its way is answered; no more are asked for, and the quiet wait proves the two.
+    finish();
     EXPECT_EQ(sink.rounds().size(), 2u);
     EXPECT_EQ(link->spareReader(), nullptr);
+    EXPECT_EQ(port.sent().back().bytes, readRequest(7));
+    EXPECT_LE(clock.now(), 14 + SettleMs + 1);
     const std::size_t sent = port.sent().size();
-    clock.advance(5);  // the read on its way is answered and thrown away
+    clock.advance(5);
     EXPECT_EQ(sink.events.size(), 2u);
     clock.advance(3 * ScanIntervalMs);  // the plain scan: nothing to poll, nothing sent
     EXPECT_EQ(port.sent().size(), sent);
@@ -248,6 +471,19 @@ TEST_F(RecorderTest, StopHandsBackTheLineAndARoundUnderWayIsNotHandedOn)
     poll({2});
     clock.advance(ScanIntervalMs + 30);
     EXPECT_EQ(port.sent()[sent].bytes, readRequest(2)) << "the scan reads on after the recorder let go";
+}
+
+// Stopped at once, the recorder hands on nothing it has not seen proven, and a read on its way is
+// answered and thrown away.
+TEST_F(RecorderTest, StoppedWithoutWaitingItHandsOnNothingUnproven)
+{
+    record({7, 3, 12});
+    clock.advance(13);
+    recorder->stop();
+    EXPECT_EQ(link->spareReader(), nullptr);
+    clock.advance(2 * SettleMs);
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(port.waiting(), 0);
 }
 
 TEST_F(RecorderTest, WaitsWhileOfflineAndStartsWithTheLink)
@@ -261,6 +497,7 @@ TEST_F(RecorderTest, WaitsWhileOfflineAndStartsWithTheLink)
     clock.advance(ScanIntervalMs - 1);
     EXPECT_TRUE(sink.events.empty()) << "the link's first pass comes first";
     clock.advance(11);
+    finish();
     EXPECT_GE(sink.rounds().size(), 4u);
     EXPECT_GE(sink.rounds().front().timeMs, 500 + ScanIntervalMs);
 }

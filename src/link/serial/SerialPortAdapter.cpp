@@ -19,6 +19,8 @@ namespace vantrel {
 
 namespace {
 constexpr int DrainLimitMs = 100;
+// A line that never stops sending cannot hold a discard up for long.
+constexpr int DiscardReadsMax = 64;
 
 // Bytes the system has received that Qt has not read yet: its read notification may still be
 // waiting in the event queue behind the timer that asks.
@@ -203,16 +205,15 @@ qsizetype SerialPortAdapter::discardInput()
         net_.purgeFarSide();
         return count;
     }
-    qsizetype unread = 0;
+    // What the system holds is read and counted before it is thrown away, never flushed unseen: a
+    // byte that arrives between a count and a flush could be the one that shows the replies were
+    // read one byte off. A byte that arrives after this stays for the next look.
     if (port_.isOpen()) {
         buffer_ += port_.readAll();
-        unread = unreadInSystem(port_);
+        for (int i = 0; i < DiscardReadsMax && unreadInSystem(port_) > 0 && port_.waitForReadyRead(0); ++i)
+            buffer_ += port_.readAll();
     }
-    const qsizetype count = buffer_.size() + unread;
-    buffer_.clear();
-    if (port_.isOpen())
-        port_.clear(QSerialPort::Input);
-    return count;
+    return std::exchange(buffer_, {}).size();
 }
 
 qsizetype SerialPortAdapter::bytesWaiting()
