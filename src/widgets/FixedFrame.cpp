@@ -6,8 +6,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace vantrel {
 namespace {
@@ -32,6 +36,12 @@ public:
             if (window.minimumSize() != window.maximumSize())
                 window.setFixedSize(window.size());
             fitCaption(window);
+            if (onWayland())
+                answerStateRequests(window);
+            break;
+        case QEvent::WindowStateChange:
+            if (onWayland())
+                backToNormal(window);
             break;
         case QEvent::WindowTitleChange:
         case QEvent::LayoutRequest:
@@ -47,6 +57,45 @@ public:
     }
 
 private:
+    static bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+    // Under Wayland, Qt draws the title bar itself and offers Maximise (and Minimise) there
+    // whatever the window's hints say. A maximised window must take the size the compositor
+    // gives it, or the compositor ends the program (weston does): the window's own state request,
+    // which the button makes, lets the window take any size before the compositor answers, and
+    // the window goes back to normal at its own size as soon as it is maximised or full screen.
+    void answerStateRequests(QWidget& window)
+    {
+        QWindow* handle = window.windowHandle();
+        if (!handle || handle == watchedHandle_)
+            return;
+        watchedHandle_ = handle;
+        connect(handle, &QWindow::windowStateChanged, this, [handle](Qt::WindowState state) {
+            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+                handle->setMinimumSize(QSize(0, 0));
+                handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            }
+        }, Qt::DirectConnection);
+    }
+
+    // Once the compositor has maximised the window (or made it full screen), it goes back; once
+    // back, it is of fixed size again.
+    static void backToNormal(QWidget& window)
+    {
+        static constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (window.windowState() & kLarge) {
+            QTimer::singleShot(0, &window, [w = QPointer<QWidget>(&window)] {
+                if (w && (w->windowState() & kLarge))
+                    w->setWindowState(w->windowState() & ~kLarge);
+            });
+        } else if (QWindow* handle = window.windowHandle(); handle && !(handle->windowStates() & kLarge)) {
+            handle->setMinimumSize(window.minimumSize());
+            handle->setMaximumSize(window.maximumSize());
+        }
+    }
+
+    QPointer<QWindow> watchedHandle_;
+
     static void fitCaption(QWidget& window)
     {
         const int needed = captionFitWidth(window.windowTitle());

@@ -14,7 +14,8 @@ bool pressFocusedButton(const QWidget& window, const QKeyEvent& event)
     auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
     if (!button || !button->isEnabled() || !window.isAncestorOf(button))
         return false;
-    button->click();
+    if (!event.isAutoRepeat())
+        button->click();
     return true;
 }
 

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace vantrel {
 
-// True when the key was Return or Enter without modifiers and pressed the enabled push button of
-// window (or of a window inside it) that has the keyboard.
+// True when the key was Return or Enter without modifiers on the enabled push button of window
+// (or of a window inside it) that has the keyboard: its press pressed the button once, and the
+// repeats of a held key press nothing (as a held Space presses a button once), so that a held
+// Return neither toggles a switch over and over nor presses the next window's button.
 bool pressFocusedButton(const QWidget& window, const QKeyEvent& event);
 
 }  // namespace vantrel

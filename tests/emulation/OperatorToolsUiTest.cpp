@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace vantrel::test {
 namespace {
@@ -418,6 +419,71 @@ TEST_F(OperatorToolsUiTest, SpaceOnJogJogsWhileHeld)
     EXPECT_EQ(at(241).Value, 0);
     EXPECT_TRUE(close->isEnabled());
     EXPECT_FALSE(jog->isDown());
+}
+
+// Return and Enter press the panel's button that has the keyboard, as Space does, reached by Tab:
+// Setup... opens the setup dialog, Run runs and Stop stops the drive, a digital input switches,
+// Help shows the topic, Jog jogs while the key is held, Close closes. A held key presses once: its
+// repeats switch nothing and open nothing again.
+TEST_F(OperatorToolsUiTest, ReturnPressesThePanelsFocusedButton)
+{
+    state.VirtualSettings[7] = VirtualSetting{88, 0, 1, 0};
+    const auto repeats = [](Qt::Key key) {
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QStringLiteral("\r"), true);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    };
+    int setupsOpened = 0;
+    const struct {
+        const char* button;
+        Qt::Key key;
+        std::function<bool()> whileHeld;  // what the press did, checked with the key held
+        std::function<bool()> released;   // and once it is released
+    } rows[] = {
+        {"CommandRun", Qt::Key_Return, [&] { return at(239).Value == 1; }, [&] { return at(239).Value == 1; }},
+        {"CommandStop", Qt::Key_Enter, [&] { return at(239).Value == 0; }, [&] { return at(239).Value == 0; }},
+        {"CommandDigital(7)", Qt::Key_Return, [&] { return state.VirtualSettings[7].Status == -1 && at(88).Value == 1; },
+         [&] { return state.VirtualSettings[7].Status == -1; }},
+        {"CommandDigital(7)", Qt::Key_Enter, [&] { return state.VirtualSettings[7].Status == 0 && at(88).Value == 0; },
+         [&] { return state.VirtualSettings[7].Status == 0; }},
+        {"CommandJog", Qt::Key_Return, [&] { return at(241).Value == 1; }, [&] { return at(241).Value == 0; }},
+        {"CommandSetup", Qt::Key_Return, [&] { return setupsOpened == 1; }, [&] { return setupsOpened == 1; }},
+        {"CommandHelp", Qt::Key_Return, [&] { return help.shown.size() == 1; }, [&] { return help.shown.size() == 1; }},
+        {"CommandClose", Qt::Key_Return, [&] { return panel() == nullptr; }, [&] { return panel() == nullptr; }},
+    };
+    const QPointer<FormVirtualOperator> form = openActivePanel();
+    ASSERT_FALSE(form.isNull());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.button) + (row.key == Qt::Key_Return ? " Return" : " Enter"));
+        ASSERT_FALSE(form.isNull());
+        // The window system hands the keyboard back once a dialog closes; offscreen, the test does.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(tabTo(child<QPushButton>(form, QString::fromLatin1(row.button))));
+        help.shown.clear();
+        // The setup dialog, modal, counted and closed with Esc from inside its own loop.
+        setupsOpened = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<FormVirtualOperatorSetup*>(QApplication::activeModalWidget())) {
+                ++setupsOpened;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        QTest::keyPress(QApplication::focusWidget(), row.key);
+        EXPECT_TRUE(QTest::qWaitFor(row.whileHeld, 2000));
+        const bool stillOnThePanel = form && form->isAncestorOf(QApplication::focusWidget());
+        if (stillOnThePanel)
+            repeats(row.key);
+        EXPECT_TRUE(row.whileHeld());
+        if (stillOnThePanel)
+            QTest::keyRelease(QApplication::focusWidget(), row.key);
+        EXPECT_TRUE(row.released());
+    }
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 
 // The close box and Alt+F4 reach the panel as the window system's close request to its window.

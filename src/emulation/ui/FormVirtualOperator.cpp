@@ -7,6 +7,7 @@
 #include "help/ui/HelpKey.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/FixedFrame.h"
+#include "widgets/FocusedButton.h"
 #include "widgets/KeyboardScrollBar.h"
 
 #include <QCloseEvent>
@@ -320,16 +321,22 @@ bool FormVirtualOperator::eventFilter(QObject* watched, QEvent* event)
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            // The keys a push button draws pressed while they are held; the key's own repeats
+            // The keys that press a button here (Space, and Return as in the panel's other
+            // buttons) jog while they are held, the button drawn down; the key's own repeats
             // while held neither start nor end a jog.
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->isAutoRepeat())
-                return false;
+            const bool space = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+            const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (!(space || enter) || key->isAutoRepeat())
+                return enter;
             if (event->type() == QEvent::KeyRelease)
                 logic_.jogReleased();
             else if (!logic_.jogHeld())
                 logic_.jogPressed();
-            return false;
+            if (enter)
+                jog_->setDown(event->type() == QEvent::KeyPress);
+            return enter;
         }
         case QEvent::FocusOut:
             // The key's release goes where the focus went, so the jog ends here. The button
@@ -349,6 +356,15 @@ bool FormVirtualOperator::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FormVirtualOperator::keyPressEvent(QKeyEvent* event)
+{
+    // The panel is not a dialog, so its buttons have no Return of their own: it presses the
+    // button with the keyboard, as Space does.
+    if (pressFocusedButton(*this, *event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 bool FormVirtualOperator::event(QEvent* event)

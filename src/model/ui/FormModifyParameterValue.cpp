@@ -5,8 +5,10 @@
 #include "widgets/SelectAllText.h"
 #include "widgets/Twips.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace vantrel {
 namespace {
@@ -72,12 +75,48 @@ int optionWidthFor(const QRadioButton* option, int designWidth)
     return designWidth + std::max(0, option->fontMetrics().horizontalAdvance(option->text()) - room);
 }
 
+// Return on a value box opens the editor, where Return presses OK. A Return held a moment goes on
+// repeating into the editor, and its repeats would press OK and write the unchanged value to the
+// drive. The editor takes a key only from a press it saw: the repeats of a key held since before it
+// opened (the one that opened it, or any other) do nothing, while a key pressed here repeats as
+// usual (a digit held in the new value).
+class KeysPressedHere : public QObject {
+public:
+    explicit KeysPressedHere(QDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &dialog_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress)
+                pressed_.insert(key->key());
+            else if (event->type() == QEvent::KeyRelease)
+                pressed_.erase(key->key());
+            return false;
+        }
+        return !pressed_.contains(key->key());
+    }
+
+private:
+    QDialog& dialog_;
+    std::set<int> pressed_;
+};
+
 }  // namespace
 
 FormModifyParameterValue::FormModifyParameterValue(ParameterModel& model, QWidget* parent)
     : QDialog(parent),
       presenter_(model)
 {
+    new KeysPressedHere(*this);
     useFixedFrame(*this);
     // The desktop's default sans face would clip "Unipolar" or "New Value".
     setFont(dialogFont(font()));
