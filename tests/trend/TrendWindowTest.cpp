@@ -547,6 +547,19 @@ TEST_F(TrendWindowTest, TheTriggerRowKeepsItsPlaceWithWholeNamesAndHeldValuesDra
     QApplication::processEvents();
     EXPECT_GE(chooser->width(), chooser->fontMetrics().horizontalAdvance(QStringLiteral("107 I Proportional Gain")) + 16)
         << "the chooser cuts the name";
+    // Eight traces, among them long names, in a window as narrow as a small screen gives it:
+    // the row still shows the longest whole, and the Level box beside it.
+    for (int tag : {100, 226, 228, 230, 234, 99})
+        w->addTag(tag);
+    ASSERT_EQ(w->trend().traces().size(), 8u);
+    w->parentWidget()->resize(520, w->parentWidget()->height());
+    QApplication::processEvents();
+    EXPECT_LE(level->geometry().right(), w->width()) << "the Level box lies outside the window";
+    int longest = 0;
+    for (int i = 0; i < chooser->count(); ++i)
+        longest = std::max(longest, chooser->fontMetrics().horizontalAdvance(chooser->itemText(i)));
+    EXPECT_GE(chooser->width(), longest + 16) << "eight traces squeeze the chooser";
+
     const QRect levelBefore = level->geometry();
     ASSERT_TRUE(tabTo(chooser));
     press(Qt::Key_Down);  // the ramp's output

@@ -273,11 +273,16 @@ void FormTrend::buildControls()
     triggerState_ = new QLabel(this);
     triggerState_->setObjectName(QStringLiteral("LabelTriggerState"));
     triggerState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Two rows: the trace's whole name beside the rest of the trigger would not fit a window of a
+    // small screen, and a squeezed chooser cuts the names again.
     auto* triggerRow = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{triggerLabel, triggerTrace_, levelLabel, triggerLevel_, edgeLabel,
-                                                      triggerEdge_, shareLabel, triggerShare_, arm_})
+    for (QWidget* w : std::initializer_list<QWidget*>{triggerLabel, triggerTrace_, levelLabel, triggerLevel_})
         triggerRow->addWidget(w);
-    triggerRow->addWidget(triggerState_, 1);
+    triggerRow->addStretch(1);
+    auto* armRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{edgeLabel, triggerEdge_, shareLabel, triggerShare_, arm_})
+        armRow->addWidget(w);
+    armRow->addWidget(triggerState_, 1);
 
     cursors_ = new QLabel(this);
     cursors_->setObjectName(QStringLiteral("LabelCursors"));
@@ -313,6 +318,7 @@ void FormTrend::buildControls()
     readings->addWidget(holdsFrom_);
     layout->addLayout(readings);
     layout->addLayout(triggerRow);
+    layout->addLayout(armRow);
     layout->addLayout(bottom);
 
     connect(add_, &QPushButton::clicked, this, &FormTrend::chooseTraces);
@@ -425,6 +431,8 @@ void FormTrend::rebuildTraces()
         triggerTrace_->addItem(swatch(t.color), model_.LinkChoiceText(t.tag));
     }
     triggerTrace_->setCurrentIndex(std::min(trend_.trigger().trace, triggerTrace_->count() - 1));
+    // The layout may not squeeze the chooser below its longest name.
+    triggerTrace_->setMinimumWidth(triggerTrace_->sizeHint().width());
     if (!traces.empty())
         legend_->setCurrentItem(legend_->topLevelItem(std::clamp(current, 0, static_cast<int>(traces.size()) - 1)));
     const bool any = !traces.empty();
