@@ -46,6 +46,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -1120,7 +1121,16 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
                 ASSERT_TRUE(waitUntil([&] { return active(&question); }));
                 userClick(const_cast<QPushButton*>(buttonOf(question, QStringLiteral("Yes"))));
             };
-            ASSERT_TRUE(whileModal([&] { window.action("mnuToolsVirtualOperator")->trigger(); }, yes));
+            // Tools > Virtual Operator with the mouse.
+            QMenu* tools = window.menu(QStringLiteral("mnuTools"));
+            ASSERT_NE(tools, nullptr);
+            const auto pickFromTools = [&] {
+                userClick(window.menuBar(), window.menuBar()->actionGeometry(tools->menuAction()).center());
+                ASSERT_TRUE(waitUntil([&] { return tools->isVisible(); }));
+                QAction* item = window.action("mnuToolsVirtualOperator");
+                userClick(tools, tools->actionGeometry(item).center());
+            };
+            ASSERT_TRUE(whileModal(pickFromTools, yes));
             panel = window.findChild<FormVirtualOperator*>();
             ASSERT_NE(panel, nullptr);
             expectTheRowHolds();
