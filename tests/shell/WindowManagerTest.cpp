@@ -849,6 +849,7 @@ struct RelationRow {
     std::vector<std::pair<Role, Role>> above;  // the first stacked above the second
     std::optional<Role> active;                // the window with the keyboard at the end
     std::vector<Role> shown;                   // windows that stay on the screen
+    QSize screen;  // the room the program has, where smaller than the display
 };
 
 void PrintTo(const RelationRow& row, std::ostream* out)
@@ -858,56 +859,61 @@ void PrintTo(const RelationRow& row, std::ostream* out)
 
 const RelationRow kRelationRows[] = {
     {"MainVirtualOperator", Caller::Main, Step::VirtualOperator,
-     {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help}},
+     {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help}, {}},
+    {"MainVirtualOperatorSmallScreen", Caller::Main, Step::VirtualOperator,
+     {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help},
+     {1024, 768}},
     {"BlockWindowMessageBox", Caller::BlockWindow, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"BlockWindowColorSettings", Caller::BlockWindow, Step::SubDialogClicked,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareMessageBox", Caller::Compare, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareExportUnwritable", Caller::Compare, Step::ExportUnwritable,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareClosed", Caller::Compare, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"TrendMessageBox", Caller::Trend, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"TrendExportUnwritable", Caller::Trend, Step::ExportUnwritable,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
+    {"TrendExportUnwritableSmallScreen", Caller::Trend, Step::ExportUnwritable,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {1024, 768}},
     {"TrendClosed", Caller::Trend, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"WizardMessageBox", Caller::Wizard, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"WizardMessageBoxClicked", Caller::Wizard, Step::MessageBoxClicked,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"WizardSelectDriveModel", Caller::Wizard, Step::SubDialog,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"ColorSettingsSelectColor", Caller::ColorSettings, Step::SubDialog,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"ColorSettingsSelectColorClicked", Caller::ColorSettings, Step::SubDialogClicked,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
-    {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
-    {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
-    {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
+    {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}, {}},
+    {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}, {}},
+    {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}, {}},
     {"ColorSettingsMinimised", Caller::ColorSettings, Step::MinimiseCaller, {}, Role::Caller,
-     {Role::Main, Role::Caller}},
+     {Role::Main, Role::Caller}, {}},
     {"OperatorSetupMinimised", Caller::OperatorSetup, Step::MinimiseCaller, {}, Role::Caller,
-     {Role::Panel, Role::Caller}},
+     {Role::Panel, Role::Caller}, {}},
     {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
-     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}, {}},
     {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
-     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}},
+     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}, {}},
     {"WizardClickedWhileHelpHasTheKeyboard", Caller::Wizard, Step::ClickCaller,
-     {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}},
-    {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}},
-    {"OperatorSetupOk", Caller::OperatorSetup, Step::CloseByOk, {}, Role::Panel, {}},
-    {"OperatorSetupCancel", Caller::OperatorSetup, Step::CloseByCancel, {}, Role::Panel, {}},
-    {"OperatorSetupEsc", Caller::OperatorSetup, Step::CloseByEsc, {}, Role::Panel, {}},
-    {"OperatorSetupCloseBox", Caller::OperatorSetup, Step::CloseByCloseBox, {}, Role::Panel, {}},
-    {"WizardCancel", Caller::Wizard, Step::CloseByCancel, {}, Role::Main, {}},
+     {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}, {}},
+    {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}, {}},
+    {"OperatorSetupOk", Caller::OperatorSetup, Step::CloseByOk, {}, Role::Panel, {}, {}},
+    {"OperatorSetupCancel", Caller::OperatorSetup, Step::CloseByCancel, {}, Role::Panel, {}, {}},
+    {"OperatorSetupEsc", Caller::OperatorSetup, Step::CloseByEsc, {}, Role::Panel, {}, {}},
+    {"OperatorSetupCloseBox", Caller::OperatorSetup, Step::CloseByCloseBox, {}, Role::Panel, {}, {}},
+    {"WizardCancel", Caller::Wizard, Step::CloseByCancel, {}, Role::Main, {}, {}},
     {"BlockWindowClosed", Caller::BlockWindow, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"BlockWindowsClosedAll", Caller::BlockWindow, Step::CloseAll,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
 };
 
 // Hears the window manager minimise the window it watches.
@@ -1298,6 +1304,14 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
 TEST_P(WindowManagerRelations, Holds)
 {
     ASSERT_TRUE(x.ok());
+    std::optional<wm::SmallerScreen> smaller;
+    if (const QSize room = GetParam().screen; room.isValid()) {
+        const QRect display = QGuiApplication::primaryScreen()->geometry();
+        smaller.emplace(room);
+        ASSERT_TRUE(waitUntil([&] {
+            return QGuiApplication::primaryScreen()->availableGeometry() == QRect(display.topLeft(), room);
+        }));
+    }
     context.fakes.seam.messages = &overMain;
     registerOperatorTools(window, context.model, help);
     ASSERT_TRUE(openWithBlocks(window, context));
