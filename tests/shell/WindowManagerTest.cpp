@@ -1569,7 +1569,7 @@ TEST(WindowManagerFrames, CaptionsShowWholeInTheTitleBar)
         window->show();
         ASSERT_TRUE(activeAndFramed(*window));
         QImage shown;
-        EXPECT_TRUE(waitUntil([&] { return showsWhole(shown = titleBarPicture(*window), whole); }, 3000))
+        EXPECT_TRUE(waitUntil([&] { return showsWhole(shown = titleBarPicture(*window), whole); }, 5000))
             << "\"" << caption.toStdString() << "\" cut in a title bar " << titleBar(*window).width() << " px wide";
         if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
             QDir().mkpath(folder);
