@@ -111,9 +111,9 @@ QFont titleBarFont()
     QFont font = QApplication::font();
     font.setBold(true);
     if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() + 1);
+        font.setPointSizeF(font.pointSizeF() + 2);
     else
-        font.setPixelSize(font.pixelSize() + 1);
+        font.setPixelSize(font.pixelSize() + 3);
     return font;
 }
 

@@ -17,7 +17,10 @@ namespace vantrel {
 void useFixedFrame(QWidget& window);
 
 // The font window managers draw captions in, as near as the program can tell: its own font, bold
-// and one point larger (xfwm4 and kwin's Breeze draw it so on the common desktops).
+// and two points larger. Xfwm4 draws the program's font bold and a point larger on the common
+// desktops; kwin's Breeze draws the desktop's title font (Noto Sans) larger still where its own
+// toolkit takes the resolution the screen reports (100 dpi and more where Qt 6 keeps 96), with
+// its buttons sized to that font.
 QFont titleBarFont();
 
 // The width a window needs for the title bar to show its caption whole: the caption in the title

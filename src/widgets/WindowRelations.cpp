@@ -35,11 +35,31 @@ bool toolbarTyped(const QWidget* window)
     return window && window->property(kToolbarTyped).toBool();
 }
 
-// Gives the window the keyboard unless it has it already, once the window manager has done its
-// part of what happened.
-void takeKeyboardLater(QWidget* window)
+// Counts the windows that open and take the keyboard (not lists, menus or tool tips), so that a
+// step queued as one window closes can tell whether another has opened since.
+unsigned g_windowsOpened = 0;
+
+bool takesTheKeyboard(const QWidget& window)
 {
-    QTimer::singleShot(0, window, [window] {
+    switch (window.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+    case Qt::SubWindow: return false;
+    default: return true;
+    }
+}
+
+// Gives the window the keyboard unless it has it already, once the window manager has done its
+// part of what happened. Where unlessAnotherOpened, a window that opened in the meantime keeps
+// the keyboard: the program opened it right after the one closing (a message box after a file
+// dialog, the virtual operator panel after "Unassign inputs?"), and the user works there next.
+void takeKeyboardLater(QWidget* window, bool unlessAnotherOpened = false)
+{
+    QTimer::singleShot(0, window, [window, unlessAnotherOpened, opened = g_windowsOpened] {
+        if (unlessAnotherOpened && g_windowsOpened != opened)
+            return;
         if (window->isVisible() && !window->isMinimized() &&
             (QApplication::activeWindow() != window || !x11::holdsKeyboard(*window)))
             x11::activateForTheUser(*window);
@@ -93,6 +113,10 @@ public:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             clicked(*widget->window());
+            break;
+        case QEvent::Show:
+            if (!event->spontaneous() && widget->isWindow() && takesTheKeyboard(*widget))
+                ++g_windowsOpened;
             break;
         case QEvent::Hide:
             if (!event->spontaneous() && widget->isWindow())
@@ -162,7 +186,7 @@ private:
             if (w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow())
                 active = w;
         if (active && (active == &window || ownedBy(*active, window)))
-            takeKeyboardLater(owner);
+            takeKeyboardLater(owner, true);
     }
 };
 

@@ -17,7 +17,10 @@
 //
 // Under every window manager, a window that closes while it or a window it owns has the keyboard
 // hands the keyboard to the window that opened it: xfwm4 gives it to a window of its own choice
-// (the main window when Visual Operator Setup closes, not the panel that opened it).
+// (the main window when Visual Operator Setup closes, not the panel that opened it). Where the
+// program opens another window as that one closes (a message box after a file dialog, the
+// virtual operator panel after "Unassign inputs?"), the new window keeps the keyboard, and above
+// the windows opened before it.
 #pragma once
 
 class QWidget;

@@ -27,6 +27,7 @@
 #include "support/xsession/WindowManagerRequests.h"
 #include "support/xsession/WindowManagerState.h"
 #include "support/xsession/XSession.h"
+#include "widgets/FixedFrame.h"
 #include "widgets/FixedMdiFrame.h"
 #include "widgets/Twips.h"
 #include "wizards/ui/FormWizardBasic.h"
@@ -40,13 +41,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
@@ -54,9 +59,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -812,10 +819,12 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
 // leaves every other window shown. The keyboard follows the user: a click or a pick from a list
 // gives the window the keyboard, and a window that closes hands it to the window that opened it,
 // even where its help had it. Help from a block window, Compare or Trend is the main window's.
-enum class Caller { BlockWindow, Compare, Trend, Wizard, ColorSettings, OperatorSetup };
+enum class Caller { Main, BlockWindow, Compare, Trend, Wizard, ColorSettings, OperatorSetup };
 enum class Step {
     MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
     MessageBoxClicked,  // and then the user clicks on it
+    ExportUnwritable,   // Export: the file dialog, a path that cannot be written, and the message then
+    VirtualOperator,    // Tools > Virtual Operator, Yes to "Unassign inputs?" with the mouse, then Tab
     SubDialog,          // the caller opens its dialog: Select Drive Model, Select Color, Color Settings
     SubDialogClicked,
     MinimiseHelp,  // the window manager is asked to minimise help, as its title bar button does
@@ -840,6 +849,7 @@ struct RelationRow {
     std::vector<std::pair<Role, Role>> above;  // the first stacked above the second
     std::optional<Role> active;                // the window with the keyboard at the end
     std::vector<Role> shown;                   // windows that stay on the screen
+    QSize screen;  // the room the program has, where smaller than the display
 };
 
 void PrintTo(const RelationRow& row, std::ostream* out)
@@ -848,51 +858,62 @@ void PrintTo(const RelationRow& row, std::ostream* out)
 }
 
 const RelationRow kRelationRows[] = {
+    {"MainVirtualOperator", Caller::Main, Step::VirtualOperator,
+     {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help}, {}},
+    {"MainVirtualOperatorSmallScreen", Caller::Main, Step::VirtualOperator,
+     {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help},
+     {1024, 768}},
     {"BlockWindowMessageBox", Caller::BlockWindow, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"BlockWindowColorSettings", Caller::BlockWindow, Step::SubDialogClicked,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareMessageBox", Caller::Compare, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
+    {"CompareExportUnwritable", Caller::Compare, Step::ExportUnwritable,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareClosed", Caller::Compare, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"TrendMessageBox", Caller::Trend, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
+    {"TrendExportUnwritable", Caller::Trend, Step::ExportUnwritable,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
+    {"TrendExportUnwritableSmallScreen", Caller::Trend, Step::ExportUnwritable,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {1024, 768}},
     {"TrendClosed", Caller::Trend, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"WizardMessageBox", Caller::Wizard, Step::MessageBox,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"WizardMessageBoxClicked", Caller::Wizard, Step::MessageBoxClicked,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"WizardSelectDriveModel", Caller::Wizard, Step::SubDialog,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"ColorSettingsSelectColor", Caller::ColorSettings, Step::SubDialog,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
     {"ColorSettingsSelectColorClicked", Caller::ColorSettings, Step::SubDialogClicked,
-     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}},
-    {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}},
-    {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}},
-    {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}},
+     {{Role::Opened, Role::Help}, {Role::Opened, Role::Caller}}, Role::Opened, {}, {}},
+    {"BlockWindowHelpMinimised", Caller::BlockWindow, Step::MinimiseHelp, {}, std::nullopt, {Role::Main}, {}},
+    {"WizardHelpMinimised", Caller::Wizard, Step::MinimiseHelp, {}, std::nullopt, {Role::Main, Role::Caller}, {}},
+    {"WizardMinimised", Caller::Wizard, Step::MinimiseCaller, {}, Role::Caller, {Role::Main, Role::Caller}, {}},
     {"ColorSettingsMinimised", Caller::ColorSettings, Step::MinimiseCaller, {}, Role::Caller,
-     {Role::Main, Role::Caller}},
+     {Role::Main, Role::Caller}, {}},
     {"OperatorSetupMinimised", Caller::OperatorSetup, Step::MinimiseCaller, {}, Role::Caller,
-     {Role::Panel, Role::Caller}},
+     {Role::Panel, Role::Caller}, {}},
     {"BlockWindowHelpMinimisedAskedAgain", Caller::BlockWindow, Step::AskAgainAfterMinimising,
-     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, Role::Help, {Role::Help, Role::Main}, {}},
     {"WizardHelpMinimisedAskedAgain", Caller::Wizard, Step::AskAgainAfterMinimising,
-     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}},
+     {{Role::Help, Role::Caller}}, Role::Help, {Role::Help, Role::Caller}, {}},
     {"WizardClickedWhileHelpHasTheKeyboard", Caller::Wizard, Step::ClickCaller,
-     {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}},
-    {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}},
-    {"OperatorSetupOk", Caller::OperatorSetup, Step::CloseByOk, {}, Role::Panel, {}},
-    {"OperatorSetupCancel", Caller::OperatorSetup, Step::CloseByCancel, {}, Role::Panel, {}},
-    {"OperatorSetupEsc", Caller::OperatorSetup, Step::CloseByEsc, {}, Role::Panel, {}},
-    {"OperatorSetupCloseBox", Caller::OperatorSetup, Step::CloseByCloseBox, {}, Role::Panel, {}},
-    {"WizardCancel", Caller::Wizard, Step::CloseByCancel, {}, Role::Main, {}},
+     {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}, {}},
+    {"OperatorSetupDestinationPicked", Caller::OperatorSetup, Step::PickFromList, {}, Role::Panel, {}, {}},
+    {"OperatorSetupOk", Caller::OperatorSetup, Step::CloseByOk, {}, Role::Panel, {}, {}},
+    {"OperatorSetupCancel", Caller::OperatorSetup, Step::CloseByCancel, {}, Role::Panel, {}, {}},
+    {"OperatorSetupEsc", Caller::OperatorSetup, Step::CloseByEsc, {}, Role::Panel, {}, {}},
+    {"OperatorSetupCloseBox", Caller::OperatorSetup, Step::CloseByCloseBox, {}, Role::Panel, {}, {}},
+    {"WizardCancel", Caller::Wizard, Step::CloseByCancel, {}, Role::Main, {}, {}},
     {"BlockWindowClosed", Caller::BlockWindow, Step::CloseBlockWindow,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"BlockWindowsClosedAll", Caller::BlockWindow, Step::CloseAll,
-     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}},
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
 };
 
 // Hears the window manager minimise the window it watches.
@@ -935,12 +956,14 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
     }
 
     // A click as the user's mouse gives it, at a point of the widget that help leaves in view; a
-    // widget under help gets it from Qt alone.
+    // widget under help, or scrolled out of the work area's view, gets it from Qt alone.
     void userClick(QWidget* w, std::optional<QPoint> at = std::nullopt)
     {
-        const QPoint point = w->mapToGlobal(at.value_or(w->rect().center()));
+        const QPoint local = at.value_or(w->rect().center());
+        const QPoint point = w->mapToGlobal(local);
         const HelpWindow* helpWindow = help.window();
-        if (helpWindow && helpWindow->isVisible() && frameOf(*helpWindow).contains(point) && w->window() != helpWindow)
+        if ((helpWindow && helpWindow->isVisible() && frameOf(*helpWindow).contains(point) && w->window() != helpWindow) ||
+            !w->visibleRegion().contains(local))
             QTest::mouseClick(w, Qt::LeftButton, {}, w->mapFromGlobal(point));
         else
             wm::click(point);
@@ -962,23 +985,33 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
     // manager shows it; body closes it. False when none opened.
     bool whileModal(const std::function<void()>& trigger, const std::function<void(QWidget&)>& body)
     {
-        const QWidget* before = QApplication::activeModalWidget();
-        bool ran = false;
+        return whileModals(trigger, {body});
+    }
+
+    // The same for modal windows that open one after the other as the one before closes (a file
+    // dialog, then a message box): each body in turn, from inside the loop of its window. False
+    // when not all of them opened.
+    bool whileModals(const std::function<void()>& trigger, const std::vector<std::function<void(QWidget&)>>& bodies)
+    {
+        QPointer<QWidget> last = QApplication::activeModalWidget();
+        std::size_t ran = 0;
         modalRan = false;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (ran || !modal || modal == before || !framed(modal))
+            if (ran == bodies.size() || !modal || modal == last || !framed(modal))
                 return;
-            ran = modalRan = true;
-            poll.stop();
-            body(*modal);
+            last = modal;
+            modalRan = true;
+            if (++ran == bodies.size())
+                poll.stop();
+            bodies[ran - 1](*modal);
         });
         poll.start();
         trigger();
-        waitUntil([&] { return ran; });
-        return ran;
+        waitUntil([&] { return ran == bodies.size(); });
+        return ran == bodies.size();
     }
 
     // Help comes forward and takes the keyboard, as when the user last worked in it.
@@ -1006,9 +1039,16 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         if (row.active) {
             const QWidget* a = role(*row.active);
             ASSERT_NE(a, nullptr);
+            const auto titleOf = [](const QWidget* w) { return w ? w->windowTitle().toStdString() : std::string("none"); };
+            const auto managersActive = [&]() -> const QWidget* {
+                for (const QWidget* w : QApplication::topLevelWidgets())
+                    if (w->testAttribute(Qt::WA_WState_Created) && w->winId() == x.activeWindow())
+                        return w;
+                return nullptr;
+            };
             EXPECT_TRUE(waitUntil([&] { return active(a); }))
-                << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
-                                                               : std::string("none"));
+                << "active: " << titleOf(QApplication::activeWindow()) << ", to the window manager: "
+                << titleOf(managersActive());
             EXPECT_FALSE(waitUntil([&] { return !active(a); }, 300));
         }
         for (const Role r : row.shown) {
@@ -1043,6 +1083,73 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             ASSERT_TRUE(whileModal([&] { openNext(callerWindow, messageBox); }, check));
             // Once it closes, help is above its caller again.
             EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), callerWindow.winId()); }));
+            break;
+        }
+        case Step::ExportUnwritable: {
+            ASSERT_NE(helpAnchor, nullptr);
+            auto* exportButton = helpAnchor->findChild<QPushButton*>(QStringLiteral("CommandExport"));
+            if (!exportButton)
+                exportButton = helpAnchor->findChild<QPushButton*>(QStringLiteral("CommandExportCsv"));
+            ASSERT_NE(exportButton, nullptr);
+            if (!exportButton->isEnabled()) {
+                // An empty trend exports nothing: a trace first, picked in Add... with the keys.
+                auto* add = helpAnchor->findChild<QPushButton*>(QStringLiteral("CommandAdd"));
+                ASSERT_NE(add, nullptr);
+                ASSERT_TRUE(whileModal([&] { userClick(add); }, [](QWidget& addTrace) {
+                    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == &addTrace; }));
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("101"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                }));
+                ASSERT_TRUE(waitUntil([&] { return exportButton->isEnabled(); }));
+            }
+            // The file dialog: a file in /proc, where no file can be made, typed where the
+            // dialog has the keyboard, and Return.
+            const auto choose = [](QWidget& fileDialog) {
+                ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == &fileDialog; }));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/proc/vantrel-export.csv"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            };
+            const auto check = [&](QWidget& message) {
+                opened = &message;
+                saveScreen(QStringLiteral("Relations-") + QLatin1String(row.name));
+                expectTheRowHolds();
+                QTest::keyClick(&message, Qt::Key_Escape);
+            };
+            ASSERT_TRUE(whileModals([&] { userClick(exportButton); }, {choose, check}));
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), callerWindow.winId()); }));
+            break;
+        }
+        case Step::VirtualOperator: {
+            // The program's own question, answered with the mouse; the panel opens as it closes.
+            context.fakes.seam.messages = &overMain;
+            const auto yes = [&](QWidget& question) {
+                ASSERT_TRUE(waitUntil([&] { return active(&question); }));
+                userClick(const_cast<QPushButton*>(buttonOf(question, QStringLiteral("Yes"))));
+            };
+            // Tools > Virtual Operator with the mouse.
+            QMenu* tools = window.menu(QStringLiteral("mnuTools"));
+            ASSERT_NE(tools, nullptr);
+            const auto pickFromTools = [&] {
+                userClick(window.menuBar(), window.menuBar()->actionGeometry(tools->menuAction()).center());
+                ASSERT_TRUE(waitUntil([&] { return tools->isVisible(); }));
+                QAction* item = window.action("mnuToolsVirtualOperator");
+                userClick(tools, tools->actionGeometry(item).center());
+            };
+            ASSERT_TRUE(whileModal(pickFromTools, yes));
+            panel = window.findChild<FormVirtualOperator*>();
+            ASSERT_NE(panel, nullptr);
+            expectTheRowHolds();
+            // Keys the user presses go to the panel: Tab takes the focus on among its controls.
+            for (int i = 0; i < 3; ++i) {
+                const QWidget* was = QApplication::focusWidget();
+                wm::keys({XK_Tab});
+                EXPECT_TRUE(waitUntil([&] {
+                    return QApplication::focusWidget() != was && QApplication::focusWidget() &&
+                           QApplication::focusWidget()->window() == panel;
+                })) << "Tab " << i + 1 << " did not reach the panel";
+            }
+            panel->close();
             break;
         }
         case Step::MinimiseHelp:
@@ -1145,6 +1252,8 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         switch (row.step) {
         case Step::MessageBox:
         case Step::MessageBoxClicked:
+        case Step::ExportUnwritable:
+        case Step::VirtualOperator:
         case Step::SubDialog:
         case Step::SubDialogClicked:
         case Step::MinimiseHelp:
@@ -1199,12 +1308,27 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
 TEST_P(WindowManagerRelations, Holds)
 {
     ASSERT_TRUE(x.ok());
+    std::optional<wm::SmallerScreen> smaller;
+    if (const QSize room = GetParam().screen; room.isValid()) {
+        const QRect display = QGuiApplication::primaryScreen()->geometry();
+        smaller.emplace(room);
+        ASSERT_TRUE(waitUntil([&] {
+            return QGuiApplication::primaryScreen()->availableGeometry() == QRect(display.topLeft(), room);
+        }));
+    }
     context.fakes.seam.messages = &overMain;
     registerOperatorTools(window, context.model, help);
     ASSERT_TRUE(openWithBlocks(window, context));
     const ShowHelp showHelp = [this](QWidget* owner, const QString& topic) { help.showTopic(owner, topic); };
 
     switch (GetParam().caller) {
+    case Caller::Main: {
+        caller = &window;
+        help.HHDisplayContents(&window);  // Help > Contents
+        ASSERT_NE(shown(), nullptr);
+        act(window, nullptr);
+        break;
+    }
     case Caller::BlockWindow: {
         actInChildWindow("mnuBlockAccelDecel");
         break;
@@ -1318,6 +1442,145 @@ TEST(WindowManagerFrames, FixedDialogsOfferOnlyMoveAndClose)
         expectFixedFrame(*window);
     }
     EXPECT_GE(dialogs, 11);
+}
+
+// The title bar as the screen shows it.
+QImage titleBarPicture(const QWidget& w)
+{
+    const QRect bar = titleBar(w);
+    return QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage();
+}
+
+// The caption as the window manager draws it, cut to its ink: where the title bar with it differs
+// from the same title bar with a blank caption (the buttons, the icon and the shading stay).
+QImage captionInk(const QImage& withCaption, const QImage& blank)
+{
+    QRect ink;
+    if (withCaption.size() == blank.size())
+        for (int y = 0; y < blank.height(); ++y)
+            for (int x = 0; x < blank.width(); ++x)
+                if (std::abs(qGray(withCaption.pixel(x, y)) - qGray(blank.pixel(x, y))) > 40)
+                    ink |= QRect(x, y, 1, 1);
+    return ink.isEmpty() ? QImage() : withCaption.copy(ink);
+}
+
+// A pixel's grey, averaged with its neighbours on the line: the window manager places a caption
+// at a fraction of a pixel, which shades a glyph's edges differently from one place to the next.
+int smoothedGrey(const QImage& picture, int x, int y)
+{
+    int sum = 0;
+    int n = 0;
+    for (int xx = std::max(0, x - 1); xx <= std::min(picture.width() - 1, x + 1); ++xx, ++n)
+        sum += qGray(picture.pixel(xx, y));
+    return sum / n;
+}
+
+// True when the caption appears in the title bar as drawn whole: the same glyphs on the same
+// background, edges aside. A caption cut short shows other glyphs where its middle was, an
+// ellipsis among them, which differ there by far more than an edge's shade.
+bool showsWhole(const QImage& bar, const QImage& caption)
+{
+    constexpr int kEdgeShade = 110;
+    if (caption.isNull() || caption.width() > bar.width() || caption.height() > bar.height())
+        return false;
+    for (int top = 0; top + caption.height() <= bar.height(); ++top) {
+        for (int left = 0; left + caption.width() <= bar.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < caption.height(); ++y)
+                for (int x = 0; same && x < caption.width(); ++x)
+                    same = std::abs(smoothedGrey(bar, left + x, top + y) - smoothedGrey(caption, x, y)) <= kEdgeShade;
+            if (same)
+                return true;
+        }
+    }
+    return false;
+}
+
+// What the window manager really leaves for the caption: every fixed-size window of the
+// catalogue (each caption once) shows its caption whole in the title bar the window manager
+// draws, beside the buttons it draws there. Each caption is drawn first in the title bar of a
+// window wide enough for any, as the window manager draws it whole, and then looked for, glyph
+// for glyph, in the window's own title bar. Both windows have the keyboard, so that both bars
+// are drawn in the colours of the active window.
+TEST(WindowManagerFrames, CaptionsShowWholeInTheTitleBar)
+{
+    wm::XServer x;
+    ASSERT_TRUE(x.ok());
+    // The program in the desktop's font, as KDE Plasma gives it, at the size it has here.
+    const QFont font = QApplication::font();
+    QFont desktop = font;
+    desktop.setFamily(QStringLiteral("Noto Sans"));
+    QApplication::setFont(desktop);
+    const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+    ASSERT_EQ(QFontInfo(desktop).family(), QStringLiteral("Noto Sans")) << "install fonts-noto-core";
+    const auto activeAndFramed = [&](QWidget& w) {
+        return askWindowManager([&] { wm::activate(w.winId()); },
+                                [&] { return framed(&w) && x.activeWindow() == w.winId(); });
+    };
+    QSet<QString> captions;
+    int checked = 0;
+    for (const CatalogueWindow& entry : windowCatalogue()) {
+        WindowContext context;
+        const std::unique_ptr<QWidget> window = entry.open(context);
+        const QString caption = window->windowTitle();
+        if (caption.isEmpty() || captions.contains(caption))
+            continue;
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return framed(window.get()); })) << entry.name.toStdString();
+        if (window->minimumSize() != window->maximumSize())
+            continue;  // the user can widen it
+        captions.insert(caption);
+        window->hide();
+        SCOPED_TRACE(entry.name.toStdString());
+        ++checked;
+
+        QImage whole;
+        {
+            QDialog wide;
+            useFixedFrame(wide);
+            wide.setFixedSize(QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 4, 60);
+            // A picture of the title bar once two in a row are the same.
+            const auto drawn = [&wide](QImage& picture) {
+                return waitUntil([&] {
+                    const QImage before = picture;
+                    picture = titleBarPicture(wide);
+                    return picture == before;
+                });
+            };
+            wide.setWindowTitle(QStringLiteral(" "));
+            wide.show();
+            ASSERT_TRUE(activeAndFramed(wide));
+            // Blank, with the caption, blank again: the window manager may still redraw the bar for
+            // the keyboard it gave the window (its buttons in other colours), so the two blank bars
+            // must agree for the difference to be the caption alone.
+            ASSERT_TRUE(waitUntil([&] {
+                QImage blank;
+                QImage withCaption;
+                QImage blankAgain;
+                wide.setWindowTitle(QStringLiteral(" "));
+                if (!drawn(blank))
+                    return false;
+                wide.setWindowTitle(caption);
+                if (!waitUntil([&] { return drawn(withCaption) && withCaption != blank; }, 2000))
+                    return false;
+                wide.setWindowTitle(QStringLiteral(" "));
+                if (!waitUntil([&] { return drawn(blankAgain) && blankAgain != withCaption; }, 2000))
+                    return false;
+                whole = captionInk(withCaption, blank);
+                return blank == blankAgain && !whole.isNull();
+            }));
+        }
+        window->show();
+        ASSERT_TRUE(activeAndFramed(*window));
+        QImage shown;
+        EXPECT_TRUE(waitUntil([&] { return showsWhole(shown = titleBarPicture(*window), whole); }, 5000))
+            << "\"" << caption.toStdString() << "\" cut in a title bar " << titleBar(*window).width() << " px wide";
+        if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            shown.save(folder + QStringLiteral("/TitleBar-") + entry.name.section(u',', 0, 0) + QStringLiteral(".png"));
+        }
+    }
+    EXPECT_GE(checked, 15);
 }
 
 // A question as the program asks it, over the window that asked. The box runs its own loop,
