@@ -449,7 +449,8 @@ TEST(ListingLayoutTest, TheSourceStandsOnEveryPageAndAWideOneLosesItsMiddle)
         SCOPED_TRACE(page);
         const double sourceY = page == 1 ? T + 4 * kTitleLine : T + kBodyLine;
         const DrawOp* source = nullptr;
-        for (const DrawOp& op : textsOnPage(ops, page))
+        const auto texts = textsOnPage(ops, page);
+        for (const DrawOp& op : texts)
             if (std::abs(op.y - sourceY) < kEps && std::abs(op.x - L) < kEps)
                 source = &op;
         ASSERT_NE(source, nullptr);
