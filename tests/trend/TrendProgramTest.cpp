@@ -107,7 +107,14 @@ TEST_P(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLines
             counter.start(100);
             EventLoopWaiter().waitUntil([&] { return counted >= 30; }, 10000);
             counter.stop();
-            EventLoopWaiter().waitUntil([] { return false; }, 300);  // the last value read
+            // The last value read: rounds reach the trend once the line has proven them, up to
+            // about a second after they were read.
+            EventLoopWaiter().waitUntil(
+                [&] {
+                    const trend::Round* newest = trend->trend().store().newest();
+                    return newest && newest->has(0) && newest->raw[0] == counted;
+                },
+                10000);
             if (const trend::Round* newest = trend->trend().store().newest())
                 recordedSeconds = newest->time - *trend->trend().holdsDataFrom();
             QTest::mouseClick(trend->findChild<QPushButton*>(QStringLiteral("CommandExportCsv")), Qt::LeftButton);
