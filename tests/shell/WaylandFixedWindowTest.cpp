@@ -17,10 +17,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -111,10 +114,24 @@ int main(int argc, char** argv)
                  socketArgument.c_str(), log.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Weston creates its socket once it takes clients.
+    // Weston takes clients once its socket listens: the file is there a moment before (bound, not
+    // yet listening), and a client that connects then is refused and ends the test's program.
     const std::filesystem::path socketPath = base / "runtime" / socket;
+    const auto listening = [&socketPath] {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = socketPath.string();
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
     int status = 0;
-    for (int i = 0; i < 3000 && !std::filesystem::exists(socketPath); ++i) {
+    for (int i = 0; i < 3000 && !listening(); ++i) {
         if (::waitpid(weston, &status, WNOHANG) == weston) {
             std::cerr << (WIFEXITED(status) && WEXITSTATUS(status) == 127
                               ? "weston cannot be started: install the package weston (./scripts/test installs it)\n"
