@@ -8,6 +8,7 @@
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
 #include "support/FakeSeam.h"
+#include "support/link/TimerProgressWindow.h"
 #include "support/link/NetworkServers.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -26,37 +27,6 @@ namespace {
 
 constexpr int kDriveHighestTag = 425;
 const QString kNotResponding = QStringLiteral("Drive not Responding! Check connections and power. Switching OffLine.");
-
-// The progress window without widgets: the monitor ticked by a Qt timer; onTick runs at each tick.
-class TimerProgressWindow : public ProgressWindow {
-public:
-    void showTransfer(TransferMonitor& monitor) override
-    {
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(20);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (onTick)
-                onTick();
-            if (monitor.tick())
-                loop.quit();
-        });
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        tick.start();
-        deadline.start(60'000);
-        loop.exec();
-        completed.push_back(monitor.completed());
-        monitor.close();
-    }
-    std::function<void()> onTick;
-    std::vector<bool> completed;
-    bool timedOut = false;
-};
 
 // The shipped table with values whose bytes hold 0xFF, which Telnet doubles on the wire.
 std::vector<ParamRecord> driveImage()
@@ -168,7 +138,7 @@ protected:
     SerialPortAdapter port;
     QtOneShotTimer scanTimer, replyTimer, pauseTimer;
     EventLoopWaiter waiter;
-    TimerProgressWindow progress;
+    TimerProgressWindow progress{20};
     std::unique_ptr<OnlineController> online;
 };
 

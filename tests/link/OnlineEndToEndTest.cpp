@@ -11,6 +11,7 @@
 #include "model/ParameterFiles.h"
 #include "support/FakeFileSeam.h"
 #include "support/FakeSeam.h"
+#include "support/link/TimerProgressWindow.h"
 #include "support/presets_fixture.h"
 #include "support/link/PtyOnline.h"
 
@@ -28,34 +29,6 @@ namespace vantrel::test {
 namespace {
 
 constexpr int kDriveHighestTag = 425;  // below the table's last tag, above the drive state
-
-// The progress window without widgets: the monitor ticked by a 200 ms Qt timer.
-class TimerProgressWindow : public ProgressWindow {
-public:
-    void showTransfer(TransferMonitor& monitor) override
-    {
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(TransferMonitor::TickMs);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (monitor.tick())
-                loop.quit();
-        });
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        tick.start();
-        deadline.start(60'000);
-        loop.exec();
-        completed.push_back(monitor.completed());
-        monitor.close();
-    }
-    std::vector<bool> completed;
-    bool timedOut = false;
-};
 
 // The shipped table as a drive of model 3 (107 A) holds it, with some values apart from the presets.
 std::vector<ParamRecord> driveImage()
