@@ -43,6 +43,10 @@ void RoundPublisher::connected()
         notice_(QStringLiteral("the broker is back; %1 rounds waiting are sent").arg(queue_.size()));
     wasConnected_ = true;
     lostReason_.clear();
+    // The client sends what was in flight at the loss again, but only after its connect event,
+    // and a message handed over before that would overtake them: nothing new goes out until
+    // the broker has taken all of them.
+    resending_ = !inFlight_.empty();
     pump();
 }
 
@@ -62,6 +66,8 @@ void RoundPublisher::acknowledged(int id)
     if (it->second.kind == Kind::Round)
         ++published_;
     inFlight_.erase(it);
+    if (inFlight_.empty())
+        resending_ = false;
     pump();
     if (onDrained_ && drained())
         onDrained_();
@@ -123,7 +129,7 @@ bool RoundPublisher::hand(Kind kind, std::int64_t timeMs, const QString& topic, 
 
 void RoundPublisher::pump()
 {
-    while (connected_ && inFlight_.size() < static_cast<std::size_t>(kInFlightWindow)) {
+    while (connected_ && !resending_ && inFlight_.size() < static_cast<std::size_t>(kInFlightWindow)) {
         if (onlinePending_) {
             if (!hand(Kind::Status, 0, messages_.statusTopic(), "online", true))
                 return;

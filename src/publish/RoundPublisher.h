@@ -94,6 +94,7 @@ private:
     bool metaPending_ = true;
     bool finishing_ = false;
     bool offlinePending_ = false;
+    bool resending_ = false;  // back after a loss, the client's resends not all taken yet
 
     std::deque<Entry> queue_;
     std::size_t queuedBytes_ = 0;

@@ -244,10 +244,16 @@ TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeep
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("dropped"))) << run.err.toStdString();
 
-    const QString offline = kPrefix + QStringLiteral("/status offline");
-    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return l.contains(offline); }));
+    // The broker publishes the recorder's last will when it stops, so "offline" comes once mid-way
+    // (and "online" again after it); the recording's own "offline" follows its last round.
     const std::vector<CsvRow> rows = csvRows(csv);
     ASSERT_GE(rows.size(), 200u);
+    const QString offline = kPrefix + QStringLiteral("/status offline");
+    const QString lastRound = QStringLiteral("\"time_s\":%1,").arg(rows.back().time);
+    reader.waitFor([&](const QStringList& l) {
+        const QStringList r = payloadsOf(l, rounds);
+        return !l.isEmpty() && l.back() == offline && !r.isEmpty() && r.back().contains(lastRound);
+    });
     expectRoundsOfCsv(withoutRepeats(payloadsOf(reader.lines(), rounds)), rows);
 }
 

@@ -125,7 +125,13 @@ TEST_F(RoundPublisherTest, TheClientHoldsAtMostTheWindowAndTheRestWaitsInOrderWh
         p->round(10 * i, v);
     }
     EXPECT_EQ(out.sent.size() - before, static_cast<std::size_t>(kInFlightWindow));
+    // Back: the client sends its window again first; nothing new may overtake it, so nothing
+    // is handed over until the broker has taken all of it.
     p->connected();
+    EXPECT_EQ(out.sent.size() - before, static_cast<std::size_t>(kInFlightWindow));
+    for (std::size_t i = acknowledged; i + 1 < out.sent.size(); ++i)
+        p->acknowledged(out.sent[i].id);
+    EXPECT_EQ(out.sent.size() - before, static_cast<std::size_t>(kInFlightWindow));
     drain(*p);
     std::vector<QString> rounds = payloadsOn(QStringLiteral("plant/d2/rounds"));
     ASSERT_EQ(rounds.size(), 150u);
