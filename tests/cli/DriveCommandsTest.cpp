@@ -98,21 +98,6 @@ protected:
     }
     void TearDown() override { sim.stop(); }
 
-    std::vector<DriveWrite> driveWrites()
-    {
-        std::vector<DriveWrite> writes;
-        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
-        return writes;
-    }
-    std::vector<std::int32_t> driveValues()
-    {
-        std::vector<std::int32_t> values;
-        sim.withModel([&](DriveModel& m) {
-            for (int tag = 0; tag <= m.lastTag(); ++tag)
-                values.push_back(m.record(tag).Value);
-        });
-        return values;
-    }
     // Bytes the drive received: none when the port was never opened or nothing was sent.
     qsizetype bytesFromProgram() const
     {
@@ -145,11 +130,11 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
     const ParameterFileRead file = readParameterFile(saved);
     ASSERT_TRUE(file.ok()) << file.Error.toStdString();
-    const std::vector<std::int32_t> presetDrive = driveValues();
+    const std::vector<std::int32_t> presetDrive = sim.values();
     ASSERT_EQ(file.Content->Settings.size(), presetDrive.size());
     for (std::size_t tag = 0; tag < presetDrive.size(); ++tag)
         EXPECT_EQ(file.Content->Settings[tag].Value, presetDrive[tag]) << "tag " << tag;
-    EXPECT_TRUE(driveWrites().empty());
+    EXPECT_TRUE(sim.writes().empty());
 
     const CliRun same = runCliProcess({QStringLiteral("compare"), saved, drive});
     EXPECT_EQ(same.exitCode, Success) << same.out.toStdString() << same.err.toStdString();
@@ -176,11 +161,11 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     // What the drive saw: each tag a write sends, with the file's value, and nothing to
     // any other tag; so its values changed in exactly the differing tags.
     std::map<int, std::vector<std::int32_t>> received;
-    for (const DriveWrite& w : driveWrites()) {
+    for (const DriveWrite& w : sim.writes()) {
         EXPECT_TRUE(w.accepted) << "tag " << w.tag;
         received[w.tag].push_back(w.value);
     }
-    const std::vector<std::int32_t> written = driveValues();
+    const std::vector<std::int32_t> written = sim.values();
     // A loaded machine can make a reply miss its time limit; the link then sends that value again,
     // the same value to the same tag. A few such repeats are the protocol's, not a fault.
     std::size_t repeats = 0;
@@ -205,19 +190,19 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     rows[100].Value = -12000;
     const QString next = files.path(QStringLiteral("next.Qel"));
     CliFiles::write(next, rows, QStringLiteral("Line 4, drive 2"));
-    const std::size_t writesBefore = driveWrites().size();
+    const std::size_t writesBefore = sim.writes().size();
     const CliRun save = runCliProcess(
         {QStringLiteral("write"), port, next, QStringLiteral("--tags"), QStringLiteral("58"), QStringLiteral("--save-ee")});
     EXPECT_EQ(save.exitCode, Success) << save.err.toStdString();
     EXPECT_EQ(save.out, QStringLiteral("written 1\nskipped 0\nrefused 0\nDrive parameters saved to EE.\n"));
     EXPECT_TRUE(save.err.isEmpty()) << save.err.toStdString();
-    const std::vector<DriveWrite> writes = driveWrites();
+    const std::vector<DriveWrite> writes = sim.writes();
     ASSERT_EQ(writes.size(), writesBefore + 2);
     EXPECT_EQ(writes[writesBefore].tag, 58);
     EXPECT_EQ(writes[writesBefore].value, 100);
     EXPECT_EQ(writes[writesBefore + 1].tag, TagSaveParameters);
     EXPECT_EQ(writes[writesBefore + 1].value, 1);
-    const std::vector<std::int32_t> after = driveValues();
+    const std::vector<std::int32_t> after = sim.values();
     EXPECT_EQ(after[TagSaveParameters], 0);  // the drive reported the save done
     EXPECT_EQ(after[100], -10000);           // not listed: as before
 }
@@ -262,7 +247,7 @@ TEST_F(CliDriveTest, ReadShowAndCompareReportWhatTheDriveHoldsAndNameTheRuleThat
     EXPECT_EQ(read.err, warnings);
     const ParameterFileRead file = readParameterFile(saved);
     ASSERT_TRUE(file.ok()) << file.Error.toStdString();
-    const std::vector<std::int32_t> held = driveValues();
+    const std::vector<std::int32_t> held = sim.values();
     ASSERT_EQ(file.Content->Settings.size(), held.size());
     for (std::size_t tag = 0; tag < held.size(); ++tag)
         EXPECT_EQ(file.Content->Settings[tag].Value, held[tag]) << "tag " << tag;
@@ -291,7 +276,7 @@ TEST_F(CliDriveTest, ReadShowAndCompareReportWhatTheDriveHoldsAndNameTheRuleThat
         tags << line.section(QLatin1Char(','), 0, 0);
     EXPECT_EQ(tags, (QStringList{QStringLiteral("43"), QStringLiteral("122"), QStringLiteral("123")}));
 
-    EXPECT_TRUE(driveWrites().empty());
+    EXPECT_TRUE(sim.writes().empty());
 }
 
 TEST_F(CliDriveTest, AWriteIsVerifiedByComparingTheTagsItSends)
@@ -327,7 +312,7 @@ TEST_F(CliDriveTest, AWriteIsVerifiedByComparingTheTagsItSends)
 
     // The tags compared are exactly those the drive was sent.
     std::set<int> sent;
-    for (const DriveWrite& w : driveWrites())
+    for (const DriveWrite& w : sim.writes())
         sent.insert(w.tag);
     const CliRun all = runCliProcess(
         {QStringLiteral("compare"), site, drive, QStringLiteral("--writable"), QStringLiteral("--all"), QStringLiteral("--format=json")});
@@ -413,7 +398,7 @@ TEST_F(CliDriveTest, ReadAndWriteKeepToTheDrivesHighestTag)
     const CliRun write = runCliInProcess({QStringLiteral("write"), port, files.reference});
     EXPECT_EQ(write.exitCode, Success) << write.err.toStdString();
     EXPECT_TRUE(write.out.contains(QStringLiteral("8 above the drive's highest tag 425)\n"))) << write.out.toStdString();
-    for (const DriveWrite& w : driveWrites())
+    for (const DriveWrite& w : sim.writes())
         EXPECT_LE(w.tag, 425);
 }
 
@@ -426,9 +411,9 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer waited;
     waited.start();
-    while (driveWrites().size() < 20 && waited.elapsed() < 20'000)
+    while (sim.writes().size() < 20 && waited.elapsed() < 20'000)
         QThread::msleep(1);
-    ASSERT_GE(driveWrites().size(), 20u);
+    ASSERT_GE(sim.writes().size(), 20u);
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const CliRun run = finishCliProcess(process);
     EXPECT_EQ(run.exitCode, Link);
@@ -438,7 +423,7 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     // confirmed; the drive took nothing after the program ended.
     std::vector<int> taken;
     std::vector<int> rest;
-    const std::vector<DriveWrite> writes = driveWrites();
+    const std::vector<DriveWrite> writes = sim.writes();
     for (const DriveWrite& w : writes)
         taken.push_back(w.tag);
     for (int tag = 0; tag < static_cast<int>(shippedPresets().size()); ++tag) {
@@ -454,7 +439,7 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
         << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("sent but not confirmed"))) << run.out.toStdString();
     QThread::msleep(50);
-    EXPECT_EQ(driveWrites().size(), writes.size());
+    EXPECT_EQ(sim.writes().size(), writes.size());
 }
 
 // SIGTERM (kill, a timeout) and SIGHUP (a closed session) stop a read as Ctrl+C does.
@@ -463,29 +448,20 @@ TEST_F(CliDriveTest, CtrlCDuringAReadWritesNoFile)
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("drive.Qel"));
-    auto readsSent = [&] {
-        std::size_t count = 0;
-        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
-        return count;
-    };
     const std::pair<int, const char*> endings[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
     for (const auto& [signal, name] : endings) {
         SCOPED_TRACE(name);
-        const std::size_t before = readsSent();
+        const std::size_t before = sim.readsAnswered();
         QProcess process;
         startCliProcess(process, {QStringLiteral("read"), port, QStringLiteral("-o"), out});
         ASSERT_TRUE(process.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        while (readsSent() < before + 100 && waited.elapsed() < 20'000)
-            QThread::msleep(1);
-        ASSERT_GE(readsSent(), before + 100);
+        ASSERT_TRUE(sim.waitForReads(before + 100));
         ::kill(static_cast<pid_t>(process.processId()), signal);
         const CliRun run = finishCliProcess(process);
         EXPECT_EQ(run.exitCode, Link);
         EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: no file was written\n").arg(port));
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        EXPECT_LT(readsSent() - before, shippedPresets().size()) << "the read ended before the signal";
+        EXPECT_LT(sim.readsAnswered() - before, shippedPresets().size()) << "the read ended before the signal";
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_EQ(filesInFolder().size(), 5) << filesInFolder().join(QLatin1Char(' ')).toStdString();
     }
@@ -507,7 +483,7 @@ TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
     // Three lists: the fifty answered as written; the one whose answer was lost (the drive took
     // it, and again on each retry) as sent but not confirmed; the rest as never sent.
     std::vector<int> taken;
-    for (const DriveWrite& w : driveWrites()) {
+    for (const DriveWrite& w : sim.writes()) {
         if (std::find(taken.begin(), taken.end(), w.tag) == taken.end())
             taken.push_back(w.tag);
     }
@@ -539,7 +515,7 @@ TEST_F(CliDriveTest, AValueTheDriveRefusesIsCountedAndKeepsTheSaveToEe)
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: Could not write value of -10000 to (100) Negative Current Limit\n"
                                       "vantrel-cli: %1: not saved to EE: the drive refused a value\n")
                            .arg(port));
-    for (const DriveWrite& w : driveWrites())
+    for (const DriveWrite& w : sim.writes())
         EXPECT_NE(w.tag, TagSaveParameters);
 }
 
@@ -672,7 +648,7 @@ TEST_F(CliDriveTest, AnOutputThatCannotBeWrittenKeepsTheExistingFileWhole)
     EXPECT_EQ(fileBytes(presets), presetBytes);
     EXPECT_FALSE(QFileInfo::exists(noFolder));
     EXPECT_EQ(filesInFolder().size(), 6) << filesInFolder().join(QLatin1Char(' ')).toStdString();  // no temporary file left
-    EXPECT_TRUE(driveWrites().empty());
+    EXPECT_TRUE(sim.writes().empty());
 }
 
 TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
@@ -807,23 +783,7 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class CliRecordTest : public CliDriveTest {
-protected:
-    std::size_t readsAnswered()
-    {
-        std::size_t count = 0;
-        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
-        return count;
-    }
-    bool waitForReads(std::size_t count)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (readsAnswered() < count && waited.elapsed() < 20'000)
-            QThread::msleep(1);
-        return readsAnswered() >= count;
-    }
-};
+using CliRecordTest = CliDriveTest;
 
 TEST_F(CliRecordTest, RecordWritesOneWholeRoundPerRowAtTheLinesPaceForTheSecondsAsked)
 {
@@ -884,10 +844,10 @@ TEST_F(CliRecordTest, CtrlCEndsTheFileWithWholeRowsThatFollowTheDriveInOrder)
     ASSERT_TRUE(process.waitForStarted());
     // The drive counts: 230 rises by one every 40 reads while the recording runs.
     for (int value = 1; value <= 10; ++value) {
-        ASSERT_TRUE(waitForReads(static_cast<std::size_t>(40 * value)));
+        ASSERT_TRUE(sim.waitForReads(static_cast<std::size_t>(40 * value)));
         sim.withModel([value](DriveModel& m) { m.setValue(230, value); });
     }
-    ASSERT_TRUE(waitForReads(440));
+    ASSERT_TRUE(sim.waitForReads(440));
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const CliRun run = finishCliProcess(process);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
@@ -1142,12 +1102,12 @@ TEST_F(CliRecordTest, SigtermAndSighupEndTheFileWholeAsCtrlCDoes)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(earlier);
         }
-        const std::size_t readsBefore = readsAnswered();
+        const std::size_t readsBefore = sim.readsAnswered();
         QProcess process;
         startCliProcess(process,
                         {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
         ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(waitForReads(readsBefore + 200));
+        ASSERT_TRUE(sim.waitForReads(readsBefore + 200));
         EXPECT_TRUE(QFileInfo::exists(part));
         EXPECT_EQ(fileBytes(out), earlier);
         ::kill(static_cast<pid_t>(process.processId()), signal);
@@ -1181,7 +1141,7 @@ TEST_F(CliRecordTest, AKilledRecordingLeavesItsRowsInThePartFile)
     ASSERT_TRUE(process.waitForStarted());
     // Rounds reach the file once the line has proven them, every 512 reads at the most: a kill
     // after three times that finds proven rows.
-    ASSERT_TRUE(waitForReads(1600));
+    ASSERT_TRUE(sim.waitForReads(1600));
     ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
@@ -1190,7 +1150,7 @@ TEST_F(CliRecordTest, AKilledRecordingLeavesItsRowsInThePartFile)
     // the file's own last second holds.
     const std::vector<RecordRow> rows = recordRows(fileBytes(part));
     ASSERT_FALSE(rows.empty());
-    const std::size_t answered = readsAnswered() / 4;
+    const std::size_t answered = sim.readsAnswered() / 4;
     const auto lastSecond = static_cast<std::size_t>(
         std::count_if(rows.begin(), rows.end(), [&](const RecordRow& r) { return r.ms > rows.back().ms - 1000; }));
     EXPECT_GE(rows.size() + lastSecond, answered) << rows.size() << " rows of " << answered << " rounds";

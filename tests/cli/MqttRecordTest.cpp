@@ -123,20 +123,6 @@ protected:
                             QStringList{QStringLiteral("-i"), id, QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
         ASSERT_TRUE(b.waitForLog(QStringLiteral("Sending SUBACK to ") + id)) << b.log().toStdString();
     }
-    std::size_t readsAnswered()
-    {
-        std::size_t count = 0;
-        sim.withModel([&](DriveModel& m) { count = m.reads().size(); });
-        return count;
-    }
-    bool waitForReads(std::size_t count)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (readsAnswered() < count && waited.elapsed() < 30'000)
-            QThread::msleep(1);
-        return readsAnswered() >= count;
-    }
     qsizetype bytesFromProgram() const
     {
         qsizetype count = 0;
@@ -232,7 +218,7 @@ TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeep
     ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }));
     broker.stop();
     // The broker is away while the drive answers 150 rounds more (about 1.5 s on the line).
-    ASSERT_TRUE(waitForReads(readsAnswered() + 600));
+    ASSERT_TRUE(sim.waitForReads(sim.readsAnswered() + 600, 30'000));
     ASSERT_TRUE(broker.start(&error)) << error.toStdString();
 
     const CliRun run = finishCliProcess(recorder);

@@ -45,21 +45,6 @@ protected:
         sim.stop();
     }
 
-    std::vector<std::int32_t> driveValues()
-    {
-        std::vector<std::int32_t> values;
-        sim.withModel([&](DriveModel& m) {
-            for (int tag = 0; tag <= m.lastTag(); ++tag)
-                values.push_back(m.record(tag).Value);
-        });
-        return values;
-    }
-    std::vector<DriveWrite> driveWrites()
-    {
-        std::vector<DriveWrite> writes;
-        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
-        return writes;
-    }
     qsizetype bytesFromProgram() const
     {
         qsizetype count = 0;
@@ -95,7 +80,7 @@ TEST_F(CliNetworkTest, ReadWriteCompareAndRecordThroughRawTcpAndTelnet)
         EXPECT_EQ(read.out, QStringLiteral("Read 434 tags (0-433) from %1 into %2.\n").arg(url, saved));
         const ParameterFileRead file = readParameterFile(saved);
         ASSERT_TRUE(file.ok()) << file.Error.toStdString();
-        const std::vector<std::int32_t> drive = driveValues();
+        const std::vector<std::int32_t> drive = sim.values();
         ASSERT_EQ(file.Content->Settings.size(), drive.size());
         for (std::size_t tag = 0; tag < drive.size(); ++tag)
             EXPECT_EQ(file.Content->Settings[tag].Value, drive[tag]) << "tag " << tag;
@@ -109,11 +94,11 @@ TEST_F(CliNetworkTest, ReadWriteCompareAndRecordThroughRawTcpAndTelnet)
         rows[40].Value = telnet ? 255 : 4095;
         const QString changed = files.path(QStringLiteral("changed.Qel"));
         CliFiles::write(changed, rows, QStringLiteral("Line 4, drive 2"));
-        const std::size_t writesBefore = driveWrites().size();
+        const std::size_t writesBefore = sim.writes().size();
         const CliRun write = runOnceTheDeviceIsFree(
             {QStringLiteral("write"), url, changed, QStringLiteral("--tags"), QStringLiteral("40,100")});
         EXPECT_EQ(write.exitCode, Success) << write.err.toStdString();
-        const std::vector<DriveWrite> writes = driveWrites();
+        const std::vector<DriveWrite> writes = sim.writes();
         ASSERT_EQ(writes.size(), writesBefore + 2);
         EXPECT_EQ(writes[writesBefore].tag, 40);
         EXPECT_EQ(writes[writesBefore].value, rows[40].Value);

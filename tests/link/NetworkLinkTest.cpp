@@ -97,30 +97,10 @@ protected:
         online->showProgress(TransferMode::ReadAll);
         return progress.completed == std::vector<bool>{true};
     }
-    ParamRecord simRecord(int tag)
-    {
-        ParamRecord r;
-        sim.withModel([&](DriveModel& m) { r = m.record(tag); });
-        return r;
-    }
-    std::vector<DriveWrite> simWrites()
-    {
-        std::vector<DriveWrite> writes;
-        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
-        return writes;
-    }
-    int simReadsOf(int tag)
-    {
-        int count = 0;
-        sim.withModel([&](DriveModel& m) {
-            count = static_cast<int>(std::count_if(m.reads().begin(), m.reads().end(), [tag](const DriveRead& r) { return r.tag == tag; }));
-        });
-        return count;
-    }
     void expectTableHoldsTheDrive()
     {
         for (int tag = 0; tag <= state.ParamsUB; ++tag)
-            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, simRecord(tag).Value) << "tag " << tag;
+            EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, sim.record(tag).Value) << "tag " << tag;
     }
     QStringList messageTexts() const
     {
@@ -156,13 +136,13 @@ TEST_F(NetworkLink, ReadAllAndAWriteThroughSer2netRawAndTelnet)
 
         // A value of FF FF and one of FF 00 reach the drive as they are.
         for (const std::int32_t value : {-1, -256}) {
-            const std::size_t before = simWrites().size();
+            const std::size_t before = sim.writes().size();
             model.SetParameterValue(100, value, true, false);
-            ASSERT_TRUE(waiter.waitUntil([&] { return simWrites().size() > before && state.Params[100].WriteFlag == 0; }, 10'000));
-            EXPECT_EQ(simWrites().at(before).tag, 100);
-            EXPECT_EQ(simWrites().at(before).value, value);
-            EXPECT_TRUE(simWrites().at(before).accepted);
-            EXPECT_EQ(simRecord(100).Value, value);
+            ASSERT_TRUE(waiter.waitUntil([&] { return sim.writes().size() > before && state.Params[100].WriteFlag == 0; }, 10'000));
+            EXPECT_EQ(sim.writes().at(before).tag, 100);
+            EXPECT_EQ(sim.writes().at(before).value, value);
+            EXPECT_TRUE(sim.writes().at(before).accepted);
+            EXPECT_EQ(sim.record(100).Value, value);
         }
         EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
         state.DriveChanged = false;
@@ -224,7 +204,7 @@ TEST_F(NetworkLink, FiftyMillisecondsEachWayIsNoSilentDrive)
     // No tag was asked for twice: no reply was taken for missing.
     int twice = 0;
     for (int tag = 0; tag <= highestTag; ++tag)
-        twice += simReadsOf(tag) != 1;
+        twice += sim.readsOf(tag) != 1;
     EXPECT_EQ(twice, 0);
 }
 

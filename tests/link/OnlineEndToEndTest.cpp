@@ -86,18 +86,6 @@ protected:
         const auto log = sim.log();
         return std::any_of(log.begin(), log.end(), [kind](const SimLogEntry& e) { return e.kind == kind; });
     }
-    ParamRecord simRecord(int tag)
-    {
-        ParamRecord r;
-        sim.withModel([&](DriveModel& m) { r = m.record(tag); });
-        return r;
-    }
-    std::vector<DriveWrite> simWrites()
-    {
-        std::vector<DriveWrite> writes;
-        sim.withModel([&](DriveModel& m) { writes = m.writes(); });
-        return writes;
-    }
     bool waitFor(const std::function<bool()>& condition, int limitMs = 10'000)
     {
         return link.waiter.waitUntil(condition, limitMs);
@@ -119,20 +107,20 @@ TEST_F(OnlineEndToEnd, OnlineReadAllEditAndOfflineWithTheSaveToEe)
     online->showProgress(TransferMode::ReadAll);
     ASSERT_EQ(progress.completed, std::vector<bool>{true});
     for (int tag = 0; tag <= state.ParamsUB; ++tag)
-        EXPECT_EQ(state.Params[tag].Value, simRecord(tag).Value) << "tag " << tag;
+        EXPECT_EQ(state.Params[tag].Value, sim.record(tag).Value) << "tag " << tag;
     for (std::size_t tag = 0; tag < state.Params.size(); ++tag)
         EXPECT_EQ(state.Params[tag].ReadFlag, countsBefore[tag]) << "tag " << tag;
 
     // 3. An edit goes out as the exact write request, is acknowledged and stored by the drive.
-    const std::size_t writesBefore = simWrites().size();
+    const std::size_t writesBefore = sim.writes().size();
     model.SetParameterValue(58, 250, true, false);
     EXPECT_TRUE(state.DriveChanged);
-    ASSERT_TRUE(waitFor([&] { return simWrites().size() > writesBefore && state.Params[58].WriteFlag == 0; }));
-    const DriveWrite write = simWrites().at(writesBefore);
+    ASSERT_TRUE(waitFor([&] { return sim.writes().size() > writesBefore && state.Params[58].WriteFlag == 0; }));
+    const DriveWrite write = sim.writes().at(writesBefore);
     EXPECT_EQ(write.tag, 58);
     EXPECT_EQ(write.value, 250);
     EXPECT_TRUE(write.accepted);
-    EXPECT_EQ(simRecord(58).Value, 250);
+    EXPECT_EQ(sim.record(58).Value, 250);
     EXPECT_TRUE(fromProgram().contains(QByteArray::fromHex("0201003A00FAC1")));
 
     // 4. The toggle goes offline; Yes saves to EE: the 406 write, reads of 406 until the drive
@@ -148,7 +136,7 @@ TEST_F(OnlineEndToEnd, OnlineReadAllEditAndOfflineWithTheSaveToEe)
     const qsizetype saveAt = sent.indexOf(QByteArray::fromHex("02010196000197"));
     ASSERT_GE(saveAt, 0) << sent.toHex(' ').toStdString();
     EXPECT_GE(sent.indexOf(QByteArray::fromHex("0200019697"), saveAt), saveAt);
-    EXPECT_EQ(simRecord(TagSaveParameters).Value, 0);
+    EXPECT_EQ(sim.record(TagSaveParameters).Value, 0);
     EXPECT_FALSE(state.DriveChanged);
     EXPECT_FALSE(online->isOnline());
     EXPECT_EQ(state.ParamsUB, state.PresetsUB);
@@ -186,13 +174,13 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 1); });
     ASSERT_TRUE(waitFor([&] { return state.Params[TagDriveState].Value == 1; }));
     state.DriveChanged = false;
-    const std::size_t writesBefore = simWrites().size();
+    const std::size_t writesBefore = sim.writes().size();
     files.LoadAndAssignSettingsFromFile(path);
     ASSERT_EQ(fakes.messages.shown().size(), 1u);
     EXPECT_EQ(fakes.messages.shown()[0].text, QStringLiteral("Drive must be in Stop mode to perform this command."));
     fakes.messages.clear();
     EXPECT_EQ(state.Params[100].Value, -11100);  // as read from the drive
-    EXPECT_EQ(simWrites().size(), writesBefore);
+    EXPECT_EQ(sim.writes().size(), writesBefore);
 
     // Stopped: the write-all sends the file; 411 and read-only tags untouched, 123 only its value.
     sim.withModel([](DriveModel& m) { m.setValue(TagDriveState, 0); });
@@ -200,16 +188,16 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     const std::int32_t motorCurrentMax = state.Params[TagMotorCurrent].Max;
     std::vector<std::int32_t> driveBefore;
     for (int tag = 0; tag <= kDriveHighestTag; ++tag)
-        driveBefore.push_back(simRecord(tag).Value);
-    const std::size_t writeAllStart = simWrites().size();
+        driveBefore.push_back(sim.record(tag).Value);
+    const std::size_t writeAllStart = sim.writes().size();
     files.LoadAndAssignSettingsFromFile(path);
     ASSERT_EQ(progress.completed, (std::vector<bool>{true, true}));
     for (const RecordedMessage& m : fakes.messages.shown())
         ADD_FAILURE() << m.text.toStdString();
-    EXPECT_EQ(simRecord(100).Value, -9000);
-    EXPECT_EQ(simRecord(TagMotorCurrent).Value, 80);
+    EXPECT_EQ(sim.record(100).Value, -9000);
+    EXPECT_EQ(sim.record(TagMotorCurrent).Value, 80);
     EXPECT_EQ(state.Params[TagMotorCurrent].Max, motorCurrentMax);
-    EXPECT_EQ(simRecord(TagDriveModel).Value, 3);
+    EXPECT_EQ(sim.record(TagDriveModel).Value, 3);
 
     // Every tag of the drive against the file under the online load rules: each tag the drive
     // lets be written received the file's value once (the model its own code); the clock, the
@@ -218,7 +206,7 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     ASSERT_TRUE(file.ok()) << file.Error.toStdString();
     const std::vector<ParamRecord>& fileRows = file.Content->Settings;
     std::map<int, std::vector<std::int32_t>> received;
-    const std::vector<DriveWrite> writes = simWrites();
+    const std::vector<DriveWrite> writes = sim.writes();
     for (std::size_t i = writeAllStart; i < writes.size(); ++i) {
         EXPECT_TRUE(writes[i].accepted) << writes[i].tag;
         received[writes[i].tag].push_back(writes[i].value);
@@ -230,7 +218,7 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
         const bool command = tag == TagSaveParameters || tag == TagLoadParameters || tag == TagDriveCommand ||
                              tag == TagClearFault;
         const bool readOnly = (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrReadOnly) != 0;
-        const std::int32_t now = simRecord(tag).Value;
+        const std::int32_t now = sim.record(tag).Value;
         if (clock || command || readOnly) {
             EXPECT_EQ(received.count(tag), 0u) << "tag " << tag;
             EXPECT_EQ(now, driveBefore[static_cast<std::size_t>(tag)]) << "tag " << tag;

@@ -90,21 +90,6 @@ struct ValueEditorKeys : ::testing::Test, ModelFixture {
         link.sim.stop();
     }
 
-    std::vector<DriveWrite> writes()
-    {
-        std::vector<DriveWrite> seen;
-        link.sim.withModel([&](DriveModel& m) { seen = m.writes(); });
-        return seen;
-    }
-    int readsOf(int tag)
-    {
-        int count = 0;
-        link.sim.withModel([&](DriveModel& m) {
-            for (const DriveRead& r : m.reads())
-                count += r.tag == tag;
-        });
-        return count;
-    }
 };
 
 // Each row: how the editor opens on a number of the Accel/Decel window (Fwd Accel A), what the user's keys do
@@ -182,7 +167,7 @@ TEST_F(ValueEditorKeys, TheEditorTakesOnlyTheKeysPressedWhileItIsOpen)
         ASSERT_EQ(QApplication::focusWidget(), box);
         const int tag = block->model().rowTag(kRow);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !box->text().isEmpty(); }, 5000));
-        const std::size_t writesBefore = writes().size();
+        const std::size_t writesBefore = link.sim.writes().size();
 
         // The editor runs its own loop: the keys are given from inside it once it has the keyboard.
         bool ran = false;
@@ -218,9 +203,9 @@ TEST_F(ValueEditorKeys, TheEditorTakesOnlyTheKeysPressedWhileItIsOpen)
 
         // What the drive saw once the scan has read the tag twice more: a write goes ahead of the
         // reads that follow it.
-        const int reads = readsOf(tag);
-        EXPECT_TRUE(link.waiter.waitUntil([&] { return readsOf(tag) >= reads + 2; }, 10000));
-        const std::vector<DriveWrite> seen = writes();
+        const int reads = link.sim.readsOf(tag);
+        EXPECT_TRUE(link.waiter.waitUntil([&] { return link.sim.readsOf(tag) >= reads + 2; }, 10000));
+        const std::vector<DriveWrite> seen = link.sim.writes();
         const std::vector<DriveWrite> after(seen.begin() + static_cast<std::ptrdiff_t>(writesBefore), seen.end());
         if (row.written) {
             ASSERT_EQ(after.size(), 1u);

@@ -1,5 +1,6 @@
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -87,6 +88,48 @@ void PtyDriveSimulator::withModel(const std::function<void(DriveModel&)>& f)
 {
     std::lock_guard lock(mutex_);
     f(model_);
+}
+
+ParamRecord PtyDriveSimulator::record(int tag) const
+{
+    std::lock_guard lock(mutex_);
+    return model_.record(tag);
+}
+
+std::vector<DriveWrite> PtyDriveSimulator::writes() const
+{
+    std::lock_guard lock(mutex_);
+    return model_.writes();
+}
+
+std::vector<std::int32_t> PtyDriveSimulator::values() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::int32_t> values;
+    for (int tag = 0; tag <= model_.lastTag(); ++tag)
+        values.push_back(model_.record(tag).Value);
+    return values;
+}
+
+int PtyDriveSimulator::readsOf(int tag) const
+{
+    std::lock_guard lock(mutex_);
+    const auto& reads = model_.reads();
+    return static_cast<int>(std::count_if(reads.begin(), reads.end(), [tag](const DriveRead& r) { return r.tag == tag; }));
+}
+
+std::size_t PtyDriveSimulator::readsAnswered() const
+{
+    std::lock_guard lock(mutex_);
+    return model_.reads().size();
+}
+
+bool PtyDriveSimulator::waitForReads(std::size_t count, int timeoutMs) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (readsAnswered() < count && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return readsAnswered() >= count;
 }
 
 std::vector<SimLogEntry> PtyDriveSimulator::log() const

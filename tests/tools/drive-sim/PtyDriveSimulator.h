@@ -58,6 +58,16 @@ public:
     // Runs f on the drive model under the simulator's lock.
     void withModel(const std::function<void(DriveModel&)>& f);
     std::vector<SimLogEntry> log() const;
+    // Snapshots of the model, taken under the lock: a tag's record, the writes so far, every
+    // tag's value from 0 to the last, and how often the drive has answered a read of a tag.
+    ParamRecord record(int tag) const;
+    std::vector<DriveWrite> writes() const;
+    std::vector<std::int32_t> values() const;
+    int readsOf(int tag) const;
+    // The reads the drive has answered so far, and a wait of up to timeoutMs until it has
+    // answered count of them.
+    std::size_t readsAnswered() const;
+    bool waitForReads(std::size_t count, int timeoutMs = 20'000) const;
     // Called from the simulator's thread for each entry, under its lock (keep it short).
     void setLogListener(std::function<void(const SimLogEntry&)> listener);
 
