@@ -783,6 +783,12 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 using CliRecordTest = CliDriveTest;
 
 TEST_F(CliRecordTest, RecordWritesOneWholeRoundPerRowAtTheLinesPaceForTheSecondsAsked)
@@ -1027,11 +1033,7 @@ TEST_F(CliRecordTest, BadInputRecordsNothingAndKeepsAnExistingFile)
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("run.csv"));
     const QByteArray before = "time_s,107 I Proportional Gain\n0.000,1.00\n";  // an earlier recording
-    {
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
+    ASSERT_TRUE(writeBytes(out, before));
     struct Case {
         const char* what;
         QStringList args;
@@ -1097,11 +1099,7 @@ TEST_F(CliRecordTest, SigtermAndSighupEndTheFileWholeAsCtrlCDoes)
     const std::pair<int, const char*> endings[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
     for (const auto& [signal, name] : endings) {
         SCOPED_TRACE(name);
-        {
-            QFile file(out);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(earlier);
-        }
+        ASSERT_TRUE(writeBytes(out, earlier));
         const std::size_t readsBefore = sim.readsAnswered();
         QProcess process;
         startCliProcess(process,
@@ -1131,11 +1129,7 @@ TEST_F(CliRecordTest, AKilledRecordingLeavesItsRowsInThePartFile)
     const QString out = files.path(QStringLiteral("run.csv"));
     const QString part = out + QStringLiteral(".part");
     const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
-    {
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    ASSERT_TRUE(writeBytes(out, earlier));
     QProcess process;
     startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
     ASSERT_TRUE(process.waitForStarted());
@@ -1180,11 +1174,7 @@ TEST_F(CliRecordTest, ARecordingThatCannotReplaceItsFileKeepsThePartFile)
     const QString out = files.path(QStringLiteral("run.csv"));
     const QString part = out + QStringLiteral(".part");
     const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
-    {
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    ASSERT_TRUE(writeBytes(out, earlier));
     cli::testing::setPartFileFailure([](cli::PartFileStep step) { return step == cli::PartFileStep::Rename; });
     const CliRun run = runCliInProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
                                         QStringLiteral("--seconds"), QStringLiteral("0.5"), QStringLiteral("-o"), out});
@@ -1210,17 +1200,11 @@ protected:
         ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Presets.fil"),
                                 programDir + QStringLiteral("/Presets.fil")));
         ASSERT_TRUE(QFile::copy(files.reference, keep));
-        write(csv, kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n");
-        write(pdf, "%PDF-1.4 the listing of last week\n");
-        write(notes, "Line 4: drive 2 commissioned on Monday\n");
+        ASSERT_TRUE(writeBytes(csv, kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n"));
+        ASSERT_TRUE(writeBytes(pdf, "%PDF-1.4 the listing of last week\n"));
+        ASSERT_TRUE(writeBytes(notes, "Line 4: drive 2 commissioned on Monday\n"));
         ASSERT_TRUE(QFile::copy(files.reference, files.path(QStringLiteral("presets.FIL"))));
         ASSERT_TRUE(QDir().mkpath(locked));
-    }
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
     // Every file of the test's folders, with its bytes.
     std::map<QString, QByteArray> everyFile() const
