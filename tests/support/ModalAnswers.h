@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -32,6 +35,19 @@ inline bool chooseCommMode(QWidget& modal, bool online)
         return false;
     modal.findChild<QRadioButton*>(QLatin1String(online ? "OptionSerialCommMode0" : "OptionSerialCommMode1"))->click();
     modal.findChild<QAbstractButton*>(QStringLiteral("CommandOK"))->click();
+    return true;
+}
+
+// A file dialog answered with a name typed and Return pressed, as a user saves. False for
+// another window.
+inline bool saveFileAs(QWidget& modal, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(&modal);
+    if (!dialog)
+        return false;
+    QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
     return true;
 }
 

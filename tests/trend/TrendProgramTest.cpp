@@ -81,12 +81,7 @@ TEST_P(TrendProgramTest, ATrendOfFourTagsRecordsTheDrivesValuesInOrderAtTheLines
         // Export CSV's dialog.
         answerModalWindows([&](QWidget& modal) {
             if (chooseCommMode(modal, true)) {
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
-                // The name typed and Return pressed, as a user saves.
-                QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                name->setText(csvPath);
-                QTest::keyClick(name, Qt::Key_Return);
-            } else {
+            } else if (!saveFileAs(modal, csvPath)) {
                 answerMessageNo(modal, messages);
             }
         });
@@ -203,11 +198,7 @@ TEST(TrendSessionTest, TheTrendKeepsItsSamplesThroughACloseAndALostLinkAndMarksT
                 QTest::keyClicks(filter, typeInAdd);
                 typeInAdd.clear();
                 QTest::keyClick(filter, Qt::Key_Return);
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
-                QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                name->setText(csvPath);
-                QTest::keyClick(name, Qt::Key_Return);
-            } else {
+            } else if (!saveFileAs(modal, csvPath)) {
                 answerMessageNo(modal, messages);
             }
         });
