@@ -1,5 +1,7 @@
 #include "shell/QtFileChooser.h"
 
+#include "widgets/ExportFileDialog.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -7,6 +9,7 @@ namespace vantrel {
 
 void QtFileChooser::configure(QFileDialog& dialog, const FileDialogSetup& setup, bool save) const
 {
+    askBeforeReplacing(dialog, QStringLiteral("Qel"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Open takes any name: a file that does not exist is reported by the load itself.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -14,8 +17,6 @@ void QtFileChooser::configure(QFileDialog& dialog, const FileDialogSetup& setup,
     const QString parameterFiles = QStringLiteral("Qel Parameter Files (*.Qel *.qel)");
     dialog.setNameFilters({QStringLiteral("All Files (*)"), parameterFiles});
     dialog.selectNameFilter(parameterFiles);
-    dialog.setDefaultSuffix(QStringLiteral("Qel"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (setup.fileName) {
         dialog.setDirectory(setup.directory);
         dialog.selectFile(*setup.fileName);

@@ -41,19 +41,26 @@ QString filterExtension(const QString& filter)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+void askBeforeReplacing(QFileDialog& dialog, const QString& suffix)
+{
+    // A desktop's own dialog (GTK's) asks about replacing the name as typed and the suffix is
+    // added after it, so an existing file with the suffix would be replaced unasked. Qt's own
+    // dialog adds the suffix first, so its question names the file that is written.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+}
+
 std::optional<QString> chooseExportFile(QWidget* owner, const QString& caption, const QString& filter,
                                         const QString& name)
 {
     QFileDialog dialog(owner, caption);
+    const QString extension = filterExtension(filter);
+    askBeforeReplacing(dialog, extension);
     dialog.setObjectName(QStringLiteral("ExportFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({filter, QStringLiteral("All Files (*)")});
-    const QString extension = filterExtension(filter);
-    // Added by the dialog before it asks about replacing a file, so the question names the
-    // file that is written.
-    dialog.setDefaultSuffix(extension);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setDirectory(startFolder());
     dialog.selectFile(extension.isEmpty() ? name : name + QLatin1Char('.') + extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace vantrel {
@@ -19,6 +20,10 @@ QString exportFileName(const QString& what, const QDate& date);
 
 // The extension of a filter's first pattern: "csv" for "CSV files (*.csv)".
 QString filterExtension(const QString& filter);
+
+// A save dialog that adds suffix to a name typed without one and then asks before it replaces
+// a file. Call before the dialog's other settings.
+void askBeforeReplacing(QFileDialog& dialog, const QString& suffix);
 
 // The path chosen, nothing when cancelled. name is the offered name without its extension.
 std::optional<QString> chooseExportFile(QWidget* owner, const QString& caption, const QString& filter,

@@ -25,7 +25,6 @@ TEST(QtFileChooser, DialogsAreSetUpForParameterFiles)
     QtFileChooser chooser;
     for (const bool save : {false, true}) {
         QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
         chooser.configure(dialog, FileDialogSetup{QDir::tempPath(), QStringLiteral("pump.Qel")}, save);
         EXPECT_EQ(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
@@ -33,6 +32,7 @@ TEST(QtFileChooser, DialogsAreSetUpForParameterFiles)
         EXPECT_EQ(dialog.selectedNameFilter(), "Qel Parameter Files (*.Qel *.qel)");
         EXPECT_EQ(dialog.defaultSuffix(), "Qel");
         EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
     }
 }
@@ -165,6 +165,28 @@ TEST(FileDialogs, SaveAsAfterOpenElsewhereAndNewOffersTheFileOpened)
     EXPECT_EQ(f.state.FileName, opened);
     EXPECT_FALSE(f.state.FileChanged);
     EXPECT_FALSE(QFile::exists(f.programDir() + QStringLiteral("/kb1.Qel")));
+}
+
+// A name typed without the extension is the file with it: its question names that file.
+TEST(FileDialogs, SaveAsANameWithoutTheExtensionAsksAboutTheFileWithIt)
+{
+    DialogFixture f;
+    const QString existing = f.otherDir() + QStringLiteral("/kb1.Qel");
+    f.files.files.choose(existing);
+    f.commands.mnuFileSave_Click(1);
+    f.dialogs.mnuFileNew_Click();
+    f.model.SetParameterValue(100, 7, true, false);
+
+    QString question;
+    f.answer([&] { f.dialogs.mnuFileSave_Click(1); }, f.otherDir() + QStringLiteral("/kb1"), [&question] {
+        inNextModal<QMessageBox>([&question](QMessageBox& box) {
+            question = box.text();
+            QTest::keyClick(&box, Qt::Key_Y);
+        });
+    });
+    EXPECT_TRUE(question.contains(QStringLiteral("kb1.Qel"))) << question.toStdString();
+    EXPECT_EQ(f.state.FileName, existing);
+    EXPECT_FALSE(QFile::exists(f.otherDir() + QStringLiteral("/kb1")));
 }
 
 }  // namespace
