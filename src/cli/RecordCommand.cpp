@@ -427,6 +427,15 @@ int runRecord(const QStringList& args, CliContext& cx)
     }
     if (output && !output->commit(cx))
         return ExitCode::UsageOrFile;
+    if (recorder.roundCount() == 0 && recorder.readCount() > 0 && ended != ExitCode::Link) {
+        // The drive answered, but the line spoilt a reply in every round, however often it was tried.
+        printError(cx, QStringLiteral("%1: no round could be proven the drive's: the line spoilt %2 of the %3 replies "
+                                      "read; nothing was recorded")
+                           .arg(drive.portText())
+                           .arg(recorder.spoiltCount())
+                           .arg(recorder.readCount()));
+        return ExitCode::Link;
+    }
     if (csv && csv->rowCount() == 0)
         printError(cx, QStringLiteral("%1: no row was recorded: the recording ended before its first round").arg(output->name()));
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);

@@ -73,6 +73,8 @@ void DriveLink::start()
     spareOutOfStep();
     clearLinkState();
     ReadProp = {};
+    // Another drive may be on the line now.
+    frame_.reset();
     rearmScanTimer();
 }
 
@@ -103,9 +105,12 @@ void DriveLink::clearLinkState()
     scanDue_ = false;
     spareUnproven_ = 0;
     spareLimit_ = SpareReadsPerProofMax;
+    spareSinceFault_ = 0;
     spareSettling_ = false;
     spareResync_ = false;
     spareProofWanted_ = false;
+    misfit_ = false;
+    spareMisfit_ = false;
     port_.setExpectedLength(0);
 }
 
@@ -441,6 +446,16 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
 void DriveLink::ParseReadPacket(const QByteArray& packet)
 {
     const int tag = Index;
+    if (replyCheckOk(packet) && !frame_.fits(packet)) {
+        // Read one byte off (or the drive has changed its first bytes): the values held since the
+        // last proof may be off as well. The quiet wait tells which, and the held tags and this
+        // one are read again either way.
+        spareOutOfStep();
+        misfit_ = true;
+        sendControl(LinkEot);
+        endSequence(false);
+        return;
+    }
     if (replyCheckOk(packet)) {
         Counters.BccErrorCount = 0;
         badInRow_ = 0;
@@ -500,10 +515,13 @@ void DriveLink::onSettled()
     if (!port_.isOpen())
         return;
     const qsizetype leftOver = port_.discardInput();
+    const bool misfit = std::exchange(misfit_, false);
+    if (misfit)
+        frame_.misfitSettled(leftOver == 0);
     // The line is back in step for the spare reader too.
     spareLineQuiet(leftOver);
     spareResync_ = false;
-    const bool shifted = leftOver > 0;
+    const bool shifted = leftOver > 0 || misfit;
     const int length = Index - holdStart_;
     badInRow_ = 0;
     if (!shifted) {
@@ -516,8 +534,9 @@ void DriveLink::onSettled()
         // for the first tag it came from, in shorter sequences.
         dropPending(length);
         Index = holdStart_;
-        // Bytes beyond the replies: a reply of the wrong length, counted as such.
-        if (!HandlePacketSizeErrors())
+        // Bytes beyond the replies: a reply of the wrong length, counted as such. A reply that did
+        // not fit on a line that then was quiet had its length.
+        if (leftOver > 0 && !HandlePacketSizeErrors())
             return;
     }
     // A link that is going down finishes its sequence but reads nothing again.
@@ -624,7 +643,8 @@ void DriveLink::serveSpare()
     // the reads allowed between proofs (at the end of the reader's unit, or at once when a shift
     // has just been found, so that the counters are cleared by a clean proof soon), or when the
     // reader wants its values proven.
-    const bool proofDue = spareUnproven_ >= spareLimit_ && (spareLimit_ == 1 || spare_->spareAtUnitEnd());
+    const bool proofDue =
+        spareUnproven_ >= spareLimit_ && (spareLimit_ < SpareReadsPerProofMax || spare_->spareAtUnitEnd());
     if (spareResync_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
         startSpareSettle();
         return;
@@ -646,6 +666,14 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         spareError(tag, &LinkErrorCounters::BccErrorCount, &DriveLink::HandleBCCErrors);
         return;
     }
+    if (!frame_.fits(packet)) {
+        // Read one byte off, or new first bytes from the drive: the quiet wait tells which.
+        spareOutOfStep();
+        spareResync_ = true;
+        spareMisfit_ = true;
+        spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
+        return;
+    }
     Counters.BccErrorCount = 0;
     // The drive sends nothing unasked: a byte waiting now is surplus, and the reply may have been
     // read one byte off.
@@ -659,6 +687,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_) {
         const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
         ++spareUnproven_;
+        ++spareSinceFault_;
         reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
     }
     if (scanDue_) {
@@ -708,6 +737,8 @@ void DriveLink::onSpareSettled()
         return;
     const int unproven = spareUnproven_;
     const qsizetype leftOver = port_.discardInput();
+    if (std::exchange(spareMisfit_, false))
+        frame_.misfitSettled(leftOver == 0);
     spareLineQuiet(leftOver);
     if (leftOver == 0) {
         // Every reply since the last proof had its length: the scan's rule for its own quiet wait.
@@ -732,6 +763,7 @@ void DriveLink::spareLineQuiet(qsizetype leftOver)
         spareOutOfStep();
         return;
     }
+    frame_.proven();
     if (spareUnproven_ == 0)
         return;
     spareUnproven_ = 0;
@@ -741,9 +773,11 @@ void DriveLink::spareLineQuiet(qsizetype leftOver)
 
 void DriveLink::spareOutOfStep()
 {
-    // Where the shift began is unknown: the next proofs come after fewer reads, so that a line
-    // with a fault every few replies still gets clean ones through.
-    spareLimit_ = 1;
+    // Where the shift began is unknown: the next proofs come after half as many reads as came
+    // clean before this fault, so that a line with a fault every few replies still gets clean
+    // ones through, and a fault seldom costs many values.
+    spareLimit_ = std::max(1, spareSinceFault_ / 2);
+    spareSinceFault_ = 0;
     if (spareUnproven_ == 0)
         return;
     spareUnproven_ = 0;

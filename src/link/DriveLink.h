@@ -18,8 +18,8 @@
 // the sequence at once and lead to the same quiet wait. When bytes are left over, the held values
 // are dropped, counted as a reply of the wrong length, and read again from a fresh addressed
 // request for the first of them, in shorter sequences until one ends clean.
-// Byte 1 of a reply is not used as a mark: only the check covers it, and a drive that carries
-// anything other than 0 there must still be read.
+// Bytes 0 and 1 of a read reply are held to those of the drive's aligned replies, learnt rather
+// than assumed (ReplyFrame.h), so that a drive that carries other bytes there is still read.
 //
 // Between passes the line may be lent to a spare-line reader (the recorder, SpareLineReader.h):
 // its single-tag reads go out only while the scan timer waits, and a pass that falls due meanwhile
@@ -34,16 +34,20 @@
 // spare reply or left over at a quiet wait, a reply of the wrong length or the rest of one at a
 // time-out drop every spare value since the last proof. A quiet wait that finds nothing, or a
 // time-out with nothing waiting, proves them, whoever's it was. Between passes the spare reader
-// gets a quiet wait of its own at the end of one of its rounds every so many reads (one read
-// after a shift, twice as many after each clean proof, up to SpareReadsPerProofMax), and one
-// after any spoilt spare reply, which brings the line back into step before the next request.
-// Two faults that cancel out in bytes within one proof (one byte too many, then a reply short of
-// its check byte that passes with the byte before it) are not seen by the count; the bad check
-// bytes a shifted stream causes mostly show them, and the proofs come closer after each fault.
+// gets a quiet wait of its own every so many reads (after a fault half as many as came clean
+// before it, twice as many after each clean proof, up to SpareReadsPerProofMax, then at the end of
+// one of its rounds), and one after any spoilt spare reply, which brings the line back into step
+// before the next request.
+// Two faults that cancel out in bytes within one proof (one byte too many, then a reply one byte
+// short) are not seen by the count, and the replies between them can pass their check. Each of
+// them has a byte left over in front of it, which pushes the drive's start byte into the place of
+// its second byte: the first bytes of every read reply are held to those of the drive's aligned
+// replies (ReplyFrame.h), and a reply that does not fit them is handled as a shifted stream.
 #pragma once
 
 #include "link/Codec.h"
 #include "link/OneShotTimer.h"
+#include "link/ReplyFrame.h"
 #include "link/SerialPort.h"
 #include "link/SpareLineReader.h"
 #include "model/ParameterModel.h"
@@ -265,6 +269,7 @@ private:
     // wait, and that wait: under way, owed after a spoilt reply, or asked for by the reader.
     int spareUnproven_ = 0;
     int spareLimit_ = SpareReadsPerProofMax;
+    int spareSinceFault_ = 0;  // spare values handed over since the last fault
     bool spareSettling_ = false;
     bool spareResync_ = false;
     bool spareProofWanted_ = false;
@@ -272,6 +277,12 @@ private:
 
     std::vector<bool> owed_;  // the read-all's tags not read yet
     std::uint32_t readAll_ = 0;  // counts the read-alls begun: a reply from before one is no part of it
+
+    // The first bytes of the drive's read replies (ReplyFrame.h), and a reply that did not fit
+    // them, waiting for the quiet wait of the scan or of the spare reader.
+    ReplyFrame frame_;
+    bool misfit_ = false;
+    bool spareMisfit_ = false;
     // Changes at every start and stop, so a handler resuming after a message box can tell that
     // the link it was working for is gone.
     std::uint64_t session_ = 0;

@@ -23,12 +23,16 @@ void Recorder::start()
     recording_ = true;
     startMs_ = clock_();
     next_ = 0;
+    proven_ = 0;
+    retries_ = 0;
     asked_ = false;
     gapOpen_ = false;
     finishing_ = false;
     held_.clear();
     rounds_ = 0;
     gaps_ = 0;
+    reads_ = 0;
+    spoilt_ = 0;
     link_.setSpareReader(this);
 }
 
@@ -40,6 +44,7 @@ void Recorder::stop()
     if (link_.spareReader() == this)
         link_.setSpareReader(nullptr);
     next_ = 0;
+    proven_ = 0;
     asked_ = false;
     held_.clear();
 }
@@ -71,10 +76,13 @@ void Recorder::spareValue(int tag, std::int32_t value)
     if (!recording_ || !asked_ || tag != tags_[next_])
         return;
     asked_ = false;
+    ++reads_;
     values_[next_] = value;
     if (++next_ < tags_.size())
         return;
     next_ = 0;
+    proven_ = 0;
+    retries_ = 0;
     held_.push_back({roundMs_, false, values_});
 }
 
@@ -93,35 +101,58 @@ void Recorder::spareProven()
         ++rounds_;
         sink_.round(h.timeMs, h.values);
     }
+    proven_ = next_;
 }
 
 void Recorder::spareShifted()
 {
     if (!recording_)
         return;
-    // The gap begins with the first round lost: the first held, else the one under way.
-    const bool underWay = asked_ || next_ > 0;
-    if (held_.empty() && !underWay)
-        return;
-    const std::int64_t lostAt = held_.empty() ? roundMs_ : held_.front().timeMs;
-    held_.clear();
+    // The values handed over since the last proof are dropped: whole rounds waiting for it are
+    // lost (they cannot be read again at their time), and the round under way reads its
+    // unproven tags again.
+    spoilt_ += next_ - proven_;
+    for (const Held& h : held_)
+        spoilt_ += h.values.size();
+    if (!held_.empty()) {
+        const std::int64_t lostAt = held_.front().timeMs;
+        held_.clear();
+        reportGap(lostAt);
+    }
+    if (next_ > proven_ || asked_) {
+        if (!retryRound()) {
+            breakRound();
+            return;
+        }
+        next_ = proven_;
+    }
     asked_ = false;
-    next_ = 0;
-    reportGap(lostAt);
+}
+
+bool Recorder::retryRound()
+{
+    return ++retries_ <= RetriesPerRound;
 }
 
 void Recorder::spareFailed(int tag)
 {
     if (!recording_ || !asked_ || tag != tags_[next_])
         return;
-    breakRound();
+    ++reads_;
+    ++spoilt_;
+    // The link brings the line back into step before it asks for the tag again.
+    if (!retryRound()) {
+        breakRound();
+        return;
+    }
+    asked_ = false;
 }
 
 void Recorder::spareLineStopped()
 {
     if (!recording_)
         return;
-    // Nothing read since the last proof can be proven now.
+    // Nothing read since the last proof can be proven now, and the round under way is lost.
     spareShifted();
     breakRound();
 }
@@ -134,6 +165,8 @@ void Recorder::breakRound()
     const std::int64_t lostAt = lostRoundMs();
     asked_ = false;
     next_ = 0;
+    proven_ = 0;
+    retries_ = 0;
     // Rounds waiting for their proof come before it.
     if (!held_.empty()) {
         if (!held_.back().gap)

@@ -5,9 +5,11 @@
 //
 // A round is handed to the sink only when every one of its tags was read and the link has proven
 // each value the drive's for its tag (SpareLineReader.h): whole rounds wait for the proof and then
-// go to the sink in order, with the times they were read at. A round cut short (a read failed,
-// the link stopped) or read on a line that turned out to be out of step is dropped and the sink is
-// told of a gap. The recorder never fills in a value it did not read.
+// go to the sink in order, with the times they were read at. A failed read is tried again, and a
+// shift drops only the values not proven yet: the round under way reads its unproven tags again,
+// so that a noisy line costs retries, not rounds. A round whose retries fail, whole rounds read on
+// a line that turned out to be out of step, and the link stopping are gaps for the sink. The
+// recorder never fills in a value it did not read.
 #pragma once
 
 #include "link/SpareLineReader.h"
@@ -52,6 +54,13 @@ public:
     std::int64_t elapsedMs() const { return clock_() - startMs_; }
     std::uint64_t roundCount() const { return rounds_; }
     std::uint64_t gapCount() const { return gaps_; }
+    // Replies the drive gave the recorder, and those among them that failed or were dropped as
+    // unproven.
+    std::uint64_t readCount() const { return reads_; }
+    std::uint64_t spoiltCount() const { return spoilt_; }
+
+    // Failed reads and shifts a round may meet before it is given up as a gap.
+    static constexpr int RetriesPerRound = 4;
 
     // SpareLineReader
     int nextSpareRead() override;
@@ -70,6 +79,8 @@ private:
         std::vector<std::int32_t> values;
     };
     void breakRound();
+    // One more retry for the round under way; false when it has had them all.
+    bool retryRound();
     // The time the round under way began, or now.
     std::int64_t lostRoundMs() const;
     void reportGap(std::int64_t timeMs);
@@ -83,6 +94,8 @@ private:
     std::int64_t startMs_ = 0;
     std::vector<std::int32_t> values_;  // the round under way
     std::size_t next_ = 0;               // its next tag
+    std::size_t proven_ = 0;             // its values proven so far, from the first
+    int retries_ = 0;                    // its failed reads and shifts
     bool asked_ = false;                 // a read of tags_[next_] is on its way
     std::int64_t roundMs_ = 0;           // when the round's first read was asked
     bool gapOpen_ = false;               // a gap was reported and no round has followed
@@ -90,6 +103,8 @@ private:
     std::deque<Held> held_;              // not proven yet, in order; a round first
     std::uint64_t rounds_ = 0;
     std::uint64_t gaps_ = 0;
+    std::uint64_t reads_ = 0;
+    std::uint64_t spoilt_ = 0;
 };
 
 }  // namespace vantrel::record

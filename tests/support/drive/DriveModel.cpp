@@ -210,12 +210,24 @@ std::vector<TimedByte> DriveModel::spoilt(const QByteArray& reply)
             spoil = true;
         }
     }
-    if (!spoil)
-        return bytes;
+    if (spoil)
+        spoilBytes(bytes, faults_.spoil, faults_.position, faults_.surplusByte, faults_.lateUs);
+    for (const DriveFaults::Extra& e : faults_.extra) {
+        if ((e.every > 0 && replies_ % e.every == 0) || e.reply == replies_)
+            spoilBytes(bytes, e.spoil, e.position, e.surplusByte, e.lateUs);
+    }
+    return bytes;
+}
+
+void DriveModel::spoilBytes(std::vector<TimedByte>& bytes, ReplySpoil spoil, int position, std::uint8_t surplusByte,
+                            std::int64_t lateUs)
+{
     const auto size = static_cast<int>(bytes.size());
-    const int at = faults_.position < 0 || faults_.position >= size ? size - 1 : faults_.position;
+    if (size == 0)
+        return;
+    const int at = position < 0 || position >= size ? size - 1 : position;
     const auto it = bytes.begin() + at;
-    switch (faults_.spoil) {
+    switch (spoil) {
     case ReplySpoil::BadCheck:
         bytes.back().byte ^= 0x01;
         break;
@@ -223,17 +235,17 @@ std::vector<TimedByte> DriveModel::spoilt(const QByteArray& reply)
         it->byte ^= 0x01;
         break;
     case ReplySpoil::ExtraByte:
-        if (faults_.position < 0 || faults_.position >= size)
-            bytes.push_back({faults_.surplusByte, faults_.lateUs});
+        if (position < 0 || position >= size)
+            bytes.push_back({surplusByte, lateUs});
         else
-            bytes.insert(it, {faults_.surplusByte, faults_.lateUs});
+            bytes.insert(it, {surplusByte, lateUs});
         break;
     case ReplySpoil::MissingByte:
         bytes.erase(it);
         break;
     case ReplySpoil::LateByte:
         for (auto b = it; b != bytes.end(); ++b)
-            b->lateUs = faults_.lateUs;
+            b->lateUs = lateUs;
         break;
     case ReplySpoil::Drop:
         bytes.clear();
@@ -241,7 +253,6 @@ std::vector<TimedByte> DriveModel::spoilt(const QByteArray& reply)
     case ReplySpoil::None:
         break;
     }
-    return bytes;
 }
 
 }  // namespace vantrel::test

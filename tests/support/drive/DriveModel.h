@@ -53,6 +53,19 @@ struct DriveFaults {
     std::uint8_t surplusByte = 0x00;
     std::int64_t lateUs = 0;      // ExtraByte and LateByte: how long the byte is held back
     std::set<int> refusedTags;    // writes to these are always refused
+
+    // Faults beside the one above, each on every Nth reply or on one reply by its number (the
+    // first reply is 1): two faults close together, as noise on a line makes them. Applied in
+    // order, after the one above.
+    struct Extra {
+        ReplySpoil spoil = ReplySpoil::None;
+        int every = 0;
+        int reply = 0;
+        int position = -1;
+        std::uint8_t surplusByte = 0x00;
+        std::int64_t lateUs = 0;
+    };
+    std::vector<Extra> extra;
 };
 
 // A reply byte and how long it is held back beyond its place on the line.
@@ -104,6 +117,8 @@ private:
     bool acceptWrite(int tag, std::uint16_t word, std::int64_t nowMs);
     void settleSave(std::int64_t nowMs);
     std::vector<TimedByte> spoilt(const QByteArray& reply);
+    static void spoilBytes(std::vector<TimedByte>& bytes, ReplySpoil spoil, int position, std::uint8_t surplusByte,
+                           std::int64_t lateUs);
     bool isUnsigned(int tag) const { return (record(tag).Attributes & AttrUnsigned) != 0; }
 
     std::vector<ParamRecord> image_;

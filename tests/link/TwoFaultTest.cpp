@@ -1,0 +1,254 @@
+// Two line faults close together, over the real serial path against the paced drive on a
+// pseudo-terminal: one byte too many and, some replies later, one too few cancel out in the count
+// of bytes, and every reply between them is read one byte late. Every tag holds a value whose two
+// bytes XOR to the drive's start byte, so each of those replies passes its check; the values
+// stored (by the scan's read sequences) and recorded (by the recorder's single reads) must still
+// be the drive's own.
+#include "link/DriveLink.h"
+#include "link/EventLoopWaiter.h"
+#include "link/QtOneShotTimer.h"
+#include "link/serial/SerialPortAdapter.h"
+#include "record/Recorder.h"
+#include "support/FakeSeam.h"
+#include "support/PresetTableBuilder.h"
+#include "tools/drive-sim/PtyDriveSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <span>
+#include <string>
+
+namespace vantrel::test {
+namespace {
+
+constexpr int kLastTag = 300;
+constexpr int kFirstFault = 150;  // the reply the first fault concerns
+
+// High byte and low byte XOR to 2, the start byte, and no two neighbours alike: read one byte late
+// a reply still passes its check and decodes to its high byte.
+std::int32_t driveValue(int tag)
+{
+    const int high = (tag * 7 + 1) & 0x7F;
+    return (high << 8) | (high ^ LinkStx);
+}
+
+std::int32_t valueBefore(int tag) { return -1 - tag; }
+
+std::vector<ParamRecord> table()
+{
+    PresetTableBuilder b;
+    b.upTo(kLastTag);
+    for (int tag = 0; tag <= kLastTag; ++tag)
+        b.number(tag, QStringLiteral("Param %1").arg(tag));
+    return b.build();
+}
+
+using Extra = DriveFaults::Extra;
+
+struct TwoFaults {
+    const char* name;
+    Extra first;
+    Extra second;
+};
+
+void PrintTo(const TwoFaults& c, std::ostream* os) { *os << c.name; }
+
+constexpr Extra surplus(int reply, int position = -1, std::uint8_t byte = 0x00)
+{
+    return {ReplySpoil::ExtraByte, 0, reply, position, byte, 0};
+}
+constexpr Extra shortReply(int reply, int position = -1) { return {ReplySpoil::MissingByte, 0, reply, position, 0, 0}; }
+constexpr Extra spoil(ReplySpoil kind, int reply) { return {kind, 0, reply, -1, 0, 0}; }
+
+const TwoFaults kCases[] = {
+    {"surplus_then_short_1_later", surplus(kFirstFault), shortReply(kFirstFault + 1)},
+    {"surplus_then_short_2_later", surplus(kFirstFault), shortReply(kFirstFault + 2)},
+    {"surplus_then_short_5_later", surplus(kFirstFault), shortReply(kFirstFault + 5)},
+    {"surplus_then_short_50_later", surplus(kFirstFault), shortReply(kFirstFault + 50)},
+    {"start_byte_surplus_then_short_2_later", surplus(kFirstFault, -1, LinkStx), shortReply(kFirstFault + 2)},
+    {"surplus_then_reply_without_its_start_byte", surplus(kFirstFault), shortReply(kFirstFault + 2, 0)},
+    {"surplus_then_reply_without_its_value_byte", surplus(kFirstFault), shortReply(kFirstFault + 2, 2)},
+    {"surplus_inside_then_short_2_later", surplus(kFirstFault, 2), shortReply(kFirstFault + 2)},
+    {"start_byte_surplus_inside_then_short_1_later", surplus(kFirstFault, 3, LinkStx), shortReply(kFirstFault + 1)},
+    {"surplus_in_front_then_short_5_later", surplus(kFirstFault, 0, LinkStx), shortReply(kFirstFault + 5)},
+    {"short_then_surplus", shortReply(kFirstFault), surplus(kFirstFault + 3)},
+    {"surplus_then_lost_reply", surplus(kFirstFault), spoil(ReplySpoil::Drop, kFirstFault + 2)},
+    {"surplus_then_bad_check_byte", surplus(kFirstFault), spoil(ReplySpoil::BadCheck, kFirstFault + 2)},
+};
+
+class TwoFaultFixture {
+protected:
+    FakeSeam fakes;
+    ModelState state;
+    ParameterModel model{state, fakes.seam};
+    PtyDriveSimulator sim{table()};
+    SerialPortAdapter port;
+    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
+    std::unique_ptr<DriveLink> link;
+
+    void setUp(bool raiseAll)
+    {
+        InMemoryPresets presets(table());
+        model.InitGlobals(presets);
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
+            if (raiseAll)
+                model.raiseReadFlag(tag);
+        }
+        sim.withModel([](DriveModel& m) {
+            for (int tag = 0; tag <= kLastTag; ++tag)
+                m.setValue(tag, driveValue(tag));
+        });
+        QString error;
+        // No pseudo-terminal means the serial path is untested: a failure, not a skip.
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        DriveLinkEvents events;
+        events.goOffline = [this] {
+            port.close();
+            fakes.online.online = false;
+            link->stop();
+        };
+        link = std::make_unique<DriveLink>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, events);
+    }
+    void tearDown()
+    {
+        link.reset();
+        port.close();
+        sim.stop();
+    }
+    void goOnline()
+    {
+        const SerialOpenResult opened = port.open(sim.devicePath());
+        ASSERT_TRUE(opened.ok) << opened.errorText.toStdString();
+        fakes.online.online = true;
+        link->start();
+    }
+};
+
+class TwoFaultRead : public TwoFaultFixture, public ::testing::TestWithParam<TwoFaults> {
+protected:
+    std::vector<std::string> violations;
+    void SetUp() override { setUp(true); }
+    void TearDown() override { tearDown(); }
+
+    void check()
+    {
+        for (int tag = 0; tag <= kLastTag; ++tag) {
+            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
+            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v) + " for " +
+                                     std::to_string(driveValue(tag)));
+        }
+    }
+    bool allRead() const
+    {
+        for (int tag = 0; tag <= kLastTag; ++tag)
+            if (state.Params[static_cast<std::size_t>(tag)].Value != driveValue(tag))
+                return false;
+        return true;
+    }
+};
+
+// The scan's read sequence: every tag polled, read tag after tag with 0x06.
+TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
+{
+    const TwoFaults& c = GetParam();
+    sim.withModel([&](DriveModel& m) { m.faults().extra = {c.first, c.second}; });
+    // The table is looked at every millisecond while the link runs.
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] { check(); });
+    watch.start(1);
+
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return allRead(); }, 30'000));
+    const std::uint32_t passes = link->passCount();
+    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return link->passCount() >= passes + 2; }, 10'000));
+    check();
+    EXPECT_TRUE(allRead());
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    EXPECT_TRUE(port.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, TwoFaultRead, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class KeptRounds : public record::RoundSink {
+public:
+    void round(std::int64_t, std::span<const std::int32_t> values) override
+    {
+        rounds.emplace_back(values.begin(), values.end());
+    }
+    void gap(std::int64_t) override { ++gaps; }
+    std::vector<std::vector<std::int32_t>> rounds;
+    int gaps = 0;
+};
+
+class TwoFaultRecord : public TwoFaultFixture, public ::testing::Test {
+protected:
+    void SetUp() override { setUp(false); }
+    void TearDown() override { tearDown(); }
+};
+
+// The recorder's single reads, under the faults of the table one after the other, then under a
+// line with both faults again and again, and under a surplus byte after every 7th reply: every
+// round recorded holds the drive's values, and rounds come through.
+TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
+{
+    const std::vector<int> tags{10, 11, 12, 13, 14, 15, 16, 17};
+    std::vector<std::int32_t> expected;
+    for (int tag : tags)
+        expected.push_back(driveValue(tag));
+
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    QElapsedTimer clock;
+    clock.start();
+    KeptRounds sink;
+    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
+    recorder.start();
+    EventLoopWaiter waiter;
+    auto roundsAfter = [&](std::size_t more) {
+        const std::size_t until = sink.rounds.size() + more;
+        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 60'000);
+    };
+    ASSERT_TRUE(roundsAfter(5));
+
+    struct Line {
+        const char* what;
+        std::vector<Extra> faults;
+    };
+    std::vector<Line> lines;
+    for (const TwoFaults& c : kCases)
+        lines.push_back({c.name, {c.first, c.second}});
+    lines.push_back({"a surplus byte after every 97th reply and a short one every 89th",
+                     {{ReplySpoil::ExtraByte, 97}, {ReplySpoil::MissingByte, 89}}});
+    lines.push_back({"a surplus byte after every 7th reply", {{ReplySpoil::ExtraByte, 7}}});
+    for (Line& line : lines) {
+        SCOPED_TRACE(line.what);
+        sim.withModel([&](DriveModel& m) {
+            // A fault on one reply comes a little after the replies sent so far.
+            for (Extra& e : line.faults) {
+                if (e.reply > 0)
+                    e.reply += m.repliesSent() + 40 - kFirstFault;
+            }
+            m.faults().extra = line.faults;
+        });
+        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 100 : 60)) << sink.rounds.size() << " rounds";
+        sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+        ASSERT_TRUE(port.isOpen());
+    }
+    recorder.stop();
+    std::size_t wrong = 0;
+    for (const std::vector<std::int32_t>& r : sink.rounds)
+        wrong += r == expected ? 0 : 1;
+    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
+    EXPECT_TRUE(fakes.messages.shown().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::test
