@@ -106,6 +106,7 @@ void DriveLink::clearLinkState()
     spareUnproven_ = 0;
     spareLimit_ = SpareReadsPerProofMax;
     spareSinceFault_ = 0;
+    spareLastDropped_ = false;
     spareSettling_ = false;
     spareResync_ = false;
     spareProofWanted_ = false;
@@ -688,6 +689,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
         ++spareUnproven_;
         ++spareSinceFault_;
+        spareLastDropped_ = false;
         reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
     }
     if (scanDue_) {
@@ -776,10 +778,24 @@ void DriveLink::spareOutOfStep()
     // Where the shift began is unknown: the next proofs come after half as many reads as came
     // clean before this fault, so that a line with a fault every few replies still gets clean
     // ones through, and a fault seldom costs many values.
-    spareLimit_ = std::max(1, spareSinceFault_ / 2);
-    spareSinceFault_ = 0;
+    if (spareSinceFault_ > 0) {
+        spareLimit_ = std::clamp(spareSinceFault_ / 2, 1, SpareReadsPerProofMax);
+        spareSinceFault_ = 0;
+    }
     if (spareUnproven_ == 0)
         return;
+    if (frame_.guards()) {
+        // A shift shows at the first reply it reaches, by its first bytes or by a byte left over
+        // before the next request: only the reply before that one can have been read off. The
+        // same fault found again (the rest of the reply at the quiet wait) drops nothing more.
+        if (!spareLastDropped_) {
+            spareLastDropped_ = true;
+            --spareUnproven_;
+            if (spare_)
+                spare_->spareLastShifted();
+        }
+        return;
+    }
     spareUnproven_ = 0;
     if (spare_)
         spare_->spareShifted();

@@ -270,6 +270,7 @@ private:
     int spareUnproven_ = 0;
     int spareLimit_ = SpareReadsPerProofMax;
     int spareSinceFault_ = 0;  // spare values handed over since the last fault
+    bool spareLastDropped_ = false;  // the value handed over last was dropped for a fault
     bool spareSettling_ = false;
     bool spareResync_ = false;
     bool spareProofWanted_ = false;

@@ -35,7 +35,8 @@ public:
     // A new link: the next drive may send other bytes.
     void reset();
 
-    bool isKnown() const { return proven_.has_value(); }
+    // Proven bytes guard every reply: a reply read one byte late cannot pass unseen.
+    bool guards() const { return proven_.has_value() && !reopened_; }
 
 private:
     using Bytes = std::pair<std::uint8_t, std::uint8_t>;

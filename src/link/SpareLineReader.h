@@ -38,6 +38,10 @@ public:
     // The line may have been out of step since the last proof: every value handed over since
     // then may belong to another tag, and is dropped.
     virtual void spareShifted() = 0;
+    // Only the value handed over last may belong to another tag (a reply left a byte over, and the
+    // replies before it were shown in step by their first bytes): it is dropped, the ones before it
+    // stay provisional. A reader that cannot drop one value drops them all.
+    virtual void spareLastShifted() { spareShifted(); }
     // The link has stopped (the port closed): what was read before belongs to the time before,
     // and what was not proven is dropped. The reader is asked again once the link runs.
     virtual void spareLineStopped() = 0;

@@ -129,6 +129,34 @@ void Recorder::spareShifted()
     asked_ = false;
 }
 
+void Recorder::spareLastShifted()
+{
+    if (!recording_)
+        return;
+    ++spoilt_;
+    if (next_ == 0 && !held_.empty() && !held_.back().gap) {
+        // The value completed the last round that waits for its proof: that round is under way
+        // again, its last tag to be read again.
+        Held h = std::move(held_.back());
+        held_.pop_back();
+        values_ = std::move(h.values);
+        roundMs_ = h.timeMs;
+        next_ = tags_.size();
+        proven_ = 0;
+        retries_ = 0;
+    }
+    if (next_ == 0 || next_ <= proven_) {
+        asked_ = false;
+        return;
+    }
+    if (!retryRound()) {
+        breakRound();
+        return;
+    }
+    --next_;
+    asked_ = false;
+}
+
 bool Recorder::retryRound()
 {
     return ++retries_ <= RetriesPerRound;

@@ -69,6 +69,7 @@ public:
     void spareFailed(int tag) override;
     void spareProven() override;
     void spareShifted() override;
+    void spareLastShifted() override;
     void spareLineStopped() override;
 
 private:

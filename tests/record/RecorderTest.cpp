@@ -207,9 +207,9 @@ struct FaultCase {
     std::int64_t lateUs;
 };
 
-// A reply spoilt on the line costs the round it belongs to, which becomes a gap; a value read one
-// byte off is never handed on.
-TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
+// A reply spoilt on the line costs a retry within its round, not the round: every round comes
+// whole, and no value read one byte off is handed on.
+TEST_F(RecorderTest, ASpoiltReplyCostsARetryAndNoValueIsInvented)
 {
     const FaultCase cases[] = {
         {"bad check byte", ReplySpoil::BadCheck, 1, 0},
@@ -233,20 +233,43 @@ TEST_F(RecorderTest, ARoundCutShortByALineFaultIsAGapAndNoValueIsInvented)
         finish();
         faults = {};
 
-        EXPECT_EQ(sink.gaps(), 1);
+        EXPECT_EQ(sink.gaps(), 0);
         EXPECT_EQ(offlineCalls, 0);
         ASSERT_GE(sink.events.size(), 20u);
-        EXPECT_TRUE(sink.events.back().gap == false) << "rounds follow the gap";
         std::int64_t last = -1;
         for (const SinkEvent& e : sink.events) {
             EXPECT_GT(e.timeMs, last);
             last = e.timeMs;
-            if (!e.gap) {
-                EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003, 1012}));
-            }
+            EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003, 1012}));
         }
         clock.advance(1000);  // the line settles before the next case
     }
+}
+
+// A round that meets more failed reads than its retries is given up as a gap; the recording goes
+// on, and resumes whole rounds once the line is clean.
+TEST_F(RecorderTest, ARoundWhoseRetriesFailIsAGap)
+{
+    const std::vector<int> tags{7, 3, 12, 13, 14, 15, 16, 17};
+    record(tags);
+    ASSERT_TRUE(clock.advanceUntil([&] { return !sink.events.empty(); }, 3000)) << "the first proof";
+    // Every other reply spoilt: a round of eight tags meets about eight failures, and the good
+    // replies between them keep the link up.
+    DriveFaults& faults = drive->model().faults();
+    faults.spoil = ReplySpoil::BadCheck;
+    faults.spoilEvery = 2;
+    clock.advance(1000);
+    faults = {};
+    const std::size_t rounds = sink.rounds().size();
+    clock.advance(1000);
+    finish();
+    EXPECT_GE(sink.gaps(), 1);
+    EXPECT_EQ(offlineCalls, 0);
+    EXPECT_GT(sink.rounds().size(), rounds + 20) << "whole rounds again once the line is clean";
+    for (const SinkEvent& e : sink.rounds())
+        EXPECT_EQ(e.values, (std::vector<std::int32_t>{1007, 1003, 1012, 1013, 1014, 1015, 1016, 1017}));
+    EXPECT_GT(recorder->spoiltCount(), 10u);
+    EXPECT_GT(recorder->readCount(), recorder->spoiltCount());
 }
 
 // Values whose two bytes XOR to 2 pass their check when read one byte off: 769 (0x0301) read late
@@ -296,7 +319,7 @@ protected:
     }
 };
 
-TEST_F(ShiftedLineTest, ASurplusByteCostsAGapNeverAWrongValueAndTheRecordingGoesOn)
+TEST_F(ShiftedLineTest, ASurplusByteCostsARetryNeverAWrongValueAndTheRecordingGoesOn)
 {
     struct Case {
         const char* what;
@@ -321,7 +344,8 @@ TEST_F(ShiftedLineTest, ASurplusByteCostsAGapNeverAWrongValueAndTheRecordingGoes
         drive->model().faults() = {};
 
         expectOnlyTheDrivesValues();
-        EXPECT_GE(sink.gaps(), 1);
+        EXPECT_EQ(sink.gaps(), 0);
+        EXPECT_GE(recorder->spoiltCount(), 1u);
         EXPECT_EQ(offlineCalls, 0);
         EXPECT_TRUE(messages().empty()) << messages().front().text.toStdString();
         // Rounds go on to the end, proven between the faults.
@@ -336,10 +360,10 @@ TEST_F(ShiftedLineTest, ASurplusByteCostsAGapNeverAWrongValueAndTheRecordingGoes
 }
 
 // One quiet wait proves everything read since the last: a clean line has one every
-// SpareReadsPerProofMax reads. After a shift the next comes after one read, and each clean one
-// doubles the reads before the next, up to SpareReadsPerProofMax again; but for the one right
-// after a shift, each comes at the end of a round, so that whole rounds are proven.
-TEST_F(ShiftedLineTest, TheQuietWaitsComeFewerAsTheLineStaysClean)
+// SpareReadsPerProofMax reads, at the end of a round. A fault brings the next after half as many
+// reads as came clean before it, and each clean one doubles them again: a single fault on a clean
+// line keeps the long ones, a line with a fault every few replies gets short ones.
+TEST_F(ShiftedLineTest, TheQuietWaitsFollowHowOftenTheLineFails)
 {
     record(tags);
     clock.advance(3 * 2 * SpareReadsPerProofMax);
@@ -349,27 +373,27 @@ TEST_F(ShiftedLineTest, TheQuietWaitsComeFewerAsTheLineStaysClean)
     for (int run : runs)
         EXPECT_EQ(run, SpareReadsPerProofMax);
 
-    const std::size_t from = port.sent().size();
+    std::size_t from = port.sent().size();
     surplusAfter(0, 1);
     clock.advance(4 * 2 * SpareReadsPerProofMax);
     runs = readsBetweenQuietWaits(from);
-    // The shifted run ends at the next quiet wait, which finds the byte left over; the round
-    // starts again with the read after it.
-    const int roundSize = static_cast<int>(tags.size());
-    std::vector<int> expected{1};
-    int inRound = 1;
-    for (int limit = 2; limit <= SpareReadsPerProofMax; limit *= 2) {
-        int run = limit;
-        while ((inRound + run) % roundSize != 0)
-            ++run;
-        expected.push_back(run);
-        inRound = 0;
-    }
-    expected.push_back(SpareReadsPerProofMax);
-    ASSERT_GT(runs.size(), expected.size() + 1);
-    const auto after = runs.begin() + 1;
-    EXPECT_EQ(std::vector<int>(after, after + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_EQ(sink.gaps(), 1);
+    // The run with the fault ends at it; the ones after are as long as before.
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_LT(runs[0], SpareReadsPerProofMax);
+    for (std::size_t i = 2; i + 1 < runs.size(); ++i)
+        EXPECT_EQ(runs[i], SpareReadsPerProofMax) << "run " << i;
+
+    from = port.sent().size();
+    surplusAfter(13);
+    clock.advance(2000);
+    runs = readsBetweenQuietWaits(from);
+    ASSERT_GE(runs.size(), 20u);
+    int shortRuns = 0;
+    for (std::size_t i = 5; i + 1 < runs.size(); ++i)
+        shortRuns += runs[i] <= 13 ? 1 : 0;
+    EXPECT_GE(shortRuns, static_cast<int>(runs.size()) - 8) << "a proof before the next fault, mostly";
+    drive->model().faults() = {};
+    EXPECT_EQ(sink.gaps(), 0);
     finish();
     expectOnlyTheDrivesValues();
 }
@@ -401,8 +425,9 @@ TEST_F(ShiftedLineTest, APassThatFallsDueInAQuietWaitStartsAsItEnds)
 }
 
 // The shift need not show in the recorder's own replies: a pass that follows the shifted replies
-// finds the byte left over at its quiet wait, and the recorder's values since the last proof go.
-TEST_F(ShiftedLineTest, APassThatFindsTheLineShiftedDropsTheRecordersValues)
+// finds the byte left over at its quiet wait, and the value the recorder was handed last is read
+// again.
+TEST_F(ShiftedLineTest, APassThatFindsTheLineShiftedDropsTheRecordersLastValue)
 {
     poll({15});
     drive->model().setValue(15, 7);
@@ -412,14 +437,14 @@ TEST_F(ShiftedLineTest, APassThatFindsTheLineShiftedDropsTheRecordersValues)
     ASSERT_TRUE(clock.advanceUntil([&] { return model.record(15).Value == 7 && scanTimer.isActive(); }, 1000));
     drive->model().setValue(15, 8);  // the next pass reads a new value, and so ends with its quiet wait
     surplusAfter(0, 1);
-    const std::int64_t passDue = clock.now() + ScanIntervalMs + 10;
-    ASSERT_TRUE(clock.advanceUntil([&] { return sink.gaps() == 1; }, ScanIntervalMs + 2 * SettleMs));
-    EXPECT_LT(clock.now(), passDue + 2 * SettleMs);
+    const std::uint64_t spoilt = recorder->spoiltCount();
+    ASSERT_TRUE(clock.advanceUntil([&] { return recorder->spoiltCount() > spoilt; }, ScanIntervalMs + 2 * SettleMs));
     EXPECT_EQ(model.record(15).Value, 7) << "the pass's own value, read off, is dropped too";
     clock.advance(1000);
     EXPECT_EQ(model.record(15).Value, 8);
     finish();
     expectOnlyTheDrivesValues();
+    EXPECT_EQ(sink.gaps(), 0);
     EXPECT_TRUE(messages().empty());
 }
 
