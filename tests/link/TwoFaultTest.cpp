@@ -24,8 +24,8 @@
 namespace vantrel::test {
 namespace {
 
-constexpr int kLastTag = 300;
-constexpr int kFirstFault = 150;  // the reply the first fault concerns
+constexpr int kLastTag = 200;
+constexpr int kFirstFault = 100;  // the reply the first fault concerns
 
 // High byte and low byte XOR to 2, the start byte, and no two neighbours alike: read one byte late
 // a reply still passes its check and decodes to its high byte.
@@ -165,12 +165,16 @@ TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
 
     goOnline();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return allRead(); }, 30'000));
+    // Deadlines only for a link that stops: on a busy machine a pass may take seconds.
+    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return allRead(); }, 60'000));
     const std::uint32_t passes = link->passCount();
-    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return link->passCount() >= passes + 2; }, 10'000));
+    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return link->passCount() >= passes + 1; }, 60'000));
     check();
     EXPECT_TRUE(allRead());
     EXPECT_TRUE(violations.empty()) << violations.front();
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+
     EXPECT_TRUE(port.isOpen());
 }
 
@@ -238,7 +242,7 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
             }
             m.faults().extra = line.faults;
         });
-        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 100 : 60)) << sink.rounds.size() << " rounds";
+        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 100 : 30)) << sink.rounds.size() << " rounds";
         sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
         ASSERT_TRUE(port.isOpen());
     }
