@@ -221,6 +221,69 @@ const RuledValue kRuledValues[] = {
     {123, 100, 411, 174},    // motor current: the model rule sets it to the rating
 };
 
+// A backup and the check after it under two line faults that cancel out in bytes: one byte too
+// many after a reply, and a later reply one byte short. Every tag from 100 on holds a value whose
+// two bytes XOR to the start byte (2, 512, 769, 1030), so each reply read one byte late between the
+// faults passes its check. The file holds the drive's values, and compare sees a difference the
+// faults would hide.
+TEST_F(CliDriveTest, ABackupAndItsCheckUnderTwoLineFaultsHoldOnlyTheDrivesValues)
+{
+    const std::int32_t worst[] = {2, 512, 769, 1030};
+    startDrive([&](DriveModel& m) {
+        for (int tag = 100; tag <= 330; ++tag)
+            m.setValue(tag, worst[tag % 4]);
+        m.setValue(107, 769);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // The faults counted from the next run's first reply: its read-all streams tag after tag, so
+    // they fall between tags 100 and 330 whatever the handshake took.
+    auto faultsAhead = [&](int first, int second) {
+        sim.withModel([&](DriveModel& m) {
+            const int base = m.repliesSent();
+            m.faults().extra = {{ReplySpoil::ExtraByte, 0, base + first}, {ReplySpoil::MissingByte, 0, base + second}};
+        });
+    };
+    const std::vector<std::int32_t> drive = sim.values();
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+    const std::pair<int, int> faults[] = {{150, 151}, {150, 152}, {108, 109}, {150, 200}};
+    for (const auto& [first, second] : faults) {
+        SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+        QFile::remove(saved);
+        faultsAhead(first, second);
+        const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+        EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+        const ParameterFileRead file = readParameterFile(saved);
+        ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+        ASSERT_EQ(file.Content->Settings.size(), drive.size());
+        int wrong = 0;
+        for (std::size_t tag = 0; tag < drive.size(); ++tag) {
+            if (file.Content->Settings[tag].Value != drive[tag] && ++wrong <= 3)
+                ADD_FAILURE() << "tag " << tag << " saved as " << file.Content->Settings[tag].Value << ", the drive holds "
+                              << drive[tag];
+        }
+    }
+
+    // A file that differs from the drive in one tag, where a reply read one byte late would show
+    // the file's value (769 read late decodes to 3).
+    std::vector<ParamRecord> rows = readParameterFile(saved).Content->Settings;
+    ASSERT_EQ(rows[107].Value, 769);
+    rows[107].Value = 3;
+    const QString differs = files.path(QStringLiteral("differs.Qel"));
+    CliFiles::write(differs, rows, QString());
+    const QString drivePort = QStringLiteral("port:") + port;
+    for (const auto& [first, second] : faults) {
+        SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+        faultsAhead(first, second);
+        const CliRun same = runCliProcess({QStringLiteral("compare"), saved, drivePort});
+        EXPECT_EQ(same.exitCode, Success) << same.out.toStdString() << same.err.toStdString();
+        faultsAhead(first, second);
+        const CliRun compare = runCliProcess({QStringLiteral("compare"), differs, drivePort});
+        EXPECT_EQ(compare.exitCode, 1) << compare.out.toStdString() << compare.err.toStdString();
+        EXPECT_TRUE(compare.out.contains(QStringLiteral("107"))) << compare.out.toStdString();
+    }
+    sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+}
+
 TEST_F(CliDriveTest, ReadShowAndCompareReportWhatTheDriveHoldsAndNameTheRuleThatDisagrees)
 {
     startDrive([](DriveModel& m) {
@@ -887,6 +950,33 @@ TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)
     EXPECT_LT(rows.back().ms, 300);
 }
 
+// The drive answers, but the line spoils a reply in every round more often than a round may be
+// tried again: nothing can be proven, and the recording says so with the replies it had, exit 3.
+TEST_F(CliRecordTest, ARecordingInWhichNoRoundCouldBeProvenEndsWithALinkError)
+{
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    // Every other reply from the handshake's end on has a bad check byte: the good ones between keep
+    // the link up.
+    sim.withModel([](DriveModel& m) {
+        m.faults().extra = {{ReplySpoil::BadCheck, 2}};
+    });
+    const QString out = files.path(QStringLiteral("none.csv"));
+    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"),
+                                      QStringLiteral("107,226,228,230,99,227,108,234"), QStringLiteral("--seconds"),
+                                      QStringLiteral("1"), QStringLiteral("-o"), out});
+    sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+    EXPECT_EQ(run.exitCode, Link) << run.err.toStdString();
+    static const QRegularExpression message(
+        QStringLiteral("^vantrel-cli: %1: no round could be proven the drive's: the line spoilt (\\d+) of the (\\d+) "
+                       "replies read; nothing was recorded\n$")
+            .arg(QRegularExpression::escape(port)));
+    const QRegularExpressionMatch m = message.match(run.err);
+    ASSERT_TRUE(m.hasMatch()) << run.err.toStdString();
+    EXPECT_GT(m.captured(1).toInt(), 10);
+    EXPECT_GT(m.captured(2).toInt(), m.captured(1).toInt());
+}
+
 TEST_F(CliRecordTest, ARecordingThatEndsBeforeItsFirstRoundSaysSo)
 {
     // Every reply after the handshake comes 150 ms late (within the reply's time limit); the
@@ -942,9 +1032,9 @@ TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
 // A noisy line: every cell recorded is the drive's value for its tag, or empty in a gap, and the
 // recording runs its whole time. Five of the eight values have two bytes that XOR to 2 (769, 3596,
 // 512, 1030, -513), so their replies still pass the check when read one byte late; the surplus
-// byte leaves one character after a reply, once the next request is on its way. Under a surplus
-// after every 7th reply no round of eight reads can be proven (each holds a spoilt reply), so only
-// the values are checked there.
+// byte leaves one character after a reply, once the next request is on its way. A spoilt reply
+// costs a retry within its round, so even a surplus after every 7th reply (a fault in every round
+// of eight reads) records whole rounds.
 TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
 {
     const std::vector<int> tags{99, 227, 230, 107, 108, 226, 228, 234};
@@ -981,14 +1071,16 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
         ReplySpoil spoil;
         int every;
         bool rounds;  // whole rounds can come through
+        bool withShortReplies = false;
     };
     const Case cases[] = {
-        {"a surplus byte after every 7th reply", ReplySpoil::ExtraByte, 7, false},
+        {"a surplus byte after every 7th reply", ReplySpoil::ExtraByte, 7, true},
         {"a surplus byte after every 13th reply", ReplySpoil::ExtraByte, 13, true},
         {"a surplus byte after every 29th reply", ReplySpoil::ExtraByte, 29, true},
         {"every 11th reply one byte short", ReplySpoil::MissingByte, 11, true},
         {"every 11th reply with a bad check byte", ReplySpoil::BadCheck, 11, true},
         {"every 11th reply lost", ReplySpoil::Drop, 11, true},
+        {"a surplus byte after every 97th reply and a short one every 89th", ReplySpoil::ExtraByte, 97, true, true},
     };
     constexpr int kSeconds = 3;
     for (const Case& c : cases) {
@@ -997,6 +1089,11 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
             m.faults() = {};
             m.faults().spoil = c.spoil;
             m.faults().spoilEvery = c.every;
+            if (c.withShortReplies) {
+                // One byte too many and one too few, again and again: between the two the replies
+                // are read one byte late.
+                m.faults().extra = {{ReplySpoil::MissingByte, 89}};
+            }
         });
         const QString out = files.path(QStringLiteral("noisy.csv"));
         QFile::remove(out);
