@@ -11,6 +11,7 @@
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -260,6 +261,59 @@ TEST_F(CliMqttTest, AKilledRecorderLeavesOfflineAsItsLastWill)
     recorder.waitForFinished(10'000);
     ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, status).size() >= 2; }));
     EXPECT_EQ(payloadsOf(watcher.lines(), status), QStringList({QStringLiteral("online"), QStringLiteral("offline")}));
+}
+
+// A broker that comes back without its store (no persistence, a fail-over to another node) has
+// lost every retained message; the recorder gives them again when it connects, so a subscriber
+// that comes later finds the tags' names and values, though none of them changed.
+TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")), QStringLiteral("allow_anonymous true\npersistence false\n"));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber watcher;
+    subscribe(broker, watcher, QStringLiteral("watcher"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"),
+                               url(broker), QStringLiteral("--mqtt-client-id"), QStringLiteral("recorder")});
+    const QString rounds = kPrefix + QStringLiteral("/rounds");
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 5; }, 60'000));
+    broker.stop();
+    const qsizetype logBefore = broker.log().size();
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    // The recorder sets "online" on the new connection before anything new; once the broker has
+    // taken a round after it, what goes before the rounds has reached it too.
+    const auto roundAfterOnline = [&] {
+        const QString log = broker.log().mid(logBefore);
+        const qsizetype online = log.indexOf(QStringLiteral("'%1/status'").arg(kPrefix));
+        return online >= 0 && log.indexOf(QStringLiteral("'%1/rounds'").arg(kPrefix), online) >= 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!roundAfterOnline() && waited.elapsed() < 60'000)
+        QThread::msleep(50);
+    ASSERT_TRUE(roundAfterOnline()) << broker.log().mid(logBefore).toStdString();
+
+    // Only the retained messages: mosquitto_sub ends at the first message that is not.
+    MqttSubscriber late;
+    ASSERT_TRUE(late.start(subscriberArgs(broker) +
+                           QStringList{QStringLiteral("--retained-only"), QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
+    late.waitFor([](const QStringList&) { return false; }, 60'000);
+    QStringList retained = late.lines();
+    retained.sort();
+    const QString meta = QStringLiteral(
+        "{\"tags\":[{\"name\":\"I Proportional Gain\",\"tag\":107,\"unit\":\"\"},{\"name\":\"Forward Accel Time A\",\"tag\":226,"
+        "\"unit\":\"Sec\"},{\"name\":\"Reverse Accel Time A\",\"tag\":228,\"unit\":\"Sec\"},{\"name\":\"Ramp Threshold\","
+        "\"tag\":230,\"unit\":\"%\"}]}");
+    EXPECT_EQ(retained, QStringList({kPrefix + QStringLiteral("/meta ") + meta, kPrefix + QStringLiteral("/status online"),
+                                     kPrefix + QStringLiteral("/tag/107 1.00"), kPrefix + QStringLiteral("/tag/226 12.3"),
+                                     kPrefix + QStringLiteral("/tag/228 5.0"), kPrefix + QStringLiteral("/tag/230 1.00")}));
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
+    const CliRun run = finishCliProcess(recorder);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
