@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <sys/stat.h>
+
 namespace vantrel::cli {
 
 namespace {
@@ -71,6 +73,12 @@ BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QStrin
         if (!file.open(QIODevice::ReadOnly)) {
             r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
             return r;
+        }
+        struct stat status {};
+        if (::fstat(file.handle(), &status) == 0 && (status.st_mode & 077) != 0) {
+            r.warnings << QStringLiteral("%1: the password file is open to others (mode %2); it is used, but chmod 600 "
+                                         "keeps it to its owner")
+                              .arg(path, QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
         }
         QByteArray password = file.read(kLongestPassword + 2);
         if (file.error() != QFileDevice::NoError) {

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,12 +21,13 @@ void addBrokerOptions(QCommandLineParser& parser);
 struct BrokerOptionsParse {
     std::optional<publish::BrokerTarget> target;  // none without --mqtt
     QString error;                                // a usage error: the command ends with 2
+    QStringList warnings;                         // for standard error; the command goes on
 
     bool ok() const { return error.isEmpty(); }
 };
 
-// The options checked, the password file read; portPath names the client by default:
-// "HOSTNAME:PORT".
+// The options checked, the password file read (one that others may read or change is used with
+// a warning, as ssh warns about a key); portPath names the client by default: "HOSTNAME:PORT".
 BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath);
 
 }  // namespace vantrel::cli

@@ -279,6 +279,8 @@ int runRecord(const QStringList& args, CliContext& cx)
         usageError(cx, self, brokerOptions.error);
         return ExitCode::UsageOrFile;
     }
+    for (const QString& warning : brokerOptions.warnings)
+        printError(cx, warning);
     // With a broker, the rows go to standard output no longer: a service's log would take them.
     const bool csvWanted = !brokerOptions.target || parser.isSet(kOutputOption);
 

@@ -423,6 +423,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString csv = path(QStringLiteral("run.csv"));
     const QStringList login{QStringLiteral("--mqtt-client-id"), QStringLiteral("vantrel-line4"), QStringLiteral("--mqtt-user"),
@@ -501,6 +502,85 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) {
         return payloadsOf(l, kPrefix + QStringLiteral("/status")).count(QStringLiteral("offline")) >= 2;
     }));
+}
+
+// A password file that others may read or change (group or other bits, as an editor or a copy
+// leaves it) is used, with a warning, as ssh warns about a key; one kept to its owner gives none.
+TEST_F(CliMqttTest, APasswordFileOpenToOthersIsUsedWithAWarning)
+{
+    const QString passwords = path(QStringLiteral("passwords"));
+    {
+        QProcess p;
+        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
+                                                      QStringLiteral("s3cret")});
+        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    }
+    MosquittoBroker broker(path(QStringLiteral("broker")),
+                           QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    const QString file = path(QStringLiteral("password"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("s3cret\n");
+    }
+    using P = QFileDevice;
+    const std::pair<QFileDevice::Permissions, QString> cases[] = {
+        {P::ReadOwner | P::WriteOwner, QString()},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup, QStringLiteral("0640")},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther, QStringLiteral("0644")},
+        {P::ReadOwner | P::WriteOwner | P::WriteOther, QStringLiteral("0602")},
+    };
+    for (const auto& [permissions, mode] : cases) {
+        SCOPED_TRACE(mode.toStdString());
+        ASSERT_TRUE(QFile::setPermissions(file, permissions));
+        const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                                          QStringLiteral("0.2"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"),
+                                          QStringLiteral("plant"), QStringLiteral("--mqtt-password-file"), file});
+        EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+        EXPECT_EQ(run.err, mode.isEmpty() ? QString()
+                                          : QStringLiteral("vantrel-cli: %1: the password file is open to others (mode %2); it is "
+                                                           "used, but chmod 600 keeps it to its owner\n")
+                                                .arg(file, mode));
+    }
+}
+
+// A login typed into a broker's URL or a network port is refused, and the message shows the
+// text with the password masked; so does the refusal of an argument that is not UTF-8 text.
+TEST(CliMqttSecrets, NoMessageShowsAPassword)
+{
+    struct Case {
+        const char* what;
+        QByteArray port;
+        QByteArray url;
+        QString message;  // standard error's first line after "vantrel-cli: "
+    };
+    const Case cases[] = {
+        {"a login in the URL", "/dev/null", "mqtt://plant:s3cret@127.0.0.1:1/plant",
+         QStringLiteral("--mqtt 'mqtt://plant:***@127.0.0.1:1/plant': no login in the URL; name the user with --mqtt-user and give "
+                        "the password in a file (--mqtt-password-file) or in VANTREL_MQTT_PASSWORD")},
+        {"a password holding @, : and /", "/dev/null", "mqtts://plant:s3c:r/e@t@broker/plant",
+         QStringLiteral("--mqtt 'mqtts://plant:***@broker/plant': not a broker URL; write mqtt://HOST[:PORT]/PREFIX or "
+                        "mqtts://HOST[:PORT]/PREFIX")},
+        {"a URL that is not UTF-8", "/dev/null", "mqtt://plant:s3cret\xff@broker/plant",
+         QStringLiteral("'mqtt://plant:***@broker/plant' is not UTF-8 text: vantrel-cli takes file names and other arguments in "
+                        "UTF-8 only. Rename the file, or choose another name.")},
+        {"a login in a raw TCP port", "socket://plant:s3cret@127.0.0.1:4001", "mqtt://127.0.0.1/plant",
+         QStringLiteral("socket://plant:***@127.0.0.1:4001 is not a port (a network port takes no user name or password): give a "
+                        "device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT")},
+        {"a login in a Telnet port", "rfc2217://plant:s3cret@[::1]:4001", "mqtt://127.0.0.1/plant",
+         QStringLiteral("rfc2217://plant:***@[::1]:4001 is not a port (a network port takes no user name or password): give a "
+                        "device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = runCliProcessWithBytes({"record", c.port, "--tags", "101", "--mqtt", c.url});
+        EXPECT_NE(run.exitCode, Success);
+        EXPECT_EQ(run.err.section(QLatin1Char('\n'), 0, 0), QStringLiteral("vantrel-cli: ") + c.message) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("s3c"))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("s3c"))) << run.out.toStdString();
+    }
 }
 
 }  // namespace
