@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -396,6 +397,43 @@ TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWitho
         EXPECT_TRUE(refused.err.contains(QStringLiteral("certificate verify failed"))) << refused.err.toStdString();
         EXPECT_TRUE(refused.err.endsWith(QStringLiteral("; nothing was recorded\n"))) << refused.err.toStdString();
         EXPECT_EQ(bytesFromProgram(), sent) << "the drive was opened";
+    }
+}
+
+// What takes the connection and then gives no answer to the connection request is named: a
+// listener that never answers (a hung broker, another service on the port), and a broker's TLS
+// listener given an mqtt:// URL, which closes the connection at once.
+TEST_F(CliMqttTest, AConnectionThatGetsNoAnswerToItsRequestIsNamed)
+{
+    const QString certs = path(QStringLiteral("certs"));
+    ASSERT_TRUE(QDir().mkpath(certs));
+    {
+        QFile ext(certs + QStringLiteral("/san.ext"));
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+    }
+    ASSERT_TRUE(makeCertificates(certs));
+    MosquittoBroker tlsBroker(path(QStringLiteral("broker")),
+                              QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n")
+                                  .arg(certs));
+    QString error;
+    ASSERT_TRUE(tlsBroker.start(&error)) << error.toStdString();
+    // The system takes its connections; nobody ever reads them.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+
+    const std::pair<int, QString> cases[] = {
+        {silent.serverPort(), QStringLiteral("the broker did not answer the connection request within 10 s")},
+        {tlsBroker.port(), QStringLiteral("the broker closed the connection at the start, without answering the connection "
+                                          "request; it may speak TLS (an mqtts:// URL)")},
+    };
+    for (const auto& [tcpPort, reason] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        const QString to = QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(tcpPort).arg(kPrefix);
+        const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), to});
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: 127.0.0.1:%2: %3; nothing was recorded\n").arg(to).arg(tcpPort).arg(reason));
+        EXPECT_EQ(bytesFromProgram(), 0) << "the drive was opened";
     }
 }
 
