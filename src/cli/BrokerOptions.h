@@ -13,8 +13,10 @@
 
 namespace vantrel::cli {
 
-// Where the password comes from when no file is named.
+// Where the password comes from when no file is named: this variable, else the service's
+// credential of this name that systemd hands over (LoadCredential=, in $CREDENTIALS_DIRECTORY).
 inline constexpr char kBrokerPasswordVariable[] = "VANTREL_MQTT_PASSWORD";
+inline constexpr char kBrokerPasswordCredential[] = "mqtt-password";
 
 void addBrokerOptions(QCommandLineParser& parser);
 
@@ -27,7 +29,7 @@ struct BrokerOptionsParse {
 };
 
 // The options checked, the password file read (one that others may read or change is used with
-// a warning, as ssh warns about a key); portPath names the client by default: "HOSTNAME:PORT".
+// a warning); portPath names the client by default: "HOSTNAME:PORT".
 BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath);
 
 }  // namespace vantrel::cli

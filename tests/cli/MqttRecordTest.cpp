@@ -544,7 +544,8 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 
 // A password file that others may read or change (group or other bits, as an editor or a copy
 // leaves it) is used, with a warning, as ssh warns about a key; one kept to its owner gives none.
-TEST_F(CliMqttTest, APasswordFileOpenToOthersIsUsedWithAWarning)
+// In a service, the password is systemd's credential.
+TEST_F(CliMqttTest, ThePasswordComesFromItsFileOrTheServiceCredentialAndAFileOpenToOthersIsWarnedOf)
 {
     const QString passwords = path(QStringLiteral("passwords"));
     {
@@ -582,6 +583,22 @@ TEST_F(CliMqttTest, APasswordFileOpenToOthersIsUsedWithAWarning)
                                                            "used, but chmod 600 keeps it to its owner\n")
                                                 .arg(file, mode));
     }
+
+    // systemd hands the service its credential in a folder of its own, readable by it alone.
+    const QString credentials = path(QStringLiteral("credentials"));
+    ASSERT_TRUE(QDir().mkpath(credentials));
+    ASSERT_TRUE(QFile::copy(file, credentials + QStringLiteral("/mqtt-password")));
+    ASSERT_TRUE(QFile::setPermissions(credentials + QStringLiteral("/mqtt-password"), P::ReadOwner));
+    QProcess service;
+    QProcessEnvironment env = cliEnvironment();
+    env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), credentials);
+    service.setProcessEnvironment(env);
+    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"),
+                  {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"), QStringLiteral("0.2"),
+                   QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"), QStringLiteral("plant")});
+    const CliRun run = finishCliProcess(service);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
 }
 
 // A login typed into a broker's URL or a network port is refused, and the message shows the
