@@ -317,6 +317,46 @@ TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
 }
 
+// A broker that hangs mid-recording (stopped, not gone: its port still takes the bytes) is
+// given up after the keep-alive time with that cause named, and found again once it answers.
+TEST_F(CliMqttTest, ABrokerThatStopsAnsweringMidRecordingIsNamedAndFoundAgain)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber watcher;
+    subscribe(broker, watcher, QStringLiteral("watcher"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker)});
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 5; },
+                                60'000));
+    const pid_t brokerPid = static_cast<pid_t>(broker.processId());
+    ::kill(brokerPid, SIGSTOP);
+    QString err;
+    const QString stopped = QStringLiteral("the broker stopped answering (nothing within the keep-alive time of 10 s); rounds wait in "
+                                           "memory until the broker is back\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(stopped) && waited.elapsed() < 90'000 && recorder.state() != QProcess::NotRunning) {
+        recorder.waitForReadyRead(200);
+        err += QString::fromUtf8(recorder.readAllStandardError());
+    }
+    ::kill(brokerPid, SIGCONT);
+    EXPECT_TRUE(err.contains(stopped)) << err.toStdString();
+    while (!err.contains(QStringLiteral("the broker is back")) && waited.elapsed() < 120'000 && recorder.state() != QProcess::NotRunning) {
+        recorder.waitForReadyRead(200);
+        err += QString::fromUtf8(recorder.readAllStandardError());
+    }
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
+    const CliRun run = finishCliProcess(recorder);
+    err += run.err;
+    EXPECT_EQ(run.exitCode, Success) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the broker is back"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TLS
 
