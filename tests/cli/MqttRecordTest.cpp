@@ -280,7 +280,8 @@ TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain
     startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"),
                                url(broker), QStringLiteral("--mqtt-client-id"), QStringLiteral("recorder")});
     const QString rounds = kPrefix + QStringLiteral("/rounds");
-    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 5; }, 60'000));
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 5; }, 60'000))
+        << recorder.readAllStandardError().toStdString();
     broker.stop();
     const qsizetype logBefore = broker.log().size();
     ASSERT_TRUE(broker.start(&error)) << error.toStdString();
