@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <sys/stat.h>
+
 namespace vantrel::cli {
 
 namespace {
@@ -16,6 +18,49 @@ const QString kQueue = QStringLiteral("mqtt-queue");
 
 // MQTT carries a password of at most 65535 bytes.
 constexpr qint64 kLongestPassword = 65535;
+
+// The password file's first line; nullopt with r.error set when it cannot be read. A file that
+// others may read or change is used with a warning, as ssh warns about a key.
+std::optional<QByteArray> readPasswordFile(const QString& path, BrokerOptionsParse& r)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.handle(), &status) == 0 && (status.st_mode & 077) != 0) {
+        r.warnings << QStringLiteral("%1: the password file is open to others (mode %2); it is used, but chmod 600 "
+                                     "keeps it to its owner")
+                          .arg(path, QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+    }
+    QByteArray password = file.read(kLongestPassword + 2);
+    if (file.error() != QFileDevice::NoError) {
+        r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    // The line end an editor leaves is not part of the password.
+    if (password.endsWith('\n'))
+        password.chop(1);
+    if (password.endsWith('\r'))
+        password.chop(1);
+    if (password.size() > kLongestPassword || !file.atEnd()) {
+        r.error = QStringLiteral("%1: the password is longer than MQTT allows (65535 bytes)").arg(path);
+        return std::nullopt;
+    }
+    return password;
+}
+
+// The password systemd hands a service as its credential (LoadCredential=), or empty when the
+// program does not run as such a service.
+QString serviceCredential()
+{
+    const QString folder = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (folder.isEmpty())
+        return {};
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kBrokerPasswordCredential);
+    return QFile::exists(path) ? path : QString();
+}
 
 }  // namespace
 
@@ -61,34 +106,23 @@ BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QStrin
             return r;
         }
     }
-    if (parser.isSet(kPasswordFile)) {
-        if (t->user.isEmpty()) {
-            r.error = QStringLiteral("--mqtt-password-file needs --mqtt-user NAME");
+    if (parser.isSet(kPasswordFile) && t->user.isEmpty()) {
+        r.error = QStringLiteral("--mqtt-password-file needs --mqtt-user NAME");
+        return r;
+    }
+    if (!t->user.isEmpty()) {
+        std::optional<QByteArray> password;
+        if (parser.isSet(kPasswordFile))
+            password = readPasswordFile(parser.value(kPasswordFile), r);
+        else if (qEnvironmentVariableIsSet(kBrokerPasswordVariable))
+            password = qgetenv(kBrokerPasswordVariable);
+        else if (const QString credential = serviceCredential(); !credential.isEmpty())
+            password = readPasswordFile(credential, r);
+        else
+            password = QByteArray();
+        if (!password)
             return r;
-        }
-        const QString path = parser.value(kPasswordFile);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
-            return r;
-        }
-        QByteArray password = file.read(kLongestPassword + 2);
-        if (file.error() != QFileDevice::NoError) {
-            r.error = QStringLiteral("%1: the password file cannot be read: %2").arg(path, file.errorString());
-            return r;
-        }
-        // The line end an editor leaves is not part of the password.
-        if (password.endsWith('\n'))
-            password.chop(1);
-        if (password.endsWith('\r'))
-            password.chop(1);
-        if (password.size() > kLongestPassword || !file.atEnd()) {
-            r.error = QStringLiteral("%1: the password is longer than MQTT allows (65535 bytes)").arg(path);
-            return r;
-        }
-        t->password = password;
-    } else if (!t->user.isEmpty()) {
-        t->password = qgetenv(kBrokerPasswordVariable);
+        t->password = *password;
     }
 
     if (parser.isSet(kCa)) {

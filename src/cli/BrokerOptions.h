@@ -7,25 +7,29 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace vantrel::cli {
 
-// Where the password comes from when no file is named.
+// Where the password comes from when no file is named: this variable, else the service's
+// credential of this name that systemd hands over (LoadCredential=, in $CREDENTIALS_DIRECTORY).
 inline constexpr char kBrokerPasswordVariable[] = "VANTREL_MQTT_PASSWORD";
+inline constexpr char kBrokerPasswordCredential[] = "mqtt-password";
 
 void addBrokerOptions(QCommandLineParser& parser);
 
 struct BrokerOptionsParse {
     std::optional<publish::BrokerTarget> target;  // none without --mqtt
     QString error;                                // a usage error: the command ends with 2
+    QStringList warnings;                         // for standard error; the command goes on
 
     bool ok() const { return error.isEmpty(); }
 };
 
-// The options checked, the password file read; portPath names the client by default:
-// "HOSTNAME:PORT".
+// The options checked, the password file read (one that others may read or change is used with
+// a warning); portPath names the client by default: "HOSTNAME:PORT".
 BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath);
 
 }  // namespace vantrel::cli

@@ -2,6 +2,7 @@
 
 #include "cli/CommandTable.h"
 #include "cli/Sources.h"
+#include "link/UrlLogin.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -81,7 +82,7 @@ int runCliMain(int argc, char* argv[])
         if (utf8.hasError()) {
             std::fputs(QStringLiteral("vantrel-cli: '%1' is not UTF-8 text: vantrel-cli takes file names and other "
                                       "arguments in UTF-8 only. Rename the file, or choose another name.\n")
-                           .arg(shownBytes(bytes))
+                           .arg(withPasswordMasked(shownBytes(bytes)))
                            .toUtf8()
                            .constData(),
                        stderr);

@@ -3,6 +3,7 @@
 #include "cli/Interrupt.h"
 #include "cli/Progress.h"
 #include "link/TransferMonitor.h"
+#include "link/UrlLogin.h"
 #include "model/ParameterFiles.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error
     if (error)
         *error = QStringLiteral("%1 is not a port (%2): give a device path, Com1 to Com16, socket://HOST:PORT or "
                                 "rfc2217://HOST:PORT")
-                     .arg(t, problem);
+                     .arg(withPasswordMasked(t), problem);
     return std::nullopt;
 }
 

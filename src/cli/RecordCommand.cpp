@@ -60,13 +60,15 @@ const char* const kRecordHelp =
     "                                 \"time_s\":12.345,\"values\":{\"101\":12.34,...}}, the clock time\n"
     "                                 (UTC), the time as in the CSV and each value as the CSV\n"
     "                                 writes it; a gap has \"values\":{}\n"
-    "                        meta     the tags' names and units (retained, once)\n"
+    "                        meta     the tags' names and units (retained, on each\n"
+    "                                 connection)\n"
     "                        tag/TAG  the tag's latest value (retained)\n"
     "                        status   online while recording, offline at the end and as the\n"
     "                                 client's last will (retained)\n"
     "  --mqtt-client-id ID the client id; HOSTNAME:PORT without it\n"
     "  --mqtt-user NAME    log in as NAME, with the password from --mqtt-password-file FILE\n"
-    "                      or else from the variable VANTREL_MQTT_PASSWORD\n"
+    "                      or else from the variable VANTREL_MQTT_PASSWORD, or else, in a\n"
+    "                      service, from systemd's credential mqtt-password\n"
     "  --mqtt-ca FILE      the CA that signed the broker's certificate (mqtts); without it\n"
     "                      the system's CAs. The certificate and its name are always checked.\n"
     "  --mqtt-queue N      while the broker is away, keep at most N rounds (64 MB without it);\n"
@@ -279,6 +281,8 @@ int runRecord(const QStringList& args, CliContext& cx)
         usageError(cx, self, brokerOptions.error);
         return ExitCode::UsageOrFile;
     }
+    for (const QString& warning : brokerOptions.warnings)
+        printError(cx, warning);
     // With a broker, the rows go to standard output no longer: a service's log would take them.
     const bool csvWanted = !brokerOptions.target || parser.isSet(kOutputOption);
 

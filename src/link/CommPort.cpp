@@ -1,5 +1,7 @@
 #include "link/CommPort.h"
 
+#include "link/UrlLogin.h"
+
 namespace vantrel {
 
 namespace {
@@ -81,6 +83,12 @@ NetworkParse parseNetwork(QStringView text)
         p.kind = CommPort::Network::Rfc2217;
         rest = text.sliced(QStringView(Rfc2217Scheme).size());
     } else {
+        return p;
+    }
+    // A serial device server asks for no login; one typed here is refused, and its password is
+    // never shown.
+    if (rest.contains(u'@')) {
+        p.problem = QStringLiteral("a network port takes no user name or password");
         return p;
     }
     QStringView host;
@@ -251,7 +259,7 @@ QStringList rememberedPorts(const QStringList& recent, const CommPort& chosen)
 QString notASerialPortText(const QString& text)
 {
     if (const QString problem = networkPortProblem(text); !problem.isEmpty())
-        return text + QStringLiteral(" is not a network port: ") + problem +
+        return withPasswordMasked(text) + QStringLiteral(" is not a network port: ") + problem +
                QStringLiteral(". Type socket://HOST:PORT or rfc2217://HOST:PORT, for example socket://192.168.1.20:4001.");
     return text + QStringLiteral(
                       " is not a serial port. Choose one from the list or type its device path, for example "

@@ -1,5 +1,7 @@
 #include "publish/BrokerTarget.h"
 
+#include "link/UrlLogin.h"
+
 #include <QUrl>
 
 namespace vantrel::publish {
@@ -8,7 +10,7 @@ std::optional<BrokerTarget> parseBrokerUrl(const QString& url, QString* error)
 {
     auto refuse = [&](const QString& reason) -> std::optional<BrokerTarget> {
         if (error)
-            *error = QStringLiteral("'%1': %2").arg(url, reason);
+            *error = QStringLiteral("'%1': %2").arg(withPasswordMasked(url), reason);
         return std::nullopt;
     };
     const QUrl parsed(url, QUrl::StrictMode);

@@ -11,7 +11,7 @@
 namespace vantrel::publish {
 
 struct BrokerTarget {
-    QString url;  // as given, for messages
+    QString url;  // as given, for messages (a login in it is refused, its password never shown)
     bool tls = false;
     QString host;
     int port = 0;

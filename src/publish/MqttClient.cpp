@@ -90,6 +90,18 @@ QString connackText(int rc, const BrokerTarget& t)
 // away unnoticed is found within one and a half of these.
 constexpr int kKeepAliveSeconds = 10;
 
+// Why the connection ended, for a notice.
+QString lostText(int rc)
+{
+    switch (rc) {
+    case MOSQ_ERR_CONN_LOST: return QStringLiteral("the connection to the broker was lost");
+    // The library has no text of its own for this one.
+    case MOSQ_ERR_KEEPALIVE:
+        return QStringLiteral("the broker stopped answering (nothing within the keep-alive time of %1 s)").arg(kKeepAliveSeconds);
+    default: return QStringLiteral("the connection to the broker was lost (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc)));
+    }
+}
+
 }  // namespace
 
 MqttClient::MqttClient()
@@ -190,9 +202,9 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
         connack = 0;
         wait.quit();
     };
-    std::optional<QString> lost;
-    events_.disconnected = [&](const QString& reason) {
-        lost = reason;
+    std::optional<int> lost;
+    lostFailure_ = [&](int rc) {
+        lost = rc;
         wait.quit();
     };
     // The TLS handshake runs on the client's thread; a failure there shows only in its log.
@@ -213,6 +225,7 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
     events_ = {};
     connackFailure_ = {};
     logFailure_ = {};
+    lostFailure_ = {};
     if (connack && *connack == 0)
         return {true, false, {}};
     stopThread(true);
@@ -222,9 +235,21 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
         return fail(QStringLiteral("%1: the TLS connection failed: %2").arg(where, *logged));
     if (logged)
         return fail(QStringLiteral("%1: %2").arg(where, *logged));
-    if (lost)
-        return fail(QStringLiteral("%1: %2").arg(where, *lost));
-    return fail(QStringLiteral("%1: the broker did not answer the login within %2 s").arg(where).arg(timeoutMs / 1000));
+    // The client gives up a connection whose request has no answer after the keep-alive time,
+    // as the wait does after timeoutMs; either way the broker took the connection and said
+    // nothing.
+    if (!lost || *lost == MOSQ_ERR_KEEPALIVE)
+        return fail(QStringLiteral("%1: the broker did not answer the connection request within %2 s")
+                        .arg(where)
+                        .arg(lost ? kKeepAliveSeconds : timeoutMs / 1000));
+    // A TLS listener ends a connection that does not begin with a TLS handshake.
+    if (!t.tls)
+        return fail(QStringLiteral("%1: the broker closed the connection at the start, without answering the connection "
+                                   "request; it may speak TLS (an mqtts:// URL)")
+                        .arg(where));
+    return fail(QStringLiteral("%1: the broker closed the connection at the start, without answering the connection request "
+                               "(%2)")
+                    .arg(where, lostText(*lost)));
 }
 
 int MqttClient::publish(const QString& topic, const QByteArray& payload, bool retain)
@@ -288,12 +313,12 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
         client,
         [client, rc] {
             client->connected_ = false;
-            if (rc == 0 || !client->events_.disconnected)
+            if (rc == 0)
                 return;
-            client->events_.disconnected(rc == MOSQ_ERR_CONN_LOST
-                                             ? QStringLiteral("the connection to the broker was lost")
-                                             : QStringLiteral("the connection to the broker was lost (%1)")
-                                                   .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+            if (client->lostFailure_)
+                client->lostFailure_(rc);
+            else if (client->events_.disconnected)
+                client->events_.disconnected(lostText(rc));
         },
         Qt::QueuedConnection);
 }

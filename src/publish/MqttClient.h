@@ -81,6 +81,7 @@ private:
     Events events_;
     std::function<void(int connack)> connackFailure_;  // while connectTo() waits
     std::function<void(const QString&)> logFailure_;   // likewise
+    std::function<void(int rc)> lostFailure_;          // likewise
     std::mutex logMutex_;
     QString logError_;  // libmosquitto's last error line (TLS reasons come only this way)
 };

@@ -1,6 +1,6 @@
 // The messages of a published recording, as JSON a subscriber reads without knowing the drive:
 //
-//   PREFIX/meta    {"tags":[{"tag":101,"name":"Speed Ref","unit":"%"},...]}  (retained, once)
+//   PREFIX/meta    {"tags":[{"tag":101,"name":"Speed Ref","unit":"%"},...]}  (retained, on each connection)
 //   PREFIX/rounds  {"time":"2026-12-14T23:58:21.123Z","time_s":12.345,"values":{"101":12.34,...}}
 //                  a gap: the same with "values":{}
 //   PREFIX/tag/101 12.34  (the latest value, retained)

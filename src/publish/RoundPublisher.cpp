@@ -2,6 +2,8 @@
 
 #include "record/RecordCsv.h"
 
+#include <algorithm>
+
 namespace vantrel::publish {
 
 namespace {
@@ -38,7 +40,12 @@ QString RoundPublisher::runText(const DroppedRun& run)
 void RoundPublisher::connected()
 {
     connected_ = true;
+    // A broker may come back without its store (no persistence, another node of a cluster):
+    // the retained state is given again on every connection, so a subscriber that comes later
+    // still finds the tags' names and values.
     onlinePending_ = true;
+    metaPending_ = true;
+    std::fill(handed_.begin(), handed_.end(), std::nullopt);
     if (wasConnected_ && !lostReason_.isEmpty())
         notice_(QStringLiteral("the broker is back; %1 rounds waiting are sent").arg(queue_.size()));
     wasConnected_ = true;

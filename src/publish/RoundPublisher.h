@@ -99,8 +99,8 @@ private:
     std::deque<Entry> queue_;
     std::size_t queuedBytes_ = 0;
     std::map<int, InFlight> inFlight_;
-    // Each tag's latest value and the one last handed over: PREFIX/tag/TAG is sent when they
-    // differ, so a queue of rounds never holds stale tag values.
+    // Each tag's latest value and the one last handed over on this connection: PREFIX/tag/TAG
+    // is sent when they differ, so a queue of rounds never holds stale tag values.
     std::vector<std::optional<std::int32_t>> latest_;
     std::vector<std::optional<std::int32_t>> handed_;
 

@@ -11,9 +11,11 @@
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -262,6 +264,100 @@ TEST_F(CliMqttTest, AKilledRecorderLeavesOfflineAsItsLastWill)
     EXPECT_EQ(payloadsOf(watcher.lines(), status), QStringList({QStringLiteral("online"), QStringLiteral("offline")}));
 }
 
+// A broker that comes back without its store (no persistence, a fail-over to another node) has
+// lost every retained message; the recorder gives them again when it connects, so a subscriber
+// that comes later finds the tags' names and values, though none of them changed.
+TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")), QStringLiteral("allow_anonymous true\npersistence false\n"));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber watcher;
+    subscribe(broker, watcher, QStringLiteral("watcher"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"),
+                               url(broker), QStringLiteral("--mqtt-client-id"), QStringLiteral("recorder")});
+    const QString rounds = kPrefix + QStringLiteral("/rounds");
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 5; }, 60'000))
+        << recorder.readAllStandardError().toStdString();
+    broker.stop();
+    const qsizetype logBefore = broker.log().size();
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    // The recorder sets "online" on the new connection before anything new; once the broker has
+    // taken a round after it, what goes before the rounds has reached it too.
+    const auto roundAfterOnline = [&] {
+        const QString log = broker.log().mid(logBefore);
+        const qsizetype online = log.indexOf(QStringLiteral("'%1/status'").arg(kPrefix));
+        return online >= 0 && log.indexOf(QStringLiteral("'%1/rounds'").arg(kPrefix), online) >= 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!roundAfterOnline() && waited.elapsed() < 60'000)
+        QThread::msleep(50);
+    ASSERT_TRUE(roundAfterOnline()) << broker.log().mid(logBefore).toStdString();
+
+    // Only the retained messages: mosquitto_sub ends at the first message that is not.
+    MqttSubscriber late;
+    ASSERT_TRUE(late.start(subscriberArgs(broker) +
+                           QStringList{QStringLiteral("--retained-only"), QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
+    late.waitFor([](const QStringList&) { return false; }, 60'000);
+    QStringList retained = late.lines();
+    retained.sort();
+    const QString meta = QStringLiteral(
+        "{\"tags\":[{\"name\":\"I Proportional Gain\",\"tag\":107,\"unit\":\"\"},{\"name\":\"Forward Accel Time A\",\"tag\":226,"
+        "\"unit\":\"Sec\"},{\"name\":\"Reverse Accel Time A\",\"tag\":228,\"unit\":\"Sec\"},{\"name\":\"Ramp Threshold\","
+        "\"tag\":230,\"unit\":\"%\"}]}");
+    EXPECT_EQ(retained, QStringList({kPrefix + QStringLiteral("/meta ") + meta, kPrefix + QStringLiteral("/status online"),
+                                     kPrefix + QStringLiteral("/tag/107 1.00"), kPrefix + QStringLiteral("/tag/226 12.3"),
+                                     kPrefix + QStringLiteral("/tag/228 5.0"), kPrefix + QStringLiteral("/tag/230 1.00")}));
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
+    const CliRun run = finishCliProcess(recorder);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+}
+
+// A broker that hangs mid-recording (stopped, not gone: its port still takes the bytes) is
+// given up after the keep-alive time with that cause named, and found again once it answers.
+TEST_F(CliMqttTest, ABrokerThatStopsAnsweringMidRecordingIsNamedAndFoundAgain)
+{
+    MosquittoBroker broker(path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    MqttSubscriber watcher;
+    subscribe(broker, watcher, QStringLiteral("watcher"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker)});
+    ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 5; },
+                                60'000));
+    const pid_t brokerPid = static_cast<pid_t>(broker.processId());
+    ::kill(brokerPid, SIGSTOP);
+    QString err;
+    const QString stopped = QStringLiteral("the broker stopped answering (nothing within the keep-alive time of 10 s); rounds wait in "
+                                           "memory until the broker is back\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(stopped) && waited.elapsed() < 90'000 && recorder.state() != QProcess::NotRunning) {
+        recorder.waitForReadyRead(200);
+        err += QString::fromUtf8(recorder.readAllStandardError());
+    }
+    ::kill(brokerPid, SIGCONT);
+    EXPECT_TRUE(err.contains(stopped)) << err.toStdString();
+    while (!err.contains(QStringLiteral("the broker is back")) && waited.elapsed() < 120'000 && recorder.state() != QProcess::NotRunning) {
+        recorder.waitForReadyRead(200);
+        err += QString::fromUtf8(recorder.readAllStandardError());
+    }
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
+    const CliRun run = finishCliProcess(recorder);
+    err += run.err;
+    EXPECT_EQ(run.exitCode, Success) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the broker is back"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TLS
 
@@ -345,6 +441,43 @@ TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWitho
     }
 }
 
+// What takes the connection and then gives no answer to the connection request is named: a
+// listener that never answers (a hung broker, another service on the port), and a broker's TLS
+// listener given an mqtt:// URL, which closes the connection at once.
+TEST_F(CliMqttTest, AConnectionThatGetsNoAnswerToItsRequestIsNamed)
+{
+    const QString certs = path(QStringLiteral("certs"));
+    ASSERT_TRUE(QDir().mkpath(certs));
+    {
+        QFile ext(certs + QStringLiteral("/san.ext"));
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+    }
+    ASSERT_TRUE(makeCertificates(certs));
+    MosquittoBroker tlsBroker(path(QStringLiteral("broker")),
+                              QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n")
+                                  .arg(certs));
+    QString error;
+    ASSERT_TRUE(tlsBroker.start(&error)) << error.toStdString();
+    // The system takes its connections; nobody ever reads them.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+
+    const std::pair<int, QString> cases[] = {
+        {silent.serverPort(), QStringLiteral("the broker did not answer the connection request within 10 s")},
+        {tlsBroker.port(), QStringLiteral("the broker closed the connection at the start, without answering the connection "
+                                          "request; it may speak TLS (an mqtts:// URL)")},
+    };
+    for (const auto& [tcpPort, reason] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        const QString to = QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(tcpPort).arg(kPrefix);
+        const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), to});
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: 127.0.0.1:%2: %3; nothing was recorded\n").arg(to).arg(tcpPort).arg(reason));
+        EXPECT_EQ(bytesFromProgram(), 0) << "the drive was opened";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Input that cannot work
 
@@ -369,6 +502,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString csv = path(QStringLiteral("run.csv"));
     const QStringList login{QStringLiteral("--mqtt-client-id"), QStringLiteral("vantrel-line4"), QStringLiteral("--mqtt-user"),
@@ -447,6 +581,102 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) {
         return payloadsOf(l, kPrefix + QStringLiteral("/status")).count(QStringLiteral("offline")) >= 2;
     }));
+}
+
+// A password file that others may read or change (group or other bits, as an editor or a copy
+// leaves it) is used, with a warning, as ssh warns about a key; one kept to its owner gives none.
+// In a service, the password is systemd's credential.
+TEST_F(CliMqttTest, ThePasswordComesFromItsFileOrTheServiceCredentialAndAFileOpenToOthersIsWarnedOf)
+{
+    const QString passwords = path(QStringLiteral("passwords"));
+    {
+        QProcess p;
+        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
+                                                      QStringLiteral("s3cret")});
+        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    }
+    MosquittoBroker broker(path(QStringLiteral("broker")),
+                           QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    const QString file = path(QStringLiteral("password"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("s3cret\n");
+    }
+    using P = QFileDevice;
+    const std::pair<QFileDevice::Permissions, QString> cases[] = {
+        {P::ReadOwner | P::WriteOwner, QString()},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup, QStringLiteral("0640")},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther, QStringLiteral("0644")},
+        {P::ReadOwner | P::WriteOwner | P::WriteOther, QStringLiteral("0602")},
+    };
+    for (const auto& [permissions, mode] : cases) {
+        SCOPED_TRACE(mode.toStdString());
+        ASSERT_TRUE(QFile::setPermissions(file, permissions));
+        const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
+                                          QStringLiteral("0.2"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"),
+                                          QStringLiteral("plant"), QStringLiteral("--mqtt-password-file"), file});
+        EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+        EXPECT_EQ(run.err, mode.isEmpty() ? QString()
+                                          : QStringLiteral("vantrel-cli: %1: the password file is open to others (mode %2); it is "
+                                                           "used, but chmod 600 keeps it to its owner\n")
+                                                .arg(file, mode));
+    }
+
+    // systemd hands the service its credential in a folder of its own, readable by it alone.
+    const QString credentials = path(QStringLiteral("credentials"));
+    ASSERT_TRUE(QDir().mkpath(credentials));
+    ASSERT_TRUE(QFile::copy(file, credentials + QStringLiteral("/mqtt-password")));
+    ASSERT_TRUE(QFile::setPermissions(credentials + QStringLiteral("/mqtt-password"), P::ReadOwner));
+    QProcess service;
+    QProcessEnvironment env = cliEnvironment();
+    env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), credentials);
+    service.setProcessEnvironment(env);
+    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"),
+                  {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"), QStringLiteral("0.2"),
+                   QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"), QStringLiteral("plant")});
+    const CliRun run = finishCliProcess(service);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+}
+
+// A login typed into a broker's URL or a network port is refused, and the message shows the
+// text with the password masked; so does the refusal of an argument that is not UTF-8 text.
+TEST(CliMqttSecrets, NoMessageShowsAPassword)
+{
+    struct Case {
+        const char* what;
+        QByteArray port;
+        QByteArray url;
+        QString message;  // standard error's first line after "vantrel-cli: "
+    };
+    const Case cases[] = {
+        {"a login in the URL", "/dev/null", "mqtt://plant:s3cret@127.0.0.1:1/plant",
+         QStringLiteral("--mqtt 'mqtt://plant:***@127.0.0.1:1/plant': no login in the URL; name the user with --mqtt-user and give "
+                        "the password in a file (--mqtt-password-file) or in VANTREL_MQTT_PASSWORD")},
+        {"a password holding @, : and /", "/dev/null", "mqtts://plant:s3c:r/e@t@broker/plant",
+         QStringLiteral("--mqtt 'mqtts://plant:***@broker/plant': not a broker URL; write mqtt://HOST[:PORT]/PREFIX or "
+                        "mqtts://HOST[:PORT]/PREFIX")},
+        {"a URL that is not UTF-8", "/dev/null", "mqtt://plant:s3cret\xff@broker/plant",
+         QStringLiteral("'mqtt://plant:***@broker/plant' is not UTF-8 text: vantrel-cli takes file names and other arguments in "
+                        "UTF-8 only. Rename the file, or choose another name.")},
+        {"a login in a raw TCP port", "socket://plant:s3cret@127.0.0.1:4001", "mqtt://127.0.0.1/plant",
+         QStringLiteral("socket://plant:***@127.0.0.1:4001 is not a port (a network port takes no user name or password): give a "
+                        "device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT")},
+        {"a login in a Telnet port", "rfc2217://plant:s3cret@[::1]:4001", "mqtt://127.0.0.1/plant",
+         QStringLiteral("rfc2217://plant:***@[::1]:4001 is not a port (a network port takes no user name or password): give a "
+                        "device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = runCliProcessWithBytes({"record", c.port, "--tags", "101", "--mqtt", c.url});
+        EXPECT_NE(run.exitCode, Success);
+        EXPECT_EQ(run.err.section(QLatin1Char('\n'), 0, 0), QStringLiteral("vantrel-cli: ") + c.message) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("s3c"))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("s3c"))) << run.out.toStdString();
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(BrokerTargetTest, EachUrlThatCannotWorkIsRefusedWithItsReason)
         {"mqtt:///plant", "no host"},
         {"mqtt://broker:0/plant", "no port 0"},
         {"mqtt://broker:70000/plant", "not a broker URL; write mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX"},
+        // The URL is shown with its password masked.
         {"mqtt://plant:s3cret@broker/plant",
          "no login in the URL; name the user with --mqtt-user and give the password in a file (--mqtt-password-file) or in "
          "VANTREL_MQTT_PASSWORD"},
@@ -58,7 +59,8 @@ TEST(BrokerTargetTest, EachUrlThatCannotWorkIsRefusedWithItsReason)
         SCOPED_TRACE(url);
         QString error;
         EXPECT_FALSE(parseBrokerUrl(QString::fromUtf8(url), &error));
-        EXPECT_EQ(error, QStringLiteral("'%1': %2").arg(QString::fromUtf8(url), QString::fromUtf8(reason)));
+        const QString shown = QString::fromUtf8(url).replace(QStringLiteral(":s3cret@"), QStringLiteral(":***@"));
+        EXPECT_EQ(error, QStringLiteral("'%1': %2").arg(shown, QString::fromUtf8(reason)));
     }
 }
 

@@ -144,6 +144,33 @@ TEST_F(RoundPublisherTest, TheClientHoldsAtMostTheWindowAndTheRestWaitsInOrderWh
     EXPECT_EQ(p->droppedCount(), 0u);
 }
 
+// A broker that comes back without its store (no persistence, another node of a cluster) has
+// lost the retained messages: each connection gives them again, before the rounds that waited.
+TEST_F(RoundPublisherTest, EachConnectionGivesTheRetainedStateAgainBeforeTheRoundsThatWaited)
+{
+    auto p = make(0);
+    p->connected();
+    const std::array<std::int32_t, 2> values{1234, 2};
+    p->round(0, values);
+    acknowledgeAll(*p);
+    p->disconnected(QStringLiteral("the connection to the broker was lost"));
+    p->round(10, values);  // no value changed while the broker was away
+    const std::size_t before = out.sent.size();
+    p->connected();
+    acknowledgeAll(*p);
+
+    std::vector<std::pair<QString, bool>> again;
+    for (std::size_t i = before; i < out.sent.size(); ++i)
+        again.emplace_back(out.sent[i].topic, out.sent[i].retain);
+    const std::vector<std::pair<QString, bool>> expected{
+        {QStringLiteral("plant/d2/status"), true}, {QStringLiteral("plant/d2/meta"), true},
+        {QStringLiteral("plant/d2/tag/101"), true}, {QStringLiteral("plant/d2/tag/232"), true},
+        {QStringLiteral("plant/d2/rounds"), false},
+    };
+    EXPECT_EQ(again, expected);
+    EXPECT_EQ(payloadsOn(QStringLiteral("plant/d2/tag/101")), std::vector<QString>({QStringLiteral("12.34"), QStringLiteral("12.34")}));
+}
+
 TEST_F(RoundPublisherTest, AFullQueueDropsTheOldestRoundsAndNamesThem)
 {
     struct Case {
