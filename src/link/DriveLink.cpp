@@ -24,6 +24,16 @@ QString decimal(long long n)
 
 std::uint8_t byteAt(const QByteArray& bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
 
+// A read reply whose value holds the start byte (byte 0) can be the one reply that passes every
+// check while the stream slips: a surplus start byte inside it passes the check when the reply's
+// own check byte is the start byte too, and if the next reply lacks its start byte, the left-over
+// check byte takes that place and the stream is back in step with the counts even. The left-over
+// byte follows such a reply within a character, so a moment's wait before the next request shows it.
+bool valueHoldsStartByte(const QByteArray& reply)
+{
+    return byteAt(reply, 2) == byteAt(reply, 0) || byteAt(reply, 3) == byteAt(reply, 0);
+}
+
 constexpr int kNoSequenceLimit = 1 << 30;
 
 }  // namespace
@@ -99,6 +109,8 @@ void DriveLink::clearLinkState()
     inFlight_ = {};
     pausing_ = false;
     settling_ = false;
+    lingering_ = false;
+    spareLingering_ = false;
     held_.clear();
     badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
@@ -160,13 +172,13 @@ void DriveLink::onScanTick()
     timers_.scan.stop();
     // The pass starts as soon as the spare read's reply is in, or the spare reader's quiet wait
     // has ended.
-    if (port_.isOpen() && (inFlight_.kind == RequestKind::Spare || spareSettling_)) {
+    if (port_.isOpen() && (inFlight_.kind == RequestKind::Spare || spareSettling_ || spareLingering_)) {
         scanDue_ = true;
         return;
     }
     scanDue_ = false;
     // Nothing may go out on a closed port, during a pause or while a reply is awaited.
-    if (!port_.isOpen() || pausing_ || settling_ || inFlight_.kind != RequestKind::None)
+    if (!port_.isOpen() || pausing_ || settling_ || lingering_ || inFlight_.kind != RequestKind::None)
         return;
 
     if (GoOffLineFlag) {
@@ -316,6 +328,29 @@ void DriveLink::onReplyTimeout()
 void DriveLink::onPauseEnd()
 {
     timers_.pause.stop();
+    if (lingering_) {
+        lingering_ = false;
+        if (port_.isOpen())
+            continueSequence();
+        return;
+    }
+    if (spareLingering_) {
+        spareLingering_ = false;
+        if (!port_.isOpen())
+            return;
+        // A byte behind the reply: it was read off, and the line is brought back into step.
+        if (port_.bytesWaiting() > 0) {
+            spareDiscarded(port_.discardInput());
+            spareResync_ = true;
+        }
+        if (scanDue_ && spareResync_) {
+            startSpareSettle();
+        } else if (scanDue_) {
+            scanDue_ = false;
+            onScanTick();
+        }
+        return;
+    }
     if (settling_) {
         onSettled();
         return;
@@ -337,7 +372,7 @@ void DriveLink::onPauseEnd()
 
 void DriveLink::onReplyReady(const QByteArray& bytes)
 {
-    if (!port_.isOpen() || pausing_ || settling_)
+    if (!port_.isOpen() || pausing_ || settling_ || lingering_)
         return;
     timers_.reply.stop();
     ParsePacket(bytes);
@@ -461,6 +496,12 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
         Counters.BccErrorCount = 0;
         badInRow_ = 0;
         held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_});
+        if (valueHoldsStartByte(packet)) {
+            Index = static_cast<std::int16_t>(tag + 1);
+            lingering_ = true;
+            timers_.pause.start(TrailingByteWaitMs);
+            return;
+        }
     } else {
         // As for a spare reply: the spare values before it are not proven by the count.
         spareOutOfStep();
@@ -470,6 +511,11 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     }
 
     Index = static_cast<std::int16_t>(tag + 1);
+    continueSequence();
+}
+
+void DriveLink::continueSequence()
+{
     // The drive sends nothing before our next byte: anything waiting now is surplus, and the
     // stream may already be off by it. Two bad check bytes in a row are most likely a stream read
     // one byte off: it is ended before a third takes the link down.
@@ -638,7 +684,7 @@ void DriveLink::serveSpare()
     // Only between passes (the scan timer runs), with nothing awaited, no pause or quiet wait,
     // no message open and the link not on its way down.
     if (!spare_ || notifying_ > 0 || !port_.isOpen() || inFlight_.kind != RequestKind::None || pausing_ || settling_ ||
-        spareSettling_ || GoOffLineFlag || !timers_.scan.isActive())
+        lingering_ || spareSettling_ || spareLingering_ || GoOffLineFlag || !timers_.scan.isActive())
         return;
     // A quiet wait first: after a spoilt reply, when a byte waits that nobody asked for, after
     // the reads allowed between proofs (at the end of the reader's unit, or at once when a shift
@@ -691,6 +737,11 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         ++spareSinceFault_;
         spareLastDropped_ = false;
         reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
+    }
+    if (valueHoldsStartByte(packet)) {
+        spareLingering_ = true;
+        timers_.pause.start(TrailingByteWaitMs);
+        return;
     }
     if (scanDue_) {
         scanDue_ = false;

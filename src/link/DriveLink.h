@@ -68,6 +68,9 @@ inline constexpr int SettleMs = 20;
 // The most spare reads between two proofs: about a second of the line, so the quiet wait costs
 // some 2% of it.
 inline constexpr int SpareReadsPerProofMax = 512;
+// The wait before the next request after a read reply whose value holds the start byte: room for
+// a byte left behind it (one character on the line) and for its delivery.
+inline constexpr int TrailingByteWaitMs = 2;
 
 // What the engine tells the online switching. Every member may be empty.
 struct DriveLinkEvents {
@@ -137,7 +140,7 @@ public:
     // for the quiet wait that ends it.
     bool passUnderWay() const
     {
-        return inFlight_.kind == RequestKind::Read || inFlight_.kind == RequestKind::Write || settling_;
+        return inFlight_.kind == RequestKind::Read || inFlight_.kind == RequestKind::Write || settling_ || lingering_;
     }
     // Some tag up to ParamsUB waits to be sent.
     bool anyWriteQueued() const;
@@ -186,6 +189,8 @@ private:
     void ParsePacket(const QByteArray& packet);
     void ParseAckNak(const QByteArray& packet, std::int32_t sentValue);
     void ParseReadPacket(const QByteArray& packet);
+    // The next step of a read sequence once a reply has been handled.
+    void continueSequence();
     void ParseReadPropPacket(const QByteArray& packet);
     void ParseSparePacket(const QByteArray& packet, int tag);
     // Sends the spare reader's next read when the line is free until the next pass.
@@ -259,6 +264,8 @@ private:
     int badInRow_ = 0;
     int sequenceLimit_ = 0;
     bool settling_ = false;
+    bool lingering_ = false;       // the wait after a value that holds the start byte
+    bool spareLingering_ = false;  // the same after a spare reply
     bool passOverAfterSettle_ = false;
 
     // The spare-line reader, and a pass that fell due while a spare read was on its way.

@@ -329,14 +329,18 @@ TEST_F(LinkFixture, AReplyReadOffByOneAtAPassEndIsNotStoredWhileARecorderReads)
     };
     link->setSpareReader(&reader);
     std::vector<std::string> wrong;
+    std::int64_t fifthAt = -1;
     clock.advanceUntil(
         [&] {
             const std::int32_t v = state.Params[12].Value;
             if (v != driveValue(12) && v != valueBefore(12) && wrong.empty())
                 wrong.push_back("tag 12 held " + std::to_string(v) + " at " + std::to_string(clock.now()) + " ms");
-            return false;
+            if (spoilt == 5 && fifthAt < 0)
+                fifthAt = clock.now();
+            // A second more after the last fault, for its pass and the reader's proofs.
+            return fifthAt >= 0 && clock.now() > fifthAt + 1000;
         },
-        3000);
+        10'000);
     link->setSpareReader(nullptr);
     EXPECT_EQ(spoilt, 5);
     EXPECT_TRUE(wrong.empty()) << wrong.front();

@@ -74,6 +74,13 @@ const TwoFaults kCases[] = {
     {"surplus_inside_then_short_2_later", surplus(kFirstFault, 2), shortReply(kFirstFault + 2)},
     {"start_byte_surplus_inside_then_short_1_later", surplus(kFirstFault, 3, LinkStx), shortReply(kFirstFault + 1)},
     {"surplus_in_front_then_short_5_later", surplus(kFirstFault, 0, LinkStx), shortReply(kFirstFault + 5)},
+    // The reply with the surplus passes (a start byte in the value's place, the check byte the
+    // start byte too), and the next, short of its start byte, is in step again: only a byte behind
+    // the first shows it.
+    {"start_byte_surplus_in_the_value_then_reply_without_its_start_byte", surplus(kFirstFault, 2, LinkStx),
+     shortReply(kFirstFault + 1, 0)},
+    {"start_byte_surplus_in_the_low_byte_then_reply_without_its_start_byte", surplus(kFirstFault, 3, LinkStx),
+     shortReply(kFirstFault + 1, 0)},
     {"short_then_surplus", shortReply(kFirstFault), surplus(kFirstFault + 3)},
     {"surplus_then_lost_reply", surplus(kFirstFault), spoil(ReplySpoil::Drop, kFirstFault + 2)},
     {"surplus_then_bad_check_byte", surplus(kFirstFault), spoil(ReplySpoil::BadCheck, kFirstFault + 2)},

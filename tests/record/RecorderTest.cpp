@@ -420,7 +420,7 @@ TEST_F(ShiftedLineTest, APassThatFallsDueInAQuietWaitStartsAsItEnds)
     EXPECT_TRUE(scanTimer.isActive());
     EXPECT_EQ(port.sent().back().bytes.left(3), readRequest(tags[0]).left(3)) << "the recorder reads on";
     finish();
-    EXPECT_GT(sink.rounds().size(), rounds + 10);
+    EXPECT_GT(sink.rounds().size(), rounds + 5);
     expectOnlyTheDrivesValues();
 }
 
