@@ -237,17 +237,7 @@ std::vector<CatalogueWindow> basicWizardPages()
                                 c.online.OnComStatusChange();
                             }
                             auto w = std::make_unique<wizards::FormWizardBasic>(c.model, help);
-                            const char* const data[] = {"25", "240", "1750", "6", "3"};
-                            while (w->shownPage() != page) {
-                                if (w->shownPage() == 3)
-                                    for (int row = 0; row < 5; ++row)
-                                        w->findChild<QLineEdit*>(QStringLiteral("TextMotorData(%1)").arg(row))
-                                            ->setText(QString::fromLatin1(data[row]));
-                                const int before = w->shownPage();
-                                w->navButton(wizards::WizardDialog::Next)->click();
-                                if (w->shownPage() == before)
-                                    break;
-                            }
+                            walkWizardTo(*w, page);
                             return w;
                         }});
     }
@@ -269,29 +259,12 @@ std::vector<CatalogueWindow> ioWizardPages()
     for (int page = 0; page <= 10; ++page) {
         list.push_back({QStringLiteral("FormWizardIO, page %1").arg(page), [page](WindowContext& c) {
                             auto w = std::make_unique<wizards::FormWizardIO>(c.model, help);
-                            const auto fill = [&w](const char* name, const char* text) {
-                                w->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
-                            };
-                            fill("TextCal(0)", "0");
-                            fill("TextCal(1)", "4095");
-                            fill("TextBiasGain(0)", "0");
-                            fill("TextBiasGain(1)", "100");
-                            fill("TextOutputBiasGain(0)", "0");
-                            fill("TextOutputBiasGain(1)", "10");
-                            while (w->shownPage() != page) {
-                                if (w->shownPage() == 1 && page >= 7 && page <= 9)
-                                    w->findChild<QRadioButton*>(QStringLiteral("OptionInputsOutputs(1)"))->click();
-                                const int before = w->shownPage();
-                                w->navButton(wizards::WizardDialog::Next)->click();
-                                if (w->shownPage() == before)
-                                    break;
-                            }
+                            walkWizardTo(*w, page);
                             return w;
                         }});
     }
     return list;
 }
-
 
 }  // namespace
 
@@ -327,5 +300,34 @@ bool registerWindow(CatalogueWindow window)
     return true;
 }
 
-}  // namespace vantrel::test
+bool walkWizardTo(wizards::WizardDialog& wizard, int page)
+{
+    const auto fill = [&wizard](const QString& name, const char* text) {
+        wizard.findChild<QLineEdit*>(name)->setText(QString::fromLatin1(text));
+    };
+    const bool io = qobject_cast<wizards::FormWizardIO*>(&wizard) != nullptr;
+    if (io) {
+        fill(QStringLiteral("TextCal(0)"), "0");
+        fill(QStringLiteral("TextCal(1)"), "4095");
+        fill(QStringLiteral("TextBiasGain(0)"), "0");
+        fill(QStringLiteral("TextBiasGain(1)"), "100");
+        fill(QStringLiteral("TextOutputBiasGain(0)"), "0");
+        fill(QStringLiteral("TextOutputBiasGain(1)"), "10");
+    }
+    while (wizard.shownPage() != page) {
+        if (io && wizard.shownPage() == 1 && page >= 7 && page <= 9)
+            wizard.findChild<QRadioButton*>(QStringLiteral("OptionInputsOutputs(1)"))->click();
+        if (!io && wizard.shownPage() == 3) {
+            const char* const data[] = {"25", "240", "1750", "6", "3"};
+            for (int row = 0; row < 5; ++row)
+                fill(QStringLiteral("TextMotorData(%1)").arg(row), data[row]);
+        }
+        const int before = wizard.shownPage();
+        wizard.navButton(wizards::WizardDialog::Next)->click();
+        if (wizard.shownPage() == before)
+            return false;
+    }
+    return true;
+}
 
+}  // namespace vantrel::test

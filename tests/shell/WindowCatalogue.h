@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace vantrel::wizards {
+class WizardDialog;
+}
+
 namespace vantrel::test {
 
 // What the windows need behind them: the model on the shipped presets with the scripted seam,
@@ -50,5 +54,10 @@ const std::vector<CatalogueWindow>& windowCatalogue();
 // Adds a window to the catalogue; returns true so that a file can register at namespace scope:
 // `const bool registered = registerWindow({...});`.
 bool registerWindow(CatalogueWindow window);
+
+// Next from the wizard's first page to the page, with entries every check accepts: motor data in
+// the basic wizard (which needs a drive model), calibration, bias and gain in the I/O wizard,
+// whose pages 7 to 9 are analog output 1's. False where a check held the wizard back.
+bool walkWizardTo(wizards::WizardDialog& wizard, int page);
 
 }  // namespace vantrel::test

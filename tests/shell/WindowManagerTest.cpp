@@ -30,13 +30,16 @@
 #include "widgets/FixedFrame.h"
 #include "widgets/FixedMdiFrame.h"
 #include "widgets/Twips.h"
+#include "wizards/WizardFrame.h"
 #include "wizards/ui/FormWizardBasic.h"
+#include "wizards/ui/FormWizardIO.h"
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -65,9 +68,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -819,7 +825,7 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
 // leaves every other window shown. The keyboard follows the user: a click or a pick from a list
 // gives the window the keyboard, and a window that closes hands it to the window that opened it,
 // even where its help had it. Help from a block window, Compare or Trend is the main window's.
-enum class Caller { Main, BlockWindow, Compare, Trend, Wizard, ColorSettings, OperatorSetup };
+enum class Caller { Main, BlockWindow, Compare, Trend, Wizard, IOWizard, ColorSettings, OperatorSetup };
 enum class Step {
     MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
     MessageBoxClicked,  // and then the user clicks on it
@@ -831,6 +837,7 @@ enum class Step {
     MinimiseCaller,  // the window manager is asked to minimise the (modal) caller, as a task bar does
     AskAgainAfterMinimising,  // help minimised (where the window manager offers it), then F1 again
     ClickCaller,   // with help holding the keyboard, clicks into the caller's page, ten times
+    ClickPage,     // the wizard on the row's page, F1 there, then a click into the page
     PickFromList,  // with help holding the keyboard, a Destination picked with the mouse, then Esc
     CloseByOk,     // with help holding the keyboard, the caller is closed by a click on its button
     CloseByCancel,
@@ -843,13 +850,14 @@ enum class Step {
 enum class Role { Main, Caller, Help, Opened, Panel };
 
 struct RelationRow {
-    const char* name;
+    std::string name;
     Caller caller;
     Step step;
     std::vector<std::pair<Role, Role>> above;  // the first stacked above the second
     std::optional<Role> active;                // the window with the keyboard at the end
     std::vector<Role> shown;                   // windows that stay on the screen
     QSize screen;  // the room the program has, where smaller than the display
+    int page = 0;  // the wizard's page the caller is on
 };
 
 void PrintTo(const RelationRow& row, std::ostream* out)
@@ -857,7 +865,7 @@ void PrintTo(const RelationRow& row, std::ostream* out)
     *out << row.name;
 }
 
-const RelationRow kRelationRows[] = {
+const RelationRow kFixedRelationRows[] = {
     {"MainVirtualOperator", Caller::Main, Step::VirtualOperator,
      {{Role::Panel, Role::Help}, {Role::Panel, Role::Main}, {Role::Help, Role::Main}}, Role::Panel, {Role::Help}, {}},
     {"MainVirtualOperatorSmallScreen", Caller::Main, Step::VirtualOperator,
@@ -915,6 +923,17 @@ const RelationRow kRelationRows[] = {
     {"BlockWindowsClosedAll", Caller::BlockWindow, Step::CloseAll,
      {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
 };
+
+// The rows above, and a click into each page of both wizards after F1 there.
+std::vector<RelationRow> relationRows()
+{
+    std::vector<RelationRow> rows(std::begin(kFixedRelationRows), std::end(kFixedRelationRows));
+    for (const auto& [caller, wizard] : {std::pair{Caller::Wizard, "BasicWizard"}, std::pair{Caller::IOWizard, "IOWizard"}})
+        for (int page = 0; page < wizards::kPageCount; ++page)
+            rows.push_back({std::string(wizard) + "Page" + std::to_string(page) + "Clicked", caller, Step::ClickPage,
+                            {{Role::Help, Role::Caller}}, Role::Caller, {Role::Help}, {}, page});
+    return rows;
+}
 
 // Hears the window manager minimise the window it watches.
 struct HeardMinimised : QObject {
@@ -1072,7 +1091,7 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             const bool messageBox = row.step == Step::MessageBox || row.step == Step::MessageBoxClicked;
             const auto check = [&](QWidget& modal) {
                 opened = &modal;
-                saveScreen(QStringLiteral("Relations-") + QLatin1String(row.name));
+                saveScreen(QStringLiteral("Relations-") + QString::fromStdString(row.name));
                 if (row.step == Step::MessageBoxClicked || row.step == Step::SubDialogClicked) {
                     expectTheRowHolds();
                     clickIntoPage(modal);
@@ -1112,7 +1131,7 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             };
             const auto check = [&](QWidget& message) {
                 opened = &message;
-                saveScreen(QStringLiteral("Relations-") + QLatin1String(row.name));
+                saveScreen(QStringLiteral("Relations-") + QString::fromStdString(row.name));
                 expectTheRowHolds();
                 QTest::keyClick(&message, Qt::Key_Escape);
             };
@@ -1193,6 +1212,15 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             }
             expectTheRowHolds();
             break;
+        case Step::ClickPage: {
+            auto* wizard = qobject_cast<wizards::WizardDialog*>(&callerWindow);
+            ASSERT_NE(wizard, nullptr);
+            ASSERT_EQ(wizard->shownPage(), row.page);
+            // Help, as F1 opened it, has the keyboard as the user turns back to the page.
+            ASSERT_TRUE(waitUntil([&] { return active(help.window()); }));
+            clickIntoPage(*wizard->page(row.page));
+            break;
+        }
         case Step::PickFromList: {
             auto* destination = callerWindow.findChild<QComboBox*>(QStringLiteral("ComboDestination"));
             ASSERT_NE(destination, nullptr);
@@ -1348,15 +1376,25 @@ TEST_P(WindowManagerRelations, Holds)
         actInChildWindow("mnuToolsTrend");
         break;
     }
-    case Caller::Wizard: {
-        wizards::FormWizardBasic wizard(context.model, help, &window);
-        wizard.setWindowModality(Qt::ApplicationModal);
-        wizard.show();
-        ASSERT_TRUE(waitUntil([&] { return framed(&wizard); }));
-        caller = &wizard;
-        pressF1(wizard);
+    case Caller::Wizard:
+    case Caller::IOWizard: {
+        const RelationRow& row = GetParam();
+        std::unique_ptr<wizards::WizardDialog> wizard;
+        if (row.caller == Caller::IOWizard) {
+            wizard = std::make_unique<wizards::FormWizardIO>(context.model, help, &window);
+        } else {
+            if (row.step == Step::ClickPage)
+                ApplyDriveModel(context.model, 3);  // the model the pages after the first need
+            wizard = std::make_unique<wizards::FormWizardBasic>(context.model, help, &window);
+        }
+        wizard->setWindowModality(Qt::ApplicationModal);
+        wizard->show();
+        ASSERT_TRUE(waitUntil([&] { return framed(wizard.get()); }));
+        ASSERT_TRUE(walkWizardTo(*wizard, row.page));
+        caller = wizard.get();
+        pressF1(*wizard);
         ASSERT_NE(shown(), nullptr);
-        act(wizard, nullptr);
+        act(*wizard, nullptr);
         break;
     }
     case Caller::ColorSettings: {
@@ -1401,8 +1439,8 @@ TEST_P(WindowManagerRelations, Holds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WindowManagerRelations, ::testing::ValuesIn(kRelationRows),
-                         [](const ::testing::TestParamInfo<RelationRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WindowManagerRelations, ::testing::ValuesIn(relationRows()),
+                         [](const ::testing::TestParamInfo<RelationRow>& info) { return info.param.name; });
 
 // A fixed-size window as the window manager frames it: it may be moved and closed, never
 // minimised, maximised or resized, so the title bar holds the close box alone and the frame no
@@ -1449,6 +1487,38 @@ QImage titleBarPicture(const QWidget& w)
 {
     const QRect bar = titleBar(w);
     return QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage();
+}
+
+// The title bar once the window manager has drawn it anew: a picture unlike the one before (where
+// given) that then stays the same over several reads apart. A window manager on a busy machine
+// may take seconds to redraw, and may draw a change in steps (an animation to the colours of the
+// active window): the bar counts as drawn once it has settled, not after a fixed time.
+std::optional<QImage> settledTitleBar(const QWidget& w, const QImage& before = QImage())
+{
+    constexpr int kSameReads = 3;
+    constexpr int kSettledMs = 200;
+    QImage last;
+    int same = 0;
+    QElapsedTimer since;  // since the picture last changed
+    if (!waitUntil(
+            [&] {
+                const QImage now = titleBarPicture(w);
+                if (now == before) {
+                    same = 0;
+                    last = QImage();
+                    return false;
+                }
+                if (now != last) {
+                    last = now;
+                    same = 1;
+                    since.start();
+                    return false;
+                }
+                return ++same >= kSameReads && since.elapsed() >= kSettledMs;
+            },
+            3 * kWaitMs))
+        return std::nullopt;
+    return last;
 }
 
 // The caption as the window manager draws it, cut to its ink: where the title bar with it differs
@@ -1517,6 +1587,11 @@ TEST(WindowManagerFrames, CaptionsShowWholeInTheTitleBar)
         return askWindowManager([&] { wm::activate(w.winId()); },
                                 [&] { return framed(&w) && x.activeWindow() == w.winId(); });
     };
+    // Each caption is drawn first in the title bar of one window wide enough for any.
+    QDialog wide;
+    useFixedFrame(wide);
+    wide.setFixedSize(QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 4, 60);
+    wide.setWindowTitle(QStringLiteral(" "));
     QSet<QString> captions;
     int checked = 0;
     for (const CatalogueWindow& entry : windowCatalogue()) {
@@ -1536,44 +1611,33 @@ TEST(WindowManagerFrames, CaptionsShowWholeInTheTitleBar)
 
         QImage whole;
         {
-            QDialog wide;
-            useFixedFrame(wide);
-            wide.setFixedSize(QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 4, 60);
-            // A picture of the title bar once two in a row are the same.
-            const auto drawn = [&wide](QImage& picture) {
-                return waitUntil([&] {
-                    const QImage before = picture;
-                    picture = titleBarPicture(wide);
-                    return picture == before;
-                });
-            };
-            wide.setWindowTitle(QStringLiteral(" "));
             wide.show();
             ASSERT_TRUE(activeAndFramed(wide));
-            // Blank, with the caption, blank again: the window manager may still redraw the bar for
-            // the keyboard it gave the window (its buttons in other colours), so the two blank bars
-            // must agree for the difference to be the caption alone.
-            ASSERT_TRUE(waitUntil([&] {
-                QImage blank;
-                QImage withCaption;
-                QImage blankAgain;
+            // Blank, with the caption, blank again, each once the window manager has drawn it: it
+            // may still redraw the bar for the keyboard it gave the window (its buttons in other
+            // colours), so the two blank bars must agree for the difference to be the caption
+            // alone; where they do not, it goes again.
+            bool drawnWhole = false;
+            for (int attempt = 0; attempt < 5 && !drawnWhole; ++attempt) {
                 wide.setWindowTitle(QStringLiteral(" "));
-                if (!drawn(blank))
-                    return false;
+                const std::optional<QImage> blank = settledTitleBar(wide);
+                ASSERT_TRUE(blank) << "the blank title bar never settled";
                 wide.setWindowTitle(caption);
-                if (!waitUntil([&] { return drawn(withCaption) && withCaption != blank; }, 2000))
-                    return false;
+                const std::optional<QImage> withCaption = settledTitleBar(wide, *blank);
+                ASSERT_TRUE(withCaption) << "the caption was never drawn";
                 wide.setWindowTitle(QStringLiteral(" "));
-                if (!waitUntil([&] { return drawn(blankAgain) && blankAgain != withCaption; }, 2000))
-                    return false;
-                whole = captionInk(withCaption, blank);
-                return blank == blankAgain && !whole.isNull();
-            }));
+                const std::optional<QImage> blankAgain = settledTitleBar(wide, *withCaption);
+                ASSERT_TRUE(blankAgain) << "the caption was never taken away";
+                whole = captionInk(*withCaption, *blank);
+                drawnWhole = *blank == *blankAgain && !whole.isNull();
+            }
+            ASSERT_TRUE(drawnWhole) << "the blank title bars before and after the caption differ";
+            wide.hide();
         }
         window->show();
         ASSERT_TRUE(activeAndFramed(*window));
         QImage shown;
-        EXPECT_TRUE(waitUntil([&] { return showsWhole(shown = titleBarPicture(*window), whole); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return showsWhole(shown = settledTitleBar(*window).value_or(QImage()), whole); }))
             << "\"" << caption.toStdString() << "\" cut in a title bar " << titleBar(*window).width() << " px wide";
         if (const QString folder = qEnvironmentVariable("VANTREL_WINDOW_GRABS"); !folder.isEmpty()) {
             QDir().mkpath(folder);
