@@ -21,10 +21,7 @@ const char* const kReadHelp =
     "current the drive model rates), the drive's value is kept and a warning on standard\n"
     "error names the tag, the rule and the value the rule gives.\n"
     "\n"
-    "PORT is a serial device path (/dev/ttyUSB0, a pseudo-terminal) or Com1 to Com16\n"
-    "(/dev/ttyS0 to /dev/ttyS15), as the program's port setting takes it. Opening a port needs\n"
-    "the user in the dialout group.\n"
-    "\n"
+
     "FILE is replaced whole or not at all: a drive that stops answering during the read leaves\n"
     "it untouched, and when it cannot be written an existing file is kept as it was. Refused\n"
     "before the drive is opened, naming the file: Presets.fil, an existing FILE that is not a\n"
