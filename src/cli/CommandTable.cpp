@@ -33,10 +33,10 @@ const char* const kSourcesHelp =
 // Every command reaches a drive through a PORT: its own, or a source port:PORT.
 const char* const kPortsHelp =
     "Ports (PORT, port:PORT):\n"
-    "  /dev/ttyUSB0          a serial device path (a USB adapter, a pseudo-terminal); a relative\n"
-    "                        path is taken from the current folder\n"
+    "  /dev/ttyUSB0          a serial device path (a USB adapter, a pseudo-terminal); a path\n"
+    "                        relative to the current folder\n"
     "  ttyUSB0               a bare name: the device of that name under /dev\n"
-    "  Com1 to Com16         /dev/ttyS0 to /dev/ttyS15, as the program's port setting names them\n"
+    "  Com1 to Com16         /dev/ttyS0 to /dev/ttyS15, as in the program's port setting\n"
     "  socket://HOST:PORT    a serial device server on the network, raw TCP\n"
     "  rfc2217://HOST:PORT   a serial device server, Telnet with the COM port option (RFC 2217)\n"
     "HOST is a name, an IPv4 address or an IPv6 address in brackets ([fe80::1]). The network\n"
