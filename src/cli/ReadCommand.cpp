@@ -21,7 +21,6 @@ const char* const kReadHelp =
     "current the drive model rates), the drive's value is kept and a warning on standard\n"
     "error names the tag, the rule and the value the rule gives.\n"
     "\n"
-
     "FILE is replaced whole or not at all: a drive that stops answering during the read leaves\n"
     "it untouched, and when it cannot be written an existing file is kept as it was. Refused\n"
     "before the drive is opened, naming the file: Presets.fil, an existing FILE that is not a\n"

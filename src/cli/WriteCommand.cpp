@@ -32,7 +32,6 @@ const char* const kWriteHelp =
     "Without --save-ee the drive holds the values until its next power loss or reset.\n"
     "compare FILE port:PORT --writable then compares exactly the tags written.\n"
     "\n"
-
     "Options:\n"
     "  --tags LIST   write only these tags of FILE: tags and ranges, e.g. 101,230-233,305.\n"
     "                Each goes through the value editor's rules against the drive as read,\n"

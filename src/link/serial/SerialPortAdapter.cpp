@@ -249,7 +249,9 @@ int SerialPortAdapter::roundTripMs() const { return network_ ? net_.roundTripMs(
 
 QString SerialPortAdapter::otherHolders() const
 {
-    return network_ || devicePath_.isEmpty() ? QString() : holdersText(portHolders(devicePath_, QCoreApplication::applicationPid()));
+    if (network_ || devicePath_.isEmpty())
+        return {};
+    return holdersText(portHolders(devicePath_, QCoreApplication::applicationPid()));
 }
 
 QString SerialPortAdapter::lineFault() const
