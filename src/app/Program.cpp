@@ -207,8 +207,12 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     OnlineHooks hooks;
     hooks.progress = &progress_;
     hooks.promptSaveChanges = [this] { return files_.PromptSaveChanges(); };
-    // The link reports every change of the port state; the menus and panel 1 follow it.
-    hooks.comStatusChanged = [this](bool) { window_->applyComStatus(); };
+    // The link reports every change of the port state; the menus, panel 1 and the port in use
+    // follow it.
+    hooks.comStatusChanged = [this](bool online) {
+        window_->showPortInUse(online ? online_.commPort().shownText() : QString());
+        window_->applyComStatus();
+    };
     hooks.waitCursor = [this](bool waiting) {
         if (waiting)
             saveWait_.emplace();

@@ -28,10 +28,20 @@ const char* const kSourcesHelp =
     "Sources (A, B, SOURCE):\n"
     "  FILE        a parameter file (.Qel); write ./presets for a file named presets\n"
     "  presets     the presets the program ships (Presets.fil beside the program)\n"
-    "  port:PATH   the drive on the serial device PATH, read first\n"
-    "\n"
-    "Ports (PORT, PATH): a serial device path (/dev/ttyUSB0, a pseudo-terminal) or Com1 to\n"
-    "Com16 (/dev/ttyS0 to /dev/ttyS15), as the program's port setting takes it.\n";
+    "  port:PORT   the drive on PORT, read first\n";
+
+// Every command reaches a drive through a PORT: its own, or a source port:PORT.
+const char* const kPortsHelp =
+    "Ports (PORT, port:PORT):\n"
+    "  /dev/ttyUSB0          a serial device path (a USB adapter, a pseudo-terminal); a path\n"
+    "                        relative to the current folder\n"
+    "  ttyUSB0               a bare name: the device of that name under /dev\n"
+    "  Com1 to Com16         /dev/ttyS0 to /dev/ttyS15, as in the program's port setting\n"
+    "  socket://HOST:PORT    a serial device server on the network, raw TCP\n"
+    "  rfc2217://HOST:PORT   a serial device server, Telnet with the COM port option (RFC 2217)\n"
+    "HOST is a name, an IPv4 address or an IPv6 address in brackets ([fe80::1]). The network\n"
+    "forms carry the drive's traffic in the clear and without a login. Opening a serial device\n"
+    "needs the user in the dialout group.\n";
 
 const char* const kExitCodesHelp =
     "Exit codes:\n"
@@ -59,14 +69,15 @@ QString programHelp()
                            "  --quiet     no progress on standard error\n"
                            "  --help      this text; COMMAND --help for a command's\n"
                            "  --version   the program's version\n\n");
-    text += QString::fromUtf8(kSourcesHelp) + QLatin1Char('\n') + QString::fromUtf8(kExitCodesHelp);
+    text += QString::fromUtf8(kSourcesHelp) + QLatin1Char('\n') + QString::fromUtf8(kPortsHelp) + QLatin1Char('\n') +
+            QString::fromUtf8(kExitCodesHelp);
     return text;
 }
 
 QString commandHelp(const Command& c)
 {
-    return QStringLiteral("Usage: vantrel-cli %1\n\n%2\n")
-        .arg(QString::fromUtf8(c.synopsis), QString::fromUtf8(c.help));
+    return QStringLiteral("Usage: vantrel-cli %1\n\n%2\n%3")
+        .arg(QString::fromUtf8(c.synopsis), QString::fromUtf8(c.help), QString::fromUtf8(kPortsHelp));
 }
 
 void programUsageError(CliContext& cx, const QString& reason)

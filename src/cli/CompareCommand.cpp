@@ -20,7 +20,7 @@ const char* const kCompareHelp =
     "differently on the two sides without counting as a difference.\n"
     "\n"
     "A and B are each a parameter file, the word presets (the presets the program ships) or\n"
-    "port:PATH (the drive on that serial device, read first). A drive's values are those it\n"
+    "port:PORT (the drive on PORT, below, read first). A drive's values are those it\n"
     "sent: where the program's link rules would change one, the drive's value is compared and\n"
     "a warning on standard error names the tag and the rule.\n"
     "\n"

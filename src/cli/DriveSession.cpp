@@ -26,11 +26,15 @@ std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error
     const QString t = text.trimmed();
     if (std::optional<CommPort> port = CommPort::fromText(t))
         return port;
+    const QString forms = QStringLiteral("give a device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT");
+    if (t.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the port is empty: ") + forms;
+        return std::nullopt;
+    }
     QString problem = networkPortProblem(t);
     if (problem.isEmpty()) {
-        if (t.isEmpty()) {
-            problem = QStringLiteral("it is empty");
-        } else if (t.contains(u'/')) {
+        if (t.contains(u'/')) {
             // A path as the shell takes it: from the current folder.
             return CommPort::device(QDir::cleanPath(QDir::current().absoluteFilePath(t)));
         } else if (const QString device = QStringLiteral("/dev/") + t; QFileInfo::exists(device)) {
@@ -42,9 +46,7 @@ std::optional<CommPort> DriveSession::portOf(const QString& text, QString* error
         }
     }
     if (error)
-        *error = QStringLiteral("%1 is not a port (%2): give a device path, Com1 to Com16, socket://HOST:PORT or "
-                                "rfc2217://HOST:PORT")
-                     .arg(withPasswordMasked(t), problem);
+        *error = QStringLiteral("%1 is not a port (%2): %3").arg(withPasswordMasked(t), problem, forms);
     return std::nullopt;
 }
 
@@ -69,8 +71,7 @@ int DriveSession::open(const QString& text)
     FilePresetSource presets(cx_.programDir);
     if (!model().InitGlobals(presets))
         return ExitCode::UsageOrFile;
-    // A ComN port is named with the device it stands for.
-    portText_ = port->number() > 0 ? QStringLiteral("%1 (%2)").arg(port->text(), port->devicePath()) : port->text();
+    portText_ = port->shownText();
     messages().setSubject(portText_);
     online_.setCommPort(*port);
     // Refused to open, no answer, no usable highest tag: the program's message has said which.

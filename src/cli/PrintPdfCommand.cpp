@@ -21,8 +21,8 @@ const char* const kPrintHelp =
     "\n"
     "SOURCE is a parameter file, read with the checks of File > Open (the presets the program\n"
     "ships, Presets.fil beside the program, supply what the file does not hold, as in the\n"
-    "program); the word presets, the program's table as it starts; or port:PATH, the drive on\n"
-    "that serial device, read as going online reads it, each value as the drive sent it (a\n"
+    "program); the word presets, the program's table as it starts; or port:PORT, the drive on\n"
+    "PORT (below), read as going online reads it, each value as the drive sent it (a\n"
     "warning on standard error names a value the program's link rules would change).\n"
     "\n"
     "OUT.pdf is replaced whole or not at all: when it cannot be written, an existing file is\n"
@@ -35,7 +35,7 @@ const char* const kPrintHelp =
     "  --paper PAPER     A4 or Letter (the default), with a quarter-inch margin on each side\n"
     "\n"
     "Exit codes: 0 success, 2 usage error, or a file that cannot be read or written, 3 link\n"
-    "error (port:PATH).\n";
+    "error (port:PORT).\n";
 
 namespace {
 

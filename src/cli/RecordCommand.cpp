@@ -42,8 +42,6 @@ const char* const kRecordHelp =
     "as its number). A round in which a read failed is not written: a row with its time and\n"
     "empty values marks the gap.\n"
     "\n"
-    "PORT is a serial device path or Com1 to Com16, as for read.\n"
-    "\n"
     "Options:\n"
     "  --tags LIST         the tags to record, in this order: tags and ranges, e.g.\n"
     "                      101,230-233,305 (required). Tags the drive lacks are named and\n"

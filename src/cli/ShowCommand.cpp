@@ -16,7 +16,7 @@ const char* const kShowHelp =
     "form fits 100 columns: a long name, value or access kind continues on the lines below.\n"
     "\n"
     "SOURCE is a parameter file, the word presets (the presets the program ships) or\n"
-    "port:PATH (the drive on that serial device, read first). A drive's values are those it\n"
+    "port:PORT (the drive on PORT, below, read first). A drive's values are those it\n"
     "sent: where the program's link rules would change one, the drive's value is listed and a\n"
     "warning on standard error names the tag and the rule.\n"
     "\n"

@@ -47,7 +47,7 @@ SourceParse parseSource(const QString& text)
     if (text.startsWith(kPortPrefix)) {
         const QString port = text.mid(kPortPrefix.size());
         if (port.isEmpty())
-            return {std::nullopt, QStringLiteral("'%1' names no port: write port:PATH, e.g. port:/dev/ttyUSB0").arg(text)};
+            return {std::nullopt, QStringLiteral("'%1' names no port: write port:PORT, e.g. port:/dev/ttyUSB0").arg(text)};
         return {SourceSpec{SourceSpec::Kind::Port, port}, {}};
     }
     if (text.isEmpty())

@@ -32,8 +32,6 @@ const char* const kWriteHelp =
     "Without --save-ee the drive holds the values until its next power loss or reset.\n"
     "compare FILE port:PORT --writable then compares exactly the tags written.\n"
     "\n"
-    "PORT is a serial device path or Com1 to Com16, as for read.\n"
-    "\n"
     "Options:\n"
     "  --tags LIST   write only these tags of FILE: tags and ranges, e.g. 101,230-233,305.\n"
     "                Each goes through the value editor's rules against the drive as read,\n"
@@ -400,8 +398,10 @@ int runWrite(const QStringList& args, CliContext& cx)
             return ExitCode::Link;
         cx.io.out(savedNote + QLatin1Char('\n'));
     } else if (!outcome.written.empty()) {
-        cx.io.out(QStringLiteral("Not saved to EE: changes not saved will be lost on next power loss or processor reset "
-                                 "(--save-ee saves them).\n"));
+        // A warning, not a count: standard output holds only what scripts read.
+        printError(cx, QStringLiteral("%1: not saved to EE: changes not saved will be lost on next power loss or "
+                                      "processor reset (--save-ee saves them)")
+                           .arg(drive.portText()));
     }
     drive.close();
     return complete ? ExitCode::Success : ExitCode::Link;

@@ -211,6 +211,11 @@ QString CommPort::text() const
     return number_ > 0 ? QStringLiteral("Com%1").arg(number_) : path_;
 }
 
+QString CommPort::shownText() const
+{
+    return number_ > 0 ? QStringLiteral("%1 (%2)").arg(text(), devicePath()) : text();
+}
+
 QString CommPort::settingsText() const { return number_ > 0 ? QString::number(number_) : text(); }
 
 QString CommPort::devicePath() const

@@ -35,6 +35,9 @@ public:
 
     QString text() const;          // "Com5", "/dev/ttyUSB0" or "socket://10.0.0.7:4001"
     QString settingsText() const;  // "5", "/dev/ttyUSB0" or "socket://10.0.0.7:4001"
+    // The port as messages and the status bar name it: a ComN port with the device it stands
+    // for, "Com3 (/dev/ttyS2)"; any other as text() gives it.
+    QString shownText() const;
     // What the port adapter opens: "/dev/ttyS4", "/dev/ttyUSB0", or the URL.
     QString devicePath() const;
     int number() const { return number_; }  // 0 for a device path or a network port

@@ -99,6 +99,16 @@ void OnlineController::GoOffLine(std::uint8_t errorCode)
     // The link says the drive is silent; a connection the far side closed is why.
     if (const QString fault = serial_.lineFault(); errorCode == OffLineLinkFailed && !fault.isEmpty())
         message(kCommunicationsError, fault + QLatin1Char('.'), MessageIcon::Exclamation);
+    // A drive that fails the handshake may be answering a program that reads the same device: a
+    // terminal or a forgotten cat takes no lock, so the port opened as if it were free.
+    if (errorCode == OffLineLinkFailed && awaitingProperties_) {
+        if (const QString holders = serial_.otherHolders(); !holders.isEmpty())
+            message(kCommunicationsError,
+                    QStringLiteral("The port is also open in another program: %1. A program that reads the port "
+                                   "takes the drive's replies: close it, then go online again.")
+                        .arg(holders),
+                    MessageIcon::Exclamation);
+    }
     PromptSaveChangesInDrive(errorCode);
     serial_.close();
     OnComStatusChange();

@@ -43,6 +43,10 @@ public:
     // Why the line is known to be dead while it is still open (a connection the far side closed),
     // or empty.
     virtual QString lineFault() const { return {}; }
+    // The other programs that have the serial device open, named with their processes ("cat
+    // (process 4711)"), or empty: one that reads the line takes replies meant for this program,
+    // which then sees a drive that does not answer. Empty for a port on the network.
+    virtual QString otherHolders() const { return {}; }
 };
 
 }  // namespace vantrel

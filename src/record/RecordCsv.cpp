@@ -93,7 +93,17 @@ bool RecordCsv::writeLine()
     if (failed_)
         return false;
     line_.append('\n');
-    bool ok = out_.write(line_) == line_.size();
+    // A disk that fills up takes part of a row and reports nothing (Qt counts the bytes written
+    // and sets no error); the rest written again gets the system's reason, "No space left on
+    // device", where the device's own would be "Unknown error".
+    qsizetype written = 0;
+    while (written < line_.size()) {
+        const qint64 n = out_.write(line_.constData() + written, line_.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    bool ok = written == line_.size();
     if (ok && flushEachRow_)
         if (auto* file = qobject_cast<QFileDevice*>(&out_))
             ok = file->flush();

@@ -333,6 +333,16 @@ void MainWindow::buildStatusBar()
         }
         bar->addWidget(label, i < 3 ? 0 : 1);
         panels_.push_back(label);
+        if (i == 0) {
+            // Which drive the program is online with: the five panels stay as they are, and this
+            // one shows only while online, as wide as its text.
+            portInUse_ = new QLabel(this);
+            portInUse_->setObjectName(QStringLiteral("PortInUse"));
+            portInUse_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            portInUse_->setIndent(4);
+            portInUse_->hide();
+            bar->addWidget(portInUse_);
+        }
     }
     panels_[0]->installEventFilter(this);
 
@@ -425,6 +435,13 @@ void MainWindow::applyComStatus()
 {
     panels_[0]->setText(isOnline() ? QStringLiteral("OnLine") : QStringLiteral("OffLine"));
     refreshMenuStates();
+}
+
+void MainWindow::showPortInUse(const QString& text)
+{
+    portInUse_->setText(text);
+    portInUse_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("Online on %1").arg(text));
+    portInUse_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::showStatusNote(const QString& text)

@@ -55,6 +55,10 @@ public:
     // The menu and panel part of a change of the port state: panel 1, the check mark of
     // "&Online", and the entries that are only for one of the two states.
     void applyComStatus() override;
+    // The port or network address the program is online on, beside panel 1; hidden when empty
+    // (offline).
+    void showPortInUse(const QString& text);
+    QLabel* portInUsePanel() const { return portInUse_; }
     void hideDeveloperMenus() override;
     // A short note over the panels for a few seconds: the outcome of a command that shows no
     // window of its own.
@@ -137,6 +141,7 @@ private:
     QHash<QString, std::function<void()>> commands_;
     std::vector<QAction*> windowList_;
     std::vector<QLabel*> panels_;
+    QLabel* portInUse_ = nullptr;
     QTimer* emulationTimer_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     ShowHelp help_;

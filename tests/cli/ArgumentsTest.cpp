@@ -132,7 +132,7 @@ TEST(CliCommandTableTest, UsageErrorsGoToStderrWithExitTwo)
         {{QStringLiteral("compare"), QStringLiteral("presets")}, "vantrel-cli: compare: too few arguments\n"},
         // B's text is checked before A's drive is read.
         {{QStringLiteral("compare"), QStringLiteral("port:/dev/ttyUSB7"), QStringLiteral("port:")},
-         "vantrel-cli: 'port:' names no port: write port:PATH, e.g. port:/dev/ttyUSB0\n"},
+         "vantrel-cli: 'port:' names no port: write port:PORT, e.g. port:/dev/ttyUSB0\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = runCliInProcess(c.args);
@@ -167,6 +167,17 @@ TEST(CliCommandTableTest, HelpAndVersionGoToStdout)
     for (const char* exitCase : {"record: also when ended by Ctrl+C", "write and record: tags the",
                                  "record: the link was lost during the recording"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(exitCase))) << exitCase;
+    // Every form a port takes, in the program's help and in each command's: every command
+    // reaches a drive, through PORT or a source port:PORT.
+    const auto expectEveryPortForm = [](const QString& text, const char* where) {
+        for (const char* form : {"/dev/ttyUSB0 ", "ttyUSB0               a bare name: the device of that name under /dev",
+                                 "Com1 to Com16", "socket://HOST:PORT ", "rfc2217://HOST:PORT ",
+                                 "IPv6 address in brackets"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(form))) << where << ": " << form;
+        EXPECT_FALSE(text.contains(QStringLiteral("serial device path or Com1"))) << where;
+        EXPECT_FALSE(text.contains(QStringLiteral("port:PATH"))) << where;
+    };
+    expectEveryPortForm(help.out, "--help");
     for (const cli::Command& c : cli::commands()) {
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(c.summary))) << c.name;
         const CliRun own = runCliInProcess({QString::fromUtf8(c.name), QStringLiteral("--help")});
@@ -174,6 +185,7 @@ TEST(CliCommandTableTest, HelpAndVersionGoToStdout)
         EXPECT_TRUE(own.out.startsWith(QStringLiteral("Usage: vantrel-cli ") + QString::fromUtf8(c.synopsis) + QLatin1Char('\n')))
             << own.out.toStdString();
         EXPECT_TRUE(own.out.contains(QString::fromUtf8(c.help))) << c.name;
+        expectEveryPortForm(own.out, c.name);
         EXPECT_TRUE(own.err.isEmpty()) << c.name;
     }
     const CliRun version = runCliInProcess({QStringLiteral("--version")});

@@ -12,6 +12,7 @@
 #include "model/ParameterFiles.h"
 #include "model/StringTables.h"
 #include "record/RecordCsv.h"
+#include "support/DeviceHolder.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <QBuffer>
@@ -46,8 +47,9 @@ using cli::ExitCode::UsageOrFile;
 const QString kNoPort = QStringLiteral("/dev/vantrel-no-such-port");
 const QString kNotResponding =
     QStringLiteral("Drive not Responding! Check connections and power.");
+// The warning of a write without --save-ee, on standard error after "vantrel-cli: PORT: ".
 const QString kNotSaved = QStringLiteral(
-    "Not saved to EE: changes not saved will be lost on next power loss or processor reset (--save-ee saves them).\n");
+    "not saved to EE: changes not saved will be lost on next power loss or processor reset (--save-ee saves them)");
 
 // The tags a write of a whole file sends to a drive holding the shipped table: all but the
 // read-only tags, the drive clock and the four command tags.
@@ -155,8 +157,8 @@ TEST_F(CliDriveTest, ReadCompareWriteCompareAndSaveAsAScriptRunsThem)
     CliFiles::write(changed, rows, QStringLiteral("Line 4, drive 2"));
     const CliRun write = runCliProcess({QStringLiteral("write"), port, changed});
     EXPECT_EQ(write.exitCode, Success) << write.err.toStdString();
-    EXPECT_EQ(write.out, wholeFileCounts() + kNotSaved);
-    EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
+    EXPECT_EQ(write.out, wholeFileCounts());
+    EXPECT_EQ(write.err, QStringLiteral("vantrel-cli: %1: %2\n").arg(port, kNotSaved));
 
     // What the drive saw: each tag a write sends, with the file's value, and nothing to
     // any other tag; so its values changed in exactly the differing tags.
@@ -410,19 +412,20 @@ TEST_F(CliDriveTest, WriteOfChosenTagsFollowsTheValueEditorsRulesOnARunningDrive
         const char* tags;
         int exitCode;
         QString out;
-        const char* err;  // after "vantrel-cli: PORT: "; empty for none
+        QStringList err;  // each line after "vantrel-cli: PORT: "
         std::vector<std::pair<int, std::int32_t>> writes;
     };
     const Case cases[] = {
-        {"a tweak to a running drive", true, "226", Success, QStringLiteral("written 1\nskipped 0\nrefused 0\n") + kNotSaved,
-         "", {{226, 123}}},
-        {"a stop-only tag beside it", true, "33,226", Link, QStringLiteral("written 1\nskipped 0\nrefused 1 (33)\n") + kNotSaved,
-         "(33) Analog Input 1 Type: needs the drive stopped; not written", {{226, 123}}},
+        {"a tweak to a running drive", true, "226", Success, QStringLiteral("written 1\nskipped 0\nrefused 0\n"),
+         {kNotSaved}, {{226, 123}}},
+        {"a stop-only tag beside it", true, "33,226", Link, QStringLiteral("written 1\nskipped 0\nrefused 1 (33)\n"),
+         {QStringLiteral("(33) Analog Input 1 Type: needs the drive stopped; not written"), kNotSaved}, {{226, 123}}},
         {"read only, unchanged and a link's destination", true, "58,101,226,239", Link,
-         QStringLiteral("written 1\nskipped 2 (1 read only, 1 unchanged)\nrefused 1 (239)\n") + kNotSaved,
-         "(239) Run: set by the link (1) Digital Input 1 Destination; not written", {{226, 123}}},
-        {"a stopped drive takes both", false, "33,226", Success,
-         QStringLiteral("written 2\nskipped 0\nrefused 0\n") + kNotSaved, "", {{33, 0}, {226, 123}}},
+         QStringLiteral("written 1\nskipped 2 (1 read only, 1 unchanged)\nrefused 1 (239)\n"),
+         {QStringLiteral("(239) Run: set by the link (1) Digital Input 1 Destination; not written"), kNotSaved},
+         {{226, 123}}},
+        {"a stopped drive takes both", false, "33,226", Success, QStringLiteral("written 2\nskipped 0\nrefused 0\n"),
+         {kNotSaved}, {{33, 0}, {226, 123}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -434,8 +437,10 @@ TEST_F(CliDriveTest, WriteOfChosenTagsFollowsTheValueEditorsRulesOnARunningDrive
             {QStringLiteral("write"), drive.devicePath(), site, QStringLiteral("--tags"), QString::fromUtf8(c.tags)});
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, *c.err ? QStringLiteral("vantrel-cli: %1: %2\n").arg(drive.devicePath(), QString::fromUtf8(c.err))
-                                  : QString());
+        QString err;
+        for (const QString& line : c.err)
+            err += QStringLiteral("vantrel-cli: %1: %2\n").arg(drive.devicePath(), line);
+        EXPECT_EQ(run.err, err);
         std::vector<std::pair<int, std::int32_t>> writes;
         drive.withModel([&](DriveModel& m) {
             for (const DriveWrite& w : m.writes())
@@ -480,7 +485,8 @@ TEST_F(CliDriveTest, CtrlCStopsAWriteAfterTheValueInFlightAndNamesTheTagsWritten
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const CliRun run = finishCliProcess(process);
     EXPECT_EQ(run.exitCode, Link);
-    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: stopped after the value in flight\n").arg(port));
+    EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: %1: interrupted: stopped after the value in flight\nvantrel-cli: %1: %2\n")
+                           .arg(port, kNotSaved));
 
     // The tags named as written are exactly those the drive took, and the rest are named as not
     // confirmed; the drive took nothing after the program ended.
@@ -632,6 +638,8 @@ const QString kNotAPort = QStringLiteral(
     "vantrel-cli: vantrel-no-such-tty is not a port (there is no vantrel-no-such-tty here nor /dev/vantrel-no-such-tty): "
     "give a device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT\n");
 const QString kNoSuchTty = QStringLiteral("vantrel-no-such-tty");
+const QString kEmptyPort = QStringLiteral(
+    "vantrel-cli: the port is empty: give a device path, Com1 to Com16, socket://HOST:PORT or rfc2217://HOST:PORT\n");
 
 TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
 {
@@ -639,6 +647,8 @@ TEST_F(CliDriveTest, ReadOfABadPortOrDriveLeavesTheFileAsItWas)
     const auto readTo = [out](const QString& port) { return QStringList{QStringLiteral("read"), port, QStringLiteral("-o"), out}; };
     const BadInput cases[] = {
         {"a text that names no port", {}, [&](const QString&) { return readTo(kNoSuchTty); }, Link, exactly(kNotAPort)},
+        {"an empty port", {}, [&](const QString&) { return readTo(QString()); }, Link, exactly(kEmptyPort)},
+        {"a port of blanks", {}, [&](const QString&) { return readTo(QStringLiteral("  ")); }, Link, exactly(kEmptyPort)},
         {"a port that does not exist", {}, [&](const QString&) { return readTo(kNoPort); }, Link,
          exactly(QStringLiteral("vantrel-cli: %1: No such file or directory\n").arg(kNoPort))},
         {"a drive that does not answer", [](DriveModel& m) { m.faults().silent = true; }, readTo, Link, fromDrive(kNotResponding)},
@@ -800,6 +810,31 @@ TEST_F(CliDriveTest, APortInUseNamesItsHolderAndOneNotPermittedTheDialoutGroup)
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_TRUE(QDir(open).isEmpty());
     EXPECT_EQ(bytesFromProgram(), 0);
+}
+
+TEST_F(CliDriveTest, ADriveSilentBehindAProgramThatHoldsThePortWithoutALockNamesThatProgram)
+{
+    // A forgotten cat on the port takes no lock: the port opens, and what the drive sends may go
+    // to either reader. Here the drive is silent, so the handshake fails every time.
+    startDrive([](DriveModel& m) { m.faults().silent = true; });
+    ASSERT_FALSE(HasFatalFailure());
+    DeviceHolder cat(port);
+    ASSERT_TRUE(cat.waitUntilHolding());
+    const QString expected =
+        QStringLiteral("vantrel-cli: %1: %2\nvantrel-cli: %1: The port is also open in another program: cat (process %3). "
+                       "A program that reads the port takes the drive's replies: close it, then go online again.\n")
+            .arg(port, kNotResponding)
+            .arg(cat.pid());
+    for (const QStringList& args : {QStringList{QStringLiteral("show"), QStringLiteral("port:") + port},
+                                    QStringList{QStringLiteral("read"), port, QStringLiteral("-o"),
+                                                files.path(QStringLiteral("drive.Qel"))}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = runCliProcess(args);
+        EXPECT_EQ(run.exitCode, Link);
+        EXPECT_EQ(run.err, expected);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(files.path(QStringLiteral("drive.Qel"))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1282,6 +1317,70 @@ TEST_F(CliRecordTest, ARecordingThatCannotReplaceItsFileKeepsThePartFile)
                            .arg(out, part));
     EXPECT_EQ(fileBytes(out), earlier);
     EXPECT_GE(recordRows(fileBytes(part)).size(), 10u);
+}
+
+// A file system that fills up while a command writes: a 64 KiB tmpfs in a mount namespace of the
+// command's own (unshare -m), all but 8 KiB taken by a filler before it starts. What the file
+// system held when the command ended is copied out for the test to read.
+TEST_F(CliRecordTest, AFullFileSystemIsNamedWithTheSystemsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs of the test's own needs root";
+    startDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString disk = files.path(QStringLiteral("disk"));
+    const QString kept = files.path(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString noSpace = QStringLiteral("No space left on device");
+    struct Case {
+        const char* what;
+        QStringList args;  // the output named in disk
+        QString message;   // the whole of standard error
+    };
+    const QString csv = disk + QStringLiteral("/run.csv");
+    const QString part = csv + QStringLiteral(".part");
+    const Case cases[] = {
+        // The recording runs until the disk is full: no time limit ends it first.
+        {"record -o",
+         {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("--seconds"),
+          QStringLiteral("600"), QStringLiteral("-o"), csv},
+         QStringLiteral("vantrel-cli: %1: %2; the recording was stopped. Its rows so far are in '%1' and '%3' was not "
+                        "changed.\n")
+             .arg(part, noSpace, csv)},
+        {"read -o",
+         {QStringLiteral("read"), port, QStringLiteral("-o"), disk + QStringLiteral("/drive.Qel")},
+         QStringLiteral("vantrel-cli: Could not save '%1/drive.Qel': cannot write: %2.\n").arg(disk, noSpace)},
+        {"print --pdf",
+         {QStringLiteral("print"), QStringLiteral("presets"), QStringLiteral("--pdf"), disk + QStringLiteral("/presets.pdf")},
+         QStringLiteral("vantrel-cli: Could not write '%1/presets.pdf': cannot write: %2.\n").arg(disk, noSpace)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(kept).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(kept));
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=64k vantrel-full '%1' && head -c 56k /dev/zero > '%1/filler' || exit 99; "
+                           "\"$@\"; code=$?; cp -a '%1/.' '%2/' && exit $code")
+                .arg(disk, kept);
+        QProcess process;
+        startCliProcess(process, c.args, {},
+                        {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                         QStringLiteral("sh")});
+        const CliRun run = finishCliProcess(process);
+        EXPECT_EQ(run.exitCode, UsageOrFile);
+        EXPECT_EQ(run.err.toStdString(), c.message.toStdString());
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        // Nothing but the filler and what a recording keeps: no file half written, no temporary.
+        QStringList left = QDir(kept).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        const bool recording = c.args.front() == QLatin1String("record");
+        EXPECT_EQ(left, recording ? QStringList{QStringLiteral("run.csv.part")} : QStringList{});
+        // The recording's rows are whole up to the last that fitted.
+        if (recording) {
+            EXPECT_GE(recordRows(fileBytes(kept + QStringLiteral("/run.csv.part"))).size(), 50u);
+        }
+    }
+    EXPECT_TRUE(QDir(disk).isEmpty()) << "the tmpfs was the command's alone";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
 #include "support/FakeFileSeam.h"
+#include "support/DeviceHolder.h"
 #include "support/FakeSeam.h"
 #include "support/link/TimerProgressWindow.h"
 #include "support/presets_fixture.h"
@@ -141,6 +142,30 @@ TEST_F(OnlineEndToEnd, OnlineReadAllEditAndOfflineWithTheSaveToEe)
     EXPECT_FALSE(online->isOnline());
     EXPECT_EQ(state.ParamsUB, state.PresetsUB);
     EXPECT_TRUE(waitFor([&] { return simSaw(SimLogEntry::Closed); }));
+}
+
+TEST_F(OnlineEndToEnd, ADriveSilentBehindAProgramThatHoldsThePortWithoutALockNamesThatProgram)
+{
+    sim.withModel([](DriveModel& m) { m.faults().silent = true; });
+    const QString notResponding = QStringLiteral("Drive not Responding! Check connections and power. Switching OffLine.");
+    {
+        DeviceHolder cat(sim.devicePath());
+        ASSERT_TRUE(cat.waitUntilHolding());
+        EXPECT_FALSE(online->GoOnLine());
+        const std::vector<RecordedMessage>& shown = fakes.messages.shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, notResponding);
+        EXPECT_EQ(shown[1].title, QStringLiteral("Communications Error"));
+        EXPECT_EQ(shown[1].text, QStringLiteral("The port is also open in another program: cat (process %1). A program "
+                                                "that reads the port takes the drive's replies: close it, then go "
+                                                "online again.")
+                                     .arg(cat.pid()));
+    }
+    // The program gone, the drive alone is named.
+    fakes.messages.clear();
+    EXPECT_FALSE(online->GoOnLine());
+    ASSERT_EQ(fakes.messages.shown().size(), 1u);
+    EXPECT_EQ(fakes.messages.shown()[0].text, notResponding);
 }
 
 TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)

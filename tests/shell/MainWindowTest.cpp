@@ -190,6 +190,25 @@ TEST_F(MainWindowTest, StatusBarPanelsAndTheDoubleClickOnPanelOne)
     EXPECT_TRUE(window.action("mnuToolsOnline")->isChecked());
     QTest::mouseDClick(window.panel(1), Qt::LeftButton);
     EXPECT_EQ(window.panel(1)->text(), "OffLine");
+
+    // The port in use stands beside panel 1 while online, whole, and is gone offline.
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel* port = window.portInUsePanel();
+    EXPECT_TRUE(port->isHidden());
+    window.showPortInUse(QStringLiteral("rfc2217://[fe80::1]:4001"));
+    QApplication::processEvents();
+    EXPECT_TRUE(port->isVisible());
+    EXPECT_EQ(port->text(), QStringLiteral("rfc2217://[fe80::1]:4001"));
+    EXPECT_GE(port->contentsRect().width(), port->fontMetrics().horizontalAdvance(port->text()));
+    // Between panels 1 and 2.
+    EXPECT_GT(port->geometry().left(), window.panel(1)->geometry().right());
+    EXPECT_LT(port->geometry().right(), window.panel(2)->geometry().left());
+    if (qEnvironmentVariableIsSet("VANTREL_GRAB"))
+        window.grab().save(qEnvironmentVariable("VANTREL_GRAB"));
+    window.showPortInUse(QString());
+    EXPECT_TRUE(port->isHidden());
 }
 
 TEST_F(MainWindowTest, WindowListNamesUpToNineChildrenAndChecksTheActiveOne)

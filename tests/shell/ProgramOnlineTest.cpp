@@ -117,6 +117,8 @@ struct Outcome {
     int paramsUB = -1;
     QString modelPanel;
     QString comStatus;
+    QString port;        // the port the settings named
+    QString portInUse;   // the status bar's port, empty while hidden
     std::vector<QString> messages;
 };
 
@@ -138,6 +140,7 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
     storePortOf(home, port.text());
 
     Outcome outcome;
+    outcome.port = port.text();
     auto tagsRead = [&sim] {
         std::set<int> tags;
         sim.withModel([&](DriveModel& m) {
@@ -187,6 +190,8 @@ Outcome runOnline(Path path, bool paced, const std::vector<ParamRecord>& image,
             for (int tag = 0; tag <= state.ParamsUB; ++tag)
                 outcome.table.push_back(window.parameterModel()->record(tag).Value);
             outcome.comStatus = window.panel(1)->text();
+            if (!window.portInUsePanel()->isHidden())
+                outcome.portInUse = window.portInUsePanel()->text();
             window.close();
         });
     };
@@ -247,6 +252,8 @@ TEST_P(ProgramOnline, ReadsEveryTagBeforeTheProgressWindowClosesAndShowsTheDrive
     for (int tag = 0; tag <= last; ++tag)
         EXPECT_EQ(outcome.table[static_cast<std::size_t>(tag)], image[static_cast<std::size_t>(tag)].Value) << "tag " << tag;
     EXPECT_EQ(outcome.comStatus, GetParam().path == Path::ReadSettings ? "OffLine" : "OnLine");
+    // Online, the status bar names the port or network address in use.
+    EXPECT_EQ(outcome.portInUse, GetParam().path == Path::ReadSettings ? QString() : outcome.port);
     std::string shown;
     for (const QString& m : outcome.messages)
         shown += m.toStdString() + "\n";

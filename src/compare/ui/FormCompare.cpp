@@ -2,7 +2,9 @@
 
 #include "help/HelpTopics.h"
 #include "help/ui/HelpKey.h"
+#include "jet/AtomicWrite.h"
 #include "link/OnlineController.h"
+#include "model/ParameterFileFormat.h"
 #include "model/ParameterModel.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/ExportFileDialog.h"
@@ -23,7 +25,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTreeWidget>
@@ -431,12 +433,16 @@ void FormCompare::exportRows()
     }
     if (!path)
         return;
-    QSaveFile file(*path);
+    // The writer of parameter files and the other exports: the system's reason when it fails
+    // (a full disk is "No space left on device", never "Unknown error").
     const QByteArray bytes = compareCsv(session_.rows(), shown_, captions(), view_.allRows).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        model_.seam().messages->message(kAppTitle,
-                                        QStringLiteral("Could not write '%1': %2.").arg(*path, file.errorString()),
-                                        MessageIcon::Exclamation, MessageButtons::Ok);
+    const auto written = jet::writeFileAtomically(
+        std::filesystem::path(QFile::encodeName(*path).toStdString()),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    if (!written) {
+        model_.seam().messages->message(
+            kAppTitle, QStringLiteral("Could not write '%1': %2.").arg(*path, reasonOf(written.error(), *path)),
+            MessageIcon::Exclamation, MessageButtons::Ok);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "link/CommPort.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
@@ -64,35 +66,49 @@ QString processName(qint64 pid)
 
 bool processAlive(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
 
-// The process that holds the device: the one its UUCP lock file names, else one with the device
-// open (what fuser finds; only the user's own processes are seen without root). 0 for none.
-qint64 portHolder(const QString& path)
+// The other processes that hold the device: the one its UUCP lock file names, then every one with
+// the device open (what fuser finds; only the user's own processes are seen without root). The
+// process except is left out (0 for none).
+QList<qint64> portHolders(const QString& path, qint64 except)
 {
+    QList<qint64> holders;
     const QString base = QFileInfo(path).fileName();
     for (const char* folder : {"/var/lock", "/run/lock"}) {
         QFile lock(QStringLiteral("%1/LCK..%2").arg(QLatin1String(folder), base));
         if (!lock.open(QIODevice::ReadOnly))
             continue;
         const qint64 pid = QString::fromLatin1(lock.readLine()).trimmed().toLongLong();
-        if (processAlive(pid))
-            return pid;
+        if (pid != except && processAlive(pid) && !holders.contains(pid))
+            holders.append(pid);
     }
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
-        return 0;
+        return holders;
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : processes) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (!number)
+        if (!number || pid == except || holders.contains(pid))
             continue;
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(entry));
-        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
-                return pid;
-        }
+        const QStringList links = fds.entryList(QDir::System | QDir::NoDotAndDotDot);
+        if (std::any_of(links.begin(), links.end(),
+                        [&](const QString& fd) { return QFileInfo(fds.filePath(fd)).symLinkTarget() == target; }))
+            holders.append(pid);
     }
-    return 0;
+    return holders;
+}
+
+// "cat (process 4711), minicom (process 4712)".
+QString holdersText(const QList<qint64>& pids)
+{
+    QStringList named;
+    for (const qint64 pid : pids) {
+        const QString name = processName(pid);
+        named.append(QStringLiteral("%1 (process %2)").arg(name.isEmpty() ? QStringLiteral("unknown") : name,
+                                                            QString::number(pid)));
+    }
+    return named.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -120,6 +136,7 @@ SerialOpenResult SerialPortAdapter::open(const QString& devicePath)
     network_ = port && port->isNetwork();
     if (network_)
         return net_.open(*port);
+    devicePath_ = devicePath;
     return openSerial(devicePath);
 }
 
@@ -143,10 +160,8 @@ SerialOpenResult SerialPortAdapter::openSerial(const QString& devicePath)
         result.permissionError = false;
     } else if (result.permissionError) {
         // Busy, not forbidden: the dialout group would not help, not even root.
-        if (const qint64 pid = portHolder(devicePath)) {
-            const QString name = processName(pid);
-            result.errorText = QStringLiteral("in use by another program: %1 (process %2)")
-                                   .arg(name.isEmpty() ? QStringLiteral("unknown") : name, QString::number(pid));
+        if (const QList<qint64> holders = portHolders(devicePath, 0); !holders.isEmpty()) {
+            result.errorText = QStringLiteral("in use by another program: %1").arg(holdersText(holders));
             result.permissionError = false;
         }
     }
@@ -231,6 +246,13 @@ qsizetype SerialPortAdapter::bytesWaiting()
 void SerialPortAdapter::setReplyReadyHandler(ReplyReadyHandler handler) { handler_ = std::move(handler); }
 
 int SerialPortAdapter::roundTripMs() const { return network_ ? net_.roundTripMs() : 0; }
+
+QString SerialPortAdapter::otherHolders() const
+{
+    if (network_ || devicePath_.isEmpty())
+        return {};
+    return holdersText(portHolders(devicePath_, QCoreApplication::applicationPid()));
+}
 
 QString SerialPortAdapter::lineFault() const
 {

@@ -29,6 +29,7 @@ public:
     void setReplyReadyHandler(ReplyReadyHandler handler) override;
     int roundTripMs() const override;
     QString lineFault() const override;
+    QString otherHolders() const override;
 
 private:
     SerialOpenResult openSerial(const QString& devicePath);
@@ -39,6 +40,7 @@ private:
     QSerialPort port_;
     NetworkLine net_;
     bool network_ = false;
+    QString devicePath_;  // the serial device last opened
     QByteArray buffer_;
     int expected_ = 0;
     qsizetype requestBytes_ = 0;  // the last request's bytes, for the round trip of its reply
