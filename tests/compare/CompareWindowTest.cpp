@@ -9,6 +9,7 @@
 #include "model/ModelFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
+#include "model/ValueText.h"
 #include "model/ui/PrintCommand.h"
 #include "shell/MainWindow.h"
 #include "support/PdfDocuments.h"
@@ -515,6 +516,138 @@ TEST_F(CompareWindowTest, ThePrintoutNamesItsSourcesTheCountAndItsPages)
     EXPECT_EQ(pdfTitle(pdf), QStringLiteral("Compare Program with site.prm"));
 }
 
+
+// The page as pdftotext -layout lays it out, cut into the columns its headings start: each
+// printed row's texts, the lines of a wrapped text joined, and the note under the row apart.
+struct LaidOutRow {
+    QStringList cells;
+    QString note;
+};
+
+std::vector<LaidOutRow> laidOutRows(const QString& page, const QStringList& headings, const QStringList& notes)
+{
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    qsizetype first = 0;
+    std::vector<qsizetype> starts;
+    for (; first < lines.size() && starts.empty(); ++first) {
+        if (!lines[first].contains(headings.back()) || !lines[first].contains(headings[1]))
+            continue;
+        qsizetype from = 0;
+        for (const QString& heading : headings) {
+            from = lines[first].indexOf(heading, from);
+            starts.push_back(from);
+        }
+    }
+    std::vector<LaidOutRow> rows;
+    if (starts.empty())
+        return rows;
+    const auto slice = [&](const QString& line, std::size_t k) {
+        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : line.size();
+        return line.mid(starts[k], end - starts[k]).trimmed();
+    };
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!slice(line, 0).isEmpty()) {
+            rows.push_back({QStringList(static_cast<qsizetype>(starts.size()), QString()), QString()});
+        } else if (!rows.empty() && notes.contains(line.trimmed())) {
+            rows.back().note = line.trimmed();
+            continue;
+        }
+        if (rows.empty())
+            continue;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            QString& cell = rows.back().cells[static_cast<qsizetype>(k)];
+            const QString part = slice(line, k);
+            if (!part.isEmpty())
+                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + part;
+        }
+    }
+    return rows;
+}
+
+// The table's longest value texts on both sides, every row shown: on paper each text stands
+// in its own column, wrapped within it where the page has no room for it on one line, and the
+// rows that differ carry a mark.
+TEST_F(CompareWindowTest, ThePrintoutKeepsEveryTextInItsColumnAndMarksTheRowsThatDiffer)
+{
+    // Each tag's longest value text in the program and its next longest in the file; a number's
+    // texts are as long at either end of its range.
+    std::vector<ParamRecord> rows = shippedPresets();
+    qsizetype longest = 0;
+    for (std::size_t tag = 0; tag < rows.size(); ++tag) {
+        ParamRecord& r = rows[tag];
+        if (static_cast<std::int64_t>(r.Max) - r.Min > 1000) {
+            r.Value = r.Min;
+            at(static_cast<int>(tag)).Value = r.Max;
+            continue;
+        }
+        std::int32_t best = r.Min;
+        std::int32_t next = r.Min;
+        for (std::int32_t v = r.Min; v <= r.Max; ++v) {
+            const qsizetype size = FormatParameterValue(v, r.Attributes).size();
+            if (size > FormatParameterValue(best, r.Attributes).size()) {
+                next = best;
+                best = v;
+            } else if (v != best && size > FormatParameterValue(next, r.Attributes).size()) {
+                next = v;
+            }
+        }
+        at(static_cast<int>(tag)).Value = best;
+        r.Value = next;
+        longest = std::max(longest, FormatParameterValue(best, r.Attributes).size());
+    }
+    ASSERT_GE(longest, 20);  // "222 Reference Invert" and its kind
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    const QString longFile = dir.filePath(QStringLiteral("longest.prm"));
+    ASSERT_FALSE(writeParameterFile(longFile, content));
+    nextFile = longFile;
+
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(child<QCheckBox>(w, "CheckAllRows"), Qt::LeftButton);
+    const QStringList headings = w->shownHeadings();
+    ASSERT_EQ(headings.back(), QStringLiteral("Differs"));
+    const std::optional<ListingRowList> expected = w->shownParameterRows();
+    ASSERT_TRUE(expected);
+    QStringList notes;
+    for (const QStringList& row : *expected)
+        if (!row.back().isEmpty())
+            notes << row.back();
+
+    ScriptedPrinterDialog printer;
+    printer.answer = PrinterChoice{};
+    PdfDocuments documents;
+    PrintCommand(model, w).mnuFilePrint_Click(printer, documents);
+    ASSERT_EQ(documents.documents.size(), 1u);
+    const QString pdf = documents.file(0);
+#ifdef VANTREL_SCREENSHOT_DIR
+    QDir().mkpath(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    QFile::remove(QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
+    QFile::copy(pdf, QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
+#endif
+    QStringList pages = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
+    std::vector<LaidOutRow> printed;
+    for (const QString& page : pages) {
+        const std::vector<LaidOutRow> rowsOnPage = laidOutRows(page, headings, notes);
+        printed.insert(printed.end(), rowsOnPage.begin(), rowsOnPage.end());
+    }
+    ASSERT_EQ(printed.size(), expected->size());
+    int marked = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const QStringList& want = (*expected)[i];
+        SCOPED_TRACE(want.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(printed[i].cells, want.mid(0, headings.size()));
+        EXPECT_EQ(printed[i].note, want.back());
+        marked += printed[i].cells.back() == QStringLiteral("Yes");
+    }
+    EXPECT_EQ(QStringLiteral("%1 differ of %2").arg(marked).arg(expected->size()), differCountText(w->session().rows()));
+    EXPECT_GT(marked, 300);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Online: the fake drive on the manual clock behind Tools > Online.
