@@ -377,7 +377,18 @@ void FormTrend::setFocusMark(bool focused)
     QColor tint = highlight;
     tint.setAlpha(24);
     plot_->axisRect()->setBackground(focused ? QBrush(tint) : QBrush(Qt::NoBrush));
-    plot_->replot();
+    if (plotShown())
+        plot_->replot();
+    else
+        dirty_ = true;
+}
+
+bool FormTrend::plotShown() const
+{
+    // Minimised, the window keeps its plot but shows none of it: a drawing would paint into
+    // nothing (and warn about it).
+    return plot_->isVisible() && !plot_->size().isEmpty() && !window()->isMinimized() &&
+           !(parentWidget() && parentWidget()->isMinimized());
 }
 
 void FormTrend::tick(bool online)
@@ -838,6 +849,10 @@ double FormTrend::triggerLevelPixel() const
 
 void FormTrend::refresh()
 {
+    if (!plotShown()) {
+        dirty_ = true;  // drawn once the window shows again
+        return;
+    }
     updatePlot();
     plot_->replot(QCustomPlot::rpImmediateRefresh);
 }

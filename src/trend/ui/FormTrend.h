@@ -76,6 +76,8 @@ public:
     bool addTag(int tag);
     // Draws the trend as it is now (the window does this itself at most ten times a second).
     void refresh();
+    // Whether the plot is on screen to be drawn: not while the window is minimised.
+    bool plotShown() const;
 
     QSize sizeHint() const override;
 
