@@ -146,6 +146,7 @@ private:
     // values it holds from one tick to the next.
     std::vector<QCPGraph*> graphs_;
     std::vector<QCPGraph*> emulatedGraphs_;
+    std::vector<QCPGraph*> aloneGraphs_;
     std::array<QCPItemStraightLine*, 2> cursorLines_{};
     std::array<QCPItemText*, 2> cursorTimes_{};
     QCPItemStraightLine* levelLine_ = nullptr;
