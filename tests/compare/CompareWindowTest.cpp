@@ -9,7 +9,7 @@
 #include "model/ModelFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
-#include "model/ValueText.h"
+#include "compare/ParameterCompare.h"
 #include "model/ui/PrintCommand.h"
 #include "shell/MainWindow.h"
 #include "support/PdfDocuments.h"
@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace vantrel::test {
 namespace {
@@ -517,51 +521,71 @@ TEST_F(CompareWindowTest, ThePrintoutNamesItsSourcesTheCountAndItsPages)
 }
 
 
-// The page as pdftotext -layout lays it out, cut into the columns its headings start: each
-// printed row's texts, the lines of a wrapped text joined, and the note under the row apart.
+// A page's printed rows, from pdftotext's word boxes: each word goes to the column whose heading
+// starts at or before it, the lines of a wrapped text are joined, and the note under a row is
+// kept apart.
 struct LaidOutRow {
     QStringList cells;
     QString note;
 };
 
-std::vector<LaidOutRow> laidOutRows(const QString& page, const QStringList& headings, const QStringList& notes)
+std::vector<LaidOutRow> laidOutRows(PdfPage page, const QStringList& headings, const QStringList& notes)
 {
-    const QStringList lines = page.split(QLatin1Char('\n'));
-    qsizetype first = 0;
-    std::vector<qsizetype> starts;
-    for (; first < lines.size() && starts.empty(); ++first) {
-        if (!lines[first].contains(headings.back()) || !lines[first].contains(headings[1]))
-            continue;
-        qsizetype from = 0;
-        for (const QString& heading : headings) {
-            from = lines[first].indexOf(heading, from);
-            starts.push_back(from);
-        }
-    }
+    // The word boxes come as HTML.
+    for (PdfWord& w : page.words)
+        w.text.replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // The page's lines, top down, each its words left to right.
+    std::map<int, std::vector<const PdfWord*>> lines;
+    for (const PdfWord& w : page.words)
+        lines[qRound(w.box.top())].push_back(&w);
+    std::vector<double> starts;
     std::vector<LaidOutRow> rows;
-    if (starts.empty())
-        return rows;
-    const auto slice = [&](const QString& line, std::size_t k) {
-        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : line.size();
-        return line.mid(starts[k], end - starts[k]).trimmed();
-    };
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.trimmed().isEmpty())
+    for (auto& [top, words] : lines) {
+        std::sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) { return a->box.left() < b->box.left(); });
+        if (starts.empty()) {
+            QStringList texts;
+            for (const PdfWord* w : words)
+                texts << w->text;
+            if (texts.value(0) != headings[0] || !texts.contains(headings.back()))
+                continue;
+            for (const QString& heading : headings) {
+                const QString firstWord = heading.section(QLatin1Char(' '), 0, 0);
+                for (const PdfWord* w : words)
+                    if (w->text == firstWord && (starts.empty() || w->box.left() > starts.back())) {
+                        starts.push_back(w->box.left());
+                        break;
+                    }
+            }
+            if (starts.size() != static_cast<std::size_t>(headings.size()))
+                return {};
             continue;
-        if (!slice(line, 0).isEmpty()) {
-            rows.push_back({QStringList(static_cast<qsizetype>(starts.size()), QString()), QString()});
-        } else if (!rows.empty() && notes.contains(line.trimmed())) {
-            rows.back().note = line.trimmed();
+        }
+        QStringList cells(headings.size(), QString());
+        QStringList all;
+        for (const PdfWord* w : words) {
+            std::size_t k = 0;
+            while (k + 1 < starts.size() && starts[k + 1] <= w->box.left() + 1)
+                ++k;
+            QString& cell = cells[static_cast<qsizetype>(k)];
+            cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + w->text;
+            all << w->text;
+        }
+        if (!cells[0].isEmpty()) {
+            rows.push_back({QStringList(headings.size(), QString()), QString()});
+        } else if (!rows.empty() && notes.contains(all.join(QLatin1Char(' ')))) {
+            rows.back().note = all.join(QLatin1Char(' '));
             continue;
         }
         if (rows.empty())
             continue;
-        for (std::size_t k = 0; k < starts.size(); ++k) {
-            QString& cell = rows.back().cells[static_cast<qsizetype>(k)];
-            const QString part = slice(line, k);
-            if (!part.isEmpty())
-                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + part;
+        for (qsizetype k = 0; k < headings.size(); ++k) {
+            QString& cell = rows.back().cells[k];
+            if (!cells[k].isEmpty())
+                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + cells[k];
         }
     }
     return rows;
@@ -583,20 +607,21 @@ TEST_F(CompareWindowTest, ThePrintoutKeepsEveryTextInItsColumnAndMarksTheRowsTha
             at(static_cast<int>(tag)).Value = r.Max;
             continue;
         }
+        const auto text = [&](std::int32_t v) { return compare::ShownValueText(model, static_cast<int>(tag), v); };
         std::int32_t best = r.Min;
         std::int32_t next = r.Min;
         for (std::int32_t v = r.Min; v <= r.Max; ++v) {
-            const qsizetype size = FormatParameterValue(v, r.Attributes).size();
-            if (size > FormatParameterValue(best, r.Attributes).size()) {
+            const qsizetype size = text(v).size();
+            if (size > text(best).size()) {
                 next = best;
                 best = v;
-            } else if (v != best && size > FormatParameterValue(next, r.Attributes).size()) {
+            } else if (v != best && size > text(next).size()) {
                 next = v;
             }
         }
         at(static_cast<int>(tag)).Value = best;
         r.Value = next;
-        longest = std::max(longest, FormatParameterValue(best, r.Attributes).size());
+        longest = std::max(longest, text(best).size());
     }
     ASSERT_GE(longest, 20);  // "222 Reference Invert" and its kind
     ParameterFileContent content;
@@ -629,10 +654,8 @@ TEST_F(CompareWindowTest, ThePrintoutKeepsEveryTextInItsColumnAndMarksTheRowsTha
     QFile::remove(QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
     QFile::copy(pdf, QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
 #endif
-    QStringList pages = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-                            .split(QLatin1Char('\f'));
     std::vector<LaidOutRow> printed;
-    for (const QString& page : pages) {
+    for (const PdfPage& page : pdfWordBoxes(pdf)) {
         const std::vector<LaidOutRow> rowsOnPage = laidOutRows(page, headings, notes);
         printed.insert(printed.end(), rowsOnPage.begin(), rowsOnPage.end());
     }
@@ -641,8 +664,9 @@ TEST_F(CompareWindowTest, ThePrintoutKeepsEveryTextInItsColumnAndMarksTheRowsTha
     for (std::size_t i = 0; i < printed.size(); ++i) {
         const QStringList& want = (*expected)[i];
         SCOPED_TRACE(want.join(QStringLiteral(" | ")).toStdString());
-        EXPECT_EQ(printed[i].cells, want.mid(0, headings.size()));
-        EXPECT_EQ(printed[i].note, want.back());
+        EXPECT_EQ(printed[i].cells.join(QStringLiteral(" | ")).toStdString(),
+                  want.mid(0, headings.size()).join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(printed[i].note.toStdString(), want.back().toStdString());
         marked += printed[i].cells.back() == QStringLiteral("Yes");
     }
     EXPECT_EQ(QStringLiteral("%1 differ of %2").arg(marked).arg(expected->size()), differCountText(w->session().rows()));

@@ -205,7 +205,9 @@ TEST_F(LinkDialogs, ModeDialogKeepsOkInPlaceWhenTheModelListAppears)
     const QRect okBefore(form.okButton()->mapTo(&form, QPoint(0, 0)), form.okButton()->size());
     const QRect helpBefore(form.helpButton()->mapTo(&form, QPoint(0, 0)), form.helpButton()->size());
 
-    QTest::mouseClick(form.offlineOption(), Qt::LeftButton);
+    // On its round mark, where a user clicks.
+    QTest::mouseClick(form.offlineOption(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, form.offlineOption()->height() / 2));
     QCoreApplication::processEvents();
     ASSERT_TRUE(form.comboModels()->isVisible());
     EXPECT_EQ(QRect(form.okButton()->mapTo(&form, QPoint(0, 0)), form.okButton()->size()), okBefore);

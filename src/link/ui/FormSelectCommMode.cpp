@@ -60,6 +60,9 @@ FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QW
 
     // The buttons stand in a column of their own beside the choices, so the model row grows
     // the dialog below them: OK stays where the user's pointer found it.
+    const int buttonWidth = std::max(ok_->sizeHint().width(), helpButton_->sizeHint().width());
+    ok_->setFixedWidth(buttonWidth);
+    helpButton_->setFixedWidth(buttonWidth);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->addWidget(ok_);
@@ -77,10 +80,16 @@ FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QW
     choices->addSpacing(std::max(0, buttonsHeight - choicesHeight));
     choices->addWidget(modelRow_);
     choices->addStretch();
+    // The list, when it shows, fits the width the choices had: the buttons stay put across too.
+    const int choicesWidth = std::max(label_->sizeHint().width(), combo_->sizeHint().width());
+    label_->setMinimumWidth(choicesWidth);
+    modelRow_->setFixedWidth(choicesWidth);
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(12);
     layout->addLayout(choices);
     layout->addLayout(buttons);
+    // A longer caption may widen the frame: the room goes to the right of the buttons.
+    layout->addStretch(1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Only a change of the choice moves the dialog: choosing the option already chosen does not.
