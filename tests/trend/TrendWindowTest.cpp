@@ -260,7 +260,7 @@ TEST_F(TrendWindowTest, AMinimisedWindowDrawsNothingAndCatchesUpWhenShownAgain)
         QTest::qWait(200);  // the window's redraw timer runs meanwhile
     }
     qInstallMessageHandler(before);
-    EXPECT_EQ(heardWarnings(), QStringList());
+    EXPECT_EQ(heardWarnings().join(QLatin1Char('\n')).toStdString(), "");
 
     sub->showNormal();
     QTest::qWait(500);

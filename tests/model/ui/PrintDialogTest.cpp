@@ -147,6 +147,8 @@ TEST(PrintDialogTest, TheNextDialogStartsFromTheLastChoice)
             shownPrinter = printers->currentText();
         if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
             shownFile = fileName->text();
+        if (shownFile != path)
+            return;  // cancelled: a Print now could ask about another file
         QAbstractButton* print = buttonCaptioned(dialog, QStringLiteral("Print"));
         ASSERT_NE(print, nullptr);
         QTest::mouseClick(print, Qt::LeftButton);  // as it stands
