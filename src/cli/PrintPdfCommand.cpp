@@ -10,6 +10,7 @@
 #include "model/ParameterFiles.h"
 #include "model/ui/PrintCommand.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vantrel::cli {
@@ -112,6 +113,12 @@ int runPrint(const QStringList& args, CliContext& cx)
     }
 
     PrintCommand print(*printed, nullptr);
+    // The listing names what it was printed from: the drive by its port, the presets by their file.
+    if (drive)
+        print.setDrivePort(source.spec->path);
+    else if (source.spec->kind == SourceSpec::Kind::Presets)
+        print.setSource(QStringLiteral("the presets in ") + QDir::toNativeSeparators(QFileInfo(presets.path()).absoluteFilePath()),
+                        QStringLiteral("presets"));
     if (const auto reason = print.writePdf(out, std::nullopt, 1, listingPageLayout(*paper), 600)) {
         printError(cx, QStringLiteral("Could not write '%1': %2.").arg(out, *reason));
         return ExitCode::UsageOrFile;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace vantrel {
 namespace {
@@ -84,11 +86,83 @@ private:
     int page_ = 1;
 };
 
+// Where each column starts and how wide its texts may be.
+struct Columns {
+    std::vector<double> x;
+    std::vector<double> room;  // infinite in the listing's own columns, whose texts never wrap
+
+    qsizetype count() const { return static_cast<qsizetype>(x.size()); }
+};
+
+const QStringList kOwnHeadings = {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), QStringLiteral("Preset"),
+                                  QStringLiteral("Value")};
+
+Columns fixedColumns(const ListingFrame& frame)
+{
+    Columns c;
+    c.x.assign(std::begin(frame.columns), std::end(frame.columns));
+    c.room.assign(c.x.size(), std::numeric_limits<double>::infinity());
+    return c;
+}
+
+// Each column as wide as its widest text; where they do not all fit, the narrow ones keep
+// their width and the wider ones share the rest equally (never narrower than a short word).
+std::vector<double> shareRoom(const std::vector<double>& natural, double room, double narrowest)
+{
+    double total = 0;
+    for (const double w : natural)
+        total += w;
+    if (total <= room)
+        return natural;
+    std::vector<double> sorted = natural;
+    std::sort(sorted.begin(), sorted.end());
+    double left = room;
+    double cap = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const double share = left / static_cast<double>(sorted.size() - i);
+        if (sorted[i] > share) {
+            cap = share;
+            break;
+        }
+        left -= sorted[i];
+    }
+    cap = std::max(cap, narrowest);
+    std::vector<double> widths;
+    for (const double w : natural)
+        widths.push_back(std::min(w, cap));
+    return widths;
+}
+
+Columns measuredColumns(const ListingInput& in, const ListingFrame& frame, const ListingMetrics& metrics)
+{
+    const qsizetype count = in.headings.size();
+    std::vector<double> natural(static_cast<std::size_t>(count), 0.0);
+    for (qsizetype k = 0; k < count; ++k)
+        natural[static_cast<std::size_t>(k)] = metrics.textWidth(in.headings[k], kUnderlined);
+    for (const QStringList& row : in.rows) {
+        for (qsizetype k = 0; k < std::min(count, row.size()); ++k) {
+            double& w = natural[static_cast<std::size_t>(k)];
+            w = std::max(w, metrics.textWidth(row[k], kBody));
+        }
+    }
+    const double gap = metrics.textWidth(QStringLiteral("  "), kBody);
+    const double room = (frame.rightEdge - frame.left) - gap * static_cast<double>(count - 1);
+    Columns c;
+    c.room = shareRoom(natural, room, metrics.textWidth(QStringLiteral("00000000"), kBody));
+    double x = frame.left;
+    for (const double w : c.room) {
+        c.x.push_back(x);
+        x += w + gap;
+    }
+    return c;
+}
+
 class ListingWriter {
 public:
     // pageCount: the pages of the whole listing, for "Page N of M"; 0 while it is not known.
     ListingWriter(const ListingInput& input, const ListingMetrics& metrics, std::vector<DrawOp>& ops, int pageCount)
         : in_(input), frame_(ListingFrame::fromPaper(input.paper)),
+          columns_(input.headings.isEmpty() ? fixedColumns(frame_) : measuredColumns(input, frame_, metrics)),
           pen_(metrics, ops), pageCount_(pageCount)
     {
     }
@@ -206,34 +280,79 @@ private:
     void headings()
     {
         pen_.font = kUnderlined;
-        const QStringList texts = in_.headings.size() == 4 ? in_.headings
-                                                           : QStringList{QStringLiteral("Tag"), QStringLiteral("Parameter Name"),
-                                                                         QStringLiteral("Preset"), QStringLiteral("Value")};
-        for (int k = 0; k < 4; ++k) {
-            pen_.x = frame_.columns[k];
-            pen_.print(texts[k]);
-        }
-        pen_.endLine();
+        printCells(in_.headings.isEmpty() ? kOwnHeadings : in_.headings);
         pen_.font = kBody;
+    }
+
+    // A text in lines no wider than room: cut at blanks, and a word wider than the room where
+    // the room ends.
+    QStringList wrapped(const QString& text, double room) const
+    {
+        if (pen_.width(text) <= room)
+            return {text};
+        QStringList lines;
+        QString line;
+        for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (pen_.width(longer) <= room) {
+                line = longer;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            while (word.size() > 1 && pen_.width(word) > room) {
+                qsizetype fits = 1;
+                while (fits + 1 < word.size() && pen_.width(word.left(fits + 1)) <= room)
+                    ++fits;
+                lines << word.left(fits);
+                word.remove(0, fits);
+            }
+            line = word;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        return lines;
+    }
+
+    // One text per column, each wrapped within its column; the row is as many lines high as
+    // its longest text.
+    void printCells(const QStringList& texts)
+    {
+        const qsizetype count = std::min(texts.size(), columns_.count());
+        std::vector<QStringList> cells;
+        qsizetype lines = 1;
+        for (qsizetype k = 0; k < count; ++k) {
+            cells.push_back(wrapped(texts[k], columns_.room[static_cast<std::size_t>(k)]));
+            lines = std::max(lines, cells.back().size());
+        }
+        for (qsizetype line = 0; line < lines; ++line) {
+            for (qsizetype k = 0; k < count; ++k) {
+                const QStringList& cell = cells[static_cast<std::size_t>(k)];
+                if (line < cell.size()) {
+                    pen_.x = columns_.x[static_cast<std::size_t>(k)];
+                    pen_.print(cell[line]);
+                }
+            }
+            pen_.endLine();
+        }
     }
 
     void printRow(const QStringList& row)
     {
-        const qsizetype count = std::min<qsizetype>(row.size(), 4);
-        for (qsizetype k = 0; k < count; ++k) {
-            pen_.x = frame_.columns[k];
-            pen_.print(row[k]);
-        }
-        pen_.endLine();
-        if (row.size() > 4 && !row[4].isEmpty()) {
-            pen_.x = frame_.columns[1];
-            pen_.print(row[4]);
-            pen_.endLine();
+        printCells(row);
+        const qsizetype note = columns_.count();
+        if (row.size() > note && !row[note].isEmpty()) {
+            const double x = columns_.x[1];
+            for (const QString& line : wrapped(row[note], frame_.rightEdge - x)) {
+                pen_.x = x;
+                pen_.printLine(line);
+            }
         }
     }
 
     const ListingInput& in_;
     const ListingFrame frame_;
+    const Columns columns_;
     Pen pen_;
     const int pageCount_;
     int pageCounter_ = 0;

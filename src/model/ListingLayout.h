@@ -51,10 +51,15 @@ struct ListingPaper {
 };
 
 struct ListingInput {
-    // Each row its column texts: tag, name, preset, value. A fifth text, where there is one, is a
-    // note on the row and goes on the line under it, from the name's column.
+    // Each row its column texts, one per heading (tag, name, preset, value for the listing's own
+    // headings). One text more, where there is one, is a note on the row and goes under it, from
+    // the name's column, wrapped within the page.
     std::vector<QStringList> rows;
-    QStringList headings;  // the four column headings; empty for "Tag", "Parameter Name", "Preset", "Value"
+    // The column headings; empty for "Tag", "Parameter Name", "Preset", "Value" at the listing's
+    // fixed columns. A window's own headings (Compare) get columns measured with the font: each
+    // as wide as its widest text where the page has room, else the widest ones share what is
+    // left and their texts wrap within them, so that no text runs into the next column.
+    QStringList headings;
     QString notes;
     // What the rows come from, a line each ("Source: /home/site/line4.Qel"; Compare's two
     // sources and its count), on every page: under the title block on the first, under the page

@@ -22,9 +22,14 @@ ListingRowList tableListingRows(const ParameterModel& model)
 QString tableSourceText(const ParameterModel& model, const QString& drivePort)
 {
     if (model.seam().online && model.seam().online->isOnline()) {
-        QString text = QStringLiteral("drive ") + ModelName(model.record(TagDriveModel).Value);
+        const std::int32_t code = model.record(TagDriveModel).Value;
+        const QString name = ModelName(code);
+        const bool known = name != ModelName(0);
+        QString text = known ? QStringLiteral("drive ") + name : QStringLiteral("drive");
         if (!drivePort.isEmpty())
             text += QStringLiteral(" on ") + QDir::toNativeSeparators(drivePort);
+        if (!known)
+            text += QStringLiteral(", model code %1 (not a known model)").arg(code);
         return text;
     }
     const QString& file = model.state().FileName;

@@ -29,7 +29,8 @@ public:
 };
 
 // Where the program's table comes from: "drive QZR040-000 on /dev/ttyUSB0" online (drivePort the
-// port it is on), else the parameter file's path, or "unnamed, not saved to a file".
+// port it is on; a code that names no model is given as the number), else the parameter file's
+// path, or "unnamed, not saved to a file".
 QString tableSourceText(const ParameterModel& model, const QString& drivePort);
 
 // One row per tag from 0 to ParamsUB: the tag, the name, the preset and the value as shown.

@@ -154,9 +154,14 @@ bool ParameterFiles::LoadSettingsFromFile(const QString& fileName)
     return true;
 }
 
+QString FilePresetSource::path() const
+{
+    return programDir_ + QStringLiteral("/Presets.fil");
+}
+
 bool FilePresetSource::LoadPresets(ParameterModel& model)
 {
-    const QString path = programDir_ + QStringLiteral("/Presets.fil");
+    const QString path = this->path();
     const ParameterFileRead read = readParameterFile(path);
     if (!read.ok()) {
         showReadFailure(model, path, read.Error);

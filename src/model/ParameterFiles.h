@@ -72,6 +72,8 @@ class FilePresetSource : public PresetSource {
 public:
     explicit FilePresetSource(QString programDir) : programDir_(std::move(programDir)) {}
     bool LoadPresets(ParameterModel& model) override;
+    // Presets.fil in the program's folder.
+    QString path() const;
 
 private:
     QString programDir_;

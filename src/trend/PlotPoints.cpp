@@ -142,7 +142,11 @@ std::vector<std::vector<PlotPoint>> plotPoints(const Trend& trend, ViewRange ran
     out.reserve(count);
     for (TraceLine& line : lines) {
         line.slice.flushInto(line.points);
-        out.push_back(std::move(line.points));
+        std::vector<PlotPoint>& points = line.points;
+        const auto broken = [&](std::size_t j) { return j >= points.size() || std::isnan(points[j].value); };
+        for (std::size_t j = 0; j < points.size(); ++j)
+            points[j].alone = !broken(j) && (j == 0 || broken(j - 1)) && broken(j + 1);
+        out.push_back(std::move(points));
     }
     return out;
 }

@@ -14,6 +14,9 @@ struct PlotPoint {
     double time;
     double value;  // in the trace's units, or 0 to 1 when the trend normalises
     bool emulated = false;  // a sample of the offline emulation: a value held until the next
+    // A sample with a break (or the end of the points) on either side: no line runs to it, so
+    // it is drawn as a point.
+    bool alone = false;
 };
 
 // The points of every trace, in the order of traces(), in one pass over the view.

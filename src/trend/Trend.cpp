@@ -337,13 +337,24 @@ LegendEntry Trend::legend(int index) const
     LegendEntry entry;
     const Trace& t = traces_[static_cast<std::size_t>(index)];
     entry.name = model_.LinkChoiceText(t.tag);
+    // The newest sample, while no gap has come since; and a sample that stands alone between
+    // two gaps (a noisy line spoils every other round), which the plot draws as a point. After
+    // a run of samples a gap means the link is down: no value now.
+    bool afterGap = false;
     for (std::size_t i = store_.size(); i-- > 0;) {
         const Round& r = store_.at(i);
-        if (r.gap)
-            break;
+        if (r.gap) {
+            if (afterGap)
+                break;
+            afterGap = true;
+            continue;
+        }
         if (r.has(t.slot)) {
-            entry.now = valueText(index, r.raw[static_cast<std::size_t>(t.slot)]);
-            entry.nowEmulated = r.emulated;
+            const bool alone = i == 0 || store_.at(i - 1).gap;
+            if (!afterGap || alone) {
+                entry.now = valueText(index, r.raw[static_cast<std::size_t>(t.slot)]);
+                entry.nowEmulated = r.emulated;
+            }
             break;
         }
     }

@@ -33,6 +33,24 @@ QStringList withoutPrintTime(QStringList pages)
     return pages;
 }
 
+// The page's "Source: " line, and the pages without it.
+QString sourceLine(const QString& page)
+{
+    for (const QString& line : page.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Source: ")))
+            return line;
+    return {};
+}
+QStringList withoutSource(QStringList pages)
+{
+    for (QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Source: ")); });
+        page = lines.join(QLatin1Char('\n'));
+    }
+    return pages;
+}
+
 // What File > Print prints on Letter paper for the file, opened in the program as it starts;
 // without a file, the program's table as it starts.
 QStringList programListing(const QString& file)
@@ -108,7 +126,13 @@ TEST_F(CliPrintTest, ThePresetsAndADriveArePrintedAsTheOtherCommandsTakeThem)
     const CliRun presets = runCliInProcess({QStringLiteral("print"), QStringLiteral("presets"), QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(presets.exitCode, Success) << presets.err.toStdString();
     const QStringList startListing = programListing({});
-    EXPECT_EQ(withoutPrintTime(pdfPages(pdf)), withoutPrintTime(startListing));
+    // The program's table as it starts, named by the file it comes from.
+    const QStringList presetPages = pdfPages(pdf);
+    EXPECT_EQ(withoutSource(withoutPrintTime(presetPages)), withoutSource(withoutPrintTime(startListing)));
+    ASSERT_FALSE(presetPages.isEmpty());
+    EXPECT_EQ(sourceLine(presetPages[0]),
+              QStringLiteral("Source: the presets in ") + QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Presets.fil")));
+    EXPECT_EQ(pdfTitle(pdf), kListingTitle + QStringLiteral(" - presets"));
 
     // The drive: its own values, a value the link rules would change as the drive holds it.
     PtyDriveSimulator drive(shippedPresets());
@@ -132,6 +156,29 @@ TEST_F(CliPrintTest, ThePresetsAndADriveArePrintedAsTheOtherCommandsTakeThem)
     EXPECT_EQ(text.count(QStringLiteral("4095")), startListing.join(QLatin1Char('\n')).count(QStringLiteral("4095")));
     EXPECT_FALSE(text.contains(QStringLiteral("2047")));
     drive.withModel([](DriveModel& m) { EXPECT_TRUE(m.writes().empty()); });
+
+    // Two drives of one model on one line: each printout names its port and the model.
+    PtyDriveSimulator other(shippedPresets());
+    drive.withModel([](DriveModel& m) { m.setValue(TagDriveModel, 2); });
+    other.withModel([](DriveModel& m) { m.setValue(TagDriveModel, 2); });
+    ASSERT_TRUE(other.start(&error)) << error.toStdString();
+    for (PtyDriveSimulator* sim : {&drive, &other}) {
+        const CliRun run = runCliInProcess(
+            {QStringLiteral("print"), QStringLiteral("port:") + sim->devicePath(), QStringLiteral("--pdf"), fromDrive});
+        EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+        const QStringList pages = pdfPages(fromDrive);
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QString& page : pages)
+            EXPECT_EQ(sourceLine(page), QStringLiteral("Source: drive QZR040-000 on ") + sim->devicePath());
+        EXPECT_EQ(pdfTitle(fromDrive), kListingTitle + QStringLiteral(" - drive QZR040-000 on ") + sim->devicePath());
+    }
+    // A drive whose model code names no model: the code, not "Undefined".
+    other.withModel([](DriveModel& m) { m.setValue(TagDriveModel, 0); });
+    const CliRun unknown = runCliInProcess(
+        {QStringLiteral("print"), QStringLiteral("port:") + other.devicePath(), QStringLiteral("--pdf"), fromDrive});
+    EXPECT_EQ(unknown.exitCode, Success) << unknown.err.toStdString();
+    EXPECT_EQ(sourceLine(pdfPages(fromDrive).value(0)),
+              QStringLiteral("Source: drive on ") + other.devicePath() + QStringLiteral(", model code 0 (not a known model)"));
 
     // A text that names no source is a usage error, as for show.
     const CliRun none = runCliInProcess({QStringLiteral("print"), QStringLiteral("port:"), QStringLiteral("--pdf"), pdf});

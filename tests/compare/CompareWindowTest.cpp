@@ -9,6 +9,7 @@
 #include "model/ModelFixture.h"
 #include "model/ParameterFileFormat.h"
 #include "model/ParameterFiles.h"
+#include "compare/ParameterCompare.h"
 #include "model/ui/PrintCommand.h"
 #include "shell/MainWindow.h"
 #include "support/PdfDocuments.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace vantrel::test {
 namespace {
@@ -515,6 +520,158 @@ TEST_F(CompareWindowTest, ThePrintoutNamesItsSourcesTheCountAndItsPages)
     EXPECT_EQ(pdfTitle(pdf), QStringLiteral("Compare Program with site.prm"));
 }
 
+
+// A page's printed rows, from pdftotext's word boxes: each word goes to the column whose heading
+// starts at or before it, the lines of a wrapped text are joined, and the note under a row is
+// kept apart.
+struct LaidOutRow {
+    QStringList cells;
+    QString note;
+};
+
+std::vector<LaidOutRow> laidOutRows(PdfPage page, const QStringList& headings, const QStringList& notes)
+{
+    // The word boxes come as HTML.
+    for (PdfWord& w : page.words)
+        w.text.replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // The page's lines, top down, each its words left to right.
+    std::map<int, std::vector<const PdfWord*>> lines;
+    for (const PdfWord& w : page.words)
+        lines[qRound(w.box.top())].push_back(&w);
+    std::vector<double> starts;
+    std::vector<LaidOutRow> rows;
+    for (auto& [top, words] : lines) {
+        std::sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) { return a->box.left() < b->box.left(); });
+        if (starts.empty()) {
+            QStringList texts;
+            for (const PdfWord* w : words)
+                texts << w->text;
+            if (texts.value(0) != headings[0] || !texts.contains(headings.back()))
+                continue;
+            for (const QString& heading : headings) {
+                const QString firstWord = heading.section(QLatin1Char(' '), 0, 0);
+                for (const PdfWord* w : words)
+                    if (w->text == firstWord && (starts.empty() || w->box.left() > starts.back())) {
+                        starts.push_back(w->box.left());
+                        break;
+                    }
+            }
+            if (starts.size() != static_cast<std::size_t>(headings.size()))
+                return {};
+            continue;
+        }
+        QStringList cells(headings.size(), QString());
+        QStringList all;
+        for (const PdfWord* w : words) {
+            std::size_t k = 0;
+            while (k + 1 < starts.size() && starts[k + 1] <= w->box.left() + 1)
+                ++k;
+            QString& cell = cells[static_cast<qsizetype>(k)];
+            cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + w->text;
+            all << w->text;
+        }
+        if (!cells[0].isEmpty()) {
+            rows.push_back({QStringList(headings.size(), QString()), QString()});
+        } else if (!rows.empty() && notes.contains(all.join(QLatin1Char(' ')))) {
+            rows.back().note = all.join(QLatin1Char(' '));
+            continue;
+        }
+        if (rows.empty())
+            continue;
+        for (qsizetype k = 0; k < headings.size(); ++k) {
+            QString& cell = rows.back().cells[k];
+            if (!cells[k].isEmpty())
+                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + cells[k];
+        }
+    }
+    return rows;
+}
+
+// The table's longest value texts on both sides, every row shown: on paper each text stands
+// in its own column, wrapped within it where the page has no room for it on one line, and the
+// rows that differ carry a mark.
+TEST_F(CompareWindowTest, ThePrintoutKeepsEveryTextInItsColumnAndMarksTheRowsThatDiffer)
+{
+    // Each tag's longest value text in the program and its next longest in the file; a number's
+    // texts are as long at either end of its range.
+    std::vector<ParamRecord> rows = shippedPresets();
+    qsizetype longest = 0;
+    for (std::size_t tag = 0; tag < rows.size(); ++tag) {
+        ParamRecord& r = rows[tag];
+        if (static_cast<std::int64_t>(r.Max) - r.Min > 1000) {
+            r.Value = r.Min;
+            at(static_cast<int>(tag)).Value = r.Max;
+            continue;
+        }
+        const auto text = [&](std::int32_t v) { return compare::ShownValueText(model, static_cast<int>(tag), v); };
+        std::int32_t best = r.Min;
+        std::int32_t next = r.Min;
+        for (std::int32_t v = r.Min; v <= r.Max; ++v) {
+            const qsizetype size = text(v).size();
+            if (size > text(best).size()) {
+                next = best;
+                best = v;
+            } else if (v != best && size > text(next).size()) {
+                next = v;
+            }
+        }
+        at(static_cast<int>(tag)).Value = best;
+        r.Value = next;
+        longest = std::max(longest, text(best).size());
+    }
+    ASSERT_GE(longest, 20);  // "222 Reference Invert" and its kind
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    const QString longFile = dir.filePath(QStringLiteral("longest.prm"));
+    ASSERT_FALSE(writeParameterFile(longFile, content));
+    nextFile = longFile;
+
+    FormCompare* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(child<QCheckBox>(w, "CheckAllRows"), Qt::LeftButton);
+    const QStringList headings = w->shownHeadings();
+    ASSERT_EQ(headings.back(), QStringLiteral("Differs"));
+    const std::optional<ListingRowList> expected = w->shownParameterRows();
+    ASSERT_TRUE(expected);
+    QStringList notes;
+    for (const QStringList& row : *expected)
+        if (!row.back().isEmpty())
+            notes << row.back();
+
+    ScriptedPrinterDialog printer;
+    printer.answer = PrinterChoice{};
+    PdfDocuments documents;
+    PrintCommand(model, w).mnuFilePrint_Click(printer, documents);
+    ASSERT_EQ(documents.documents.size(), 1u);
+    const QString pdf = documents.file(0);
+#ifdef VANTREL_SCREENSHOT_DIR
+    QDir().mkpath(QStringLiteral(VANTREL_SCREENSHOT_DIR));
+    QFile::remove(QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
+    QFile::copy(pdf, QStringLiteral(VANTREL_SCREENSHOT_DIR "/compare-longest.pdf"));
+#endif
+    std::vector<LaidOutRow> printed;
+    for (const PdfPage& page : pdfWordBoxes(pdf)) {
+        const std::vector<LaidOutRow> rowsOnPage = laidOutRows(page, headings, notes);
+        printed.insert(printed.end(), rowsOnPage.begin(), rowsOnPage.end());
+    }
+    ASSERT_EQ(printed.size(), expected->size());
+    int marked = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const QStringList& want = (*expected)[i];
+        SCOPED_TRACE(want.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(printed[i].cells.join(QStringLiteral(" | ")).toStdString(),
+                  want.mid(0, headings.size()).join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(printed[i].note.toStdString(), want.back().toStdString());
+        marked += printed[i].cells.back() == QStringLiteral("Yes");
+    }
+    EXPECT_EQ(QStringLiteral("%1 differ of %2").arg(marked).arg(expected->size()), differCountText(w->session().rows()));
+    EXPECT_GT(marked, 300);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Online: the fake drive on the manual clock behind Tools > Online.

@@ -195,6 +195,35 @@ TEST_F(LinkDialogs, ModeDialogGrowsByTheModelRowWhileOfflineIsChosen)
     EXPECT_EQ(help.shown[0].second, QStringLiteral("Select Comm Mode.htm"));
 }
 
+// Choosing Offline shows the model list and grows the dialog, and OK stays where it was: a click
+// meant for OK lands on OK, not on the list.
+TEST_F(LinkDialogs, ModeDialogKeepsOkInPlaceWhenTheModelListAppears)
+{
+    FormSelectCommMode form(model, &help);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect okBefore(form.okButton()->mapTo(&form, QPoint(0, 0)), form.okButton()->size());
+    const QRect helpBefore(form.helpButton()->mapTo(&form, QPoint(0, 0)), form.helpButton()->size());
+
+    // On its round mark, where a user clicks.
+    QTest::mouseClick(form.offlineOption(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, form.offlineOption()->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.comboModels()->isVisible());
+    EXPECT_EQ(QRect(form.okButton()->mapTo(&form, QPoint(0, 0)), form.okButton()->size()), okBefore);
+    EXPECT_EQ(QRect(form.helpButton()->mapTo(&form, QPoint(0, 0)), form.helpButton()->size()), helpBefore);
+    const QRect list(form.comboModels()->mapTo(&form, QPoint(0, 0)), form.comboModels()->size());
+    EXPECT_FALSE(list.intersects(okBefore));
+    EXPECT_TRUE(form.rect().contains(list));
+
+    // The click where OK stood takes OK: offline, with the model shown.
+    QWidget* under = form.childAt(okBefore.center());
+    ASSERT_EQ(under, form.okButton());
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.onlineChosen());
+}
+
 TEST_F(LinkDialogs, ModeDialogPreselectsTheTablesModel)
 {
     struct Case {

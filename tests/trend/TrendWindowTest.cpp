@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace vantrel::test {
@@ -211,6 +212,60 @@ TEST_F(TrendWindowTest, AStepOnAnAnalogInputInTheSimulatorShowsInTheTraceOfItsDe
     }
     EXPECT_NE(newest(w, 0), before) << "the trace did not follow the step within two ticks";
     EXPECT_EQ(newest(w, 0), model.record(kReference0).Value);
+}
+
+// What Qt says while the test runs, besides saying it.
+QStringList& heardWarnings()
+{
+    static QStringList heard;
+    return heard;
+}
+
+void hearWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        heardWarnings() << text;
+}
+
+// Minimised, the window draws nothing (a drawing would paint into nothing and say so on
+// standard error several times a second); shown again, it draws what came meanwhile.
+TEST_F(TrendWindowTest, AMinimisedWindowDrawsNothingAndCatchesUpWhenShownAgain)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->addTag(kReference0));
+    tick(2);
+    // The time of the newest value drawn in any line.
+    const auto newestDrawn = [w] {
+        double newestKey = -1e300;
+        for (int g = 0; g < w->plot()->graphCount(); ++g)
+            for (const QCPGraphData& d : *w->plot()->graph(g)->data())
+                if (!std::isnan(d.value))
+                    newestKey = std::max(newestKey, d.key);
+        return newestKey;
+    };
+    w->refresh();
+    const double drawnBefore = newestDrawn();
+    ASSERT_GT(drawnBefore, -1e300);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(sub->isMinimized());
+
+    heardWarnings().clear();
+    const QtMessageHandler before = qInstallMessageHandler(hearWarning);
+    for (int k = 0; k < 6; ++k) {
+        tick();
+        QTest::qWait(200);  // the window's redraw timer runs meanwhile
+    }
+    qInstallMessageHandler(before);
+    EXPECT_EQ(heardWarnings().join(QLatin1Char('\n')).toStdString(), "");
+
+    sub->showNormal();
+    QTest::qWait(500);
+    EXPECT_GT(newestDrawn(), drawnBefore) << "the samples taken meanwhile are drawn";
+    EXPECT_FALSE(w->legend()->topLevelItem(0)->text(1).isEmpty());
 }
 
 TEST_F(TrendWindowTest, TheWindowDrivenByTheMouseAndTheKeyboard)

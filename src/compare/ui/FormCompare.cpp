@@ -452,14 +452,21 @@ std::optional<ListingRowList> FormCompare::shownParameterRows() const
     rows.reserve(shown_.size());
     for (const int i : shown_) {
         const CompareRow& row = session_.rows()[static_cast<std::size_t>(i)];
-        rows.push_back(cellTexts(row));
+        QStringList texts = cellTexts(row);
+        // Among every row, the ones that differ are marked; the reason stays the note under it.
+        if (view_.allRows)
+            texts.insert(static_cast<int>(CompareColumn::Reason), row.differs ? QStringLiteral("Yes") : QString());
+        rows.push_back(texts);
     }
     return rows;
 }
 
 QStringList FormCompare::shownHeadings() const
 {
-    return {QStringLiteral("Tag"), QStringLiteral("Parameter Name"), session_.label(0), session_.label(1)};
+    QStringList headings{QStringLiteral("Tag"), QStringLiteral("Parameter Name"), session_.label(0), session_.label(1)};
+    if (view_.allRows)
+        headings << QStringLiteral("Differs");
+    return headings;
 }
 
 QString FormCompare::sideText(int side) const

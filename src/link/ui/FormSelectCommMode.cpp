@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantrel {
 
 const QString FormSelectCommMode::kHelpTopic = QStringLiteral("Select Comm Mode.htm");
@@ -56,21 +58,38 @@ FormSelectCommMode::FormSelectCommMode(ParameterModel& model, HelpSeam* help, QW
     if (help_)
         installHelpKey(this, kHelpTopic, *help_);
 
-    auto* buttons = new QHBoxLayout;
-    // A row inherits the spacing of the layout it sits in, which is none here: the buttons keep a
-    // gap of their own.
+    // The buttons stand in a column of their own beside the choices, so the model row grows
+    // the dialog below them: OK stays where the user's pointer found it.
+    const int buttonWidth = std::max(ok_->sizeHint().width(), helpButton_->sizeHint().width());
+    ok_->setFixedWidth(buttonWidth);
+    helpButton_->setFixedWidth(buttonWidth);
+    auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(helpButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->addWidget(online_);
-    layout->addWidget(offline_);
-    layout->addWidget(label_);
-    layout->addWidget(modelRow_);
-    layout->addSpacing(8);
+    buttons->addStretch();
+    auto* choices = new QVBoxLayout;
+    choices->setSpacing(0);
+    choices->addWidget(online_);
+    choices->addWidget(offline_);
+    choices->addWidget(label_);
+    // The choices reach at least as low as the buttons, so the model row adds its whole height.
+    const int choicesHeight =
+        online_->sizeHint().height() + offline_->sizeHint().height() + label_->sizeHint().height();
+    const int buttonsHeight = ok_->sizeHint().height() + buttons->spacing() + helpButton_->sizeHint().height();
+    choices->addSpacing(std::max(0, buttonsHeight - choicesHeight));
+    choices->addWidget(modelRow_);
+    choices->addStretch();
+    // The list, when it shows, fits the width the choices had: the buttons stay put across too.
+    const int choicesWidth = std::max(label_->sizeHint().width(), combo_->sizeHint().width());
+    label_->setMinimumWidth(choicesWidth);
+    modelRow_->setFixedWidth(choicesWidth);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(12);
+    layout->addLayout(choices);
     layout->addLayout(buttons);
+    // A longer caption may widen the frame: the room goes to the right of the buttons.
+    layout->addStretch(1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Only a change of the choice moves the dialog: choosing the option already chosen does not.

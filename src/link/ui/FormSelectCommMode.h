@@ -1,6 +1,7 @@
 // The start-up mode dialog: online, or offline with the drive model to emulate. OK while offline
 // is chosen stores the model in tag 411 and applies its rule; the caller then asks onlineChosen().
-// The model list is shown only while offline is chosen, and the dialog grows by its row.
+// The model list is shown only while offline is chosen, and the dialog grows by its row below
+// the buttons, which keep their place.
 #pragma once
 
 #include <QDialog>

@@ -143,6 +143,10 @@ ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& lis
         input.sourceLines = listWindow_->shownSources();
         input.documentTitle = listWindow_->shownTitle();
     }
+    if (input.sourceLines.isEmpty() && !source_.isEmpty()) {
+        input.sourceLines = {QStringLiteral("Source: ") + source_};
+        input.documentTitle = kListingTitle + QStringLiteral(" - ") + sourceName_;
+    }
     if (input.sourceLines.isEmpty()) {
         const QString source = tableSourceText(model_, drivePort_);
         input.sourceLines = {QStringLiteral("Source: ") + source};

@@ -58,6 +58,13 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     // The port the drive is on, named as the listing's source while online.
     void setDrivePort(const QString& port) { drivePort_ = port; }
+    // What the table comes from where neither the file name nor the link tells (the presets a
+    // command prints), and the short name the document's title gives it.
+    void setSource(const QString& text, const QString& shortName)
+    {
+        source_ = text;
+        sourceName_ = shortName;
+    }
 
     // The whole command: choose the rows, ask for the printer, then one document per copy under
     // the wait cursor; a printer's errors end it without a message. Print to file writes one PDF
@@ -87,6 +94,8 @@ private:
     const ShownParameterRows* listWindow_;
     std::function<QDateTime()> clock_;
     QString drivePort_;
+    QString source_;
+    QString sourceName_;
 };
 
 }  // namespace vantrel

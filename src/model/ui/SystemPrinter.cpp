@@ -24,6 +24,21 @@ protected:
     }
 };
 
+// The printer the user chose last, a file included: every printer dialog of the program starts
+// from it until the program ends.
+struct LastChoice {
+    bool made = false;
+    QString printerName;
+    bool toFile = false;
+    QString fileName;
+};
+
+LastChoice& lastChoice()
+{
+    static LastChoice choice;
+    return choice;
+}
+
 }  // namespace
 
 SystemPrinter::SystemPrinter(QWidget* dialogParent, QPageLayout::Orientation orientation) : dialogParent_(dialogParent)
@@ -34,6 +49,16 @@ SystemPrinter::SystemPrinter(QWidget* dialogParent, QPageLayout::Orientation ori
 
 std::optional<PrinterChoice> SystemPrinter::choosePrinter()
 {
+    if (const LastChoice& last = lastChoice(); last.made) {
+        if (last.toFile) {
+            printer_.setOutputFormat(QPrinter::PdfFormat);
+            printer_.setOutputFileName(last.fileName);
+        } else {
+            printer_.setOutputFileName(QString());
+            printer_.setOutputFormat(QPrinter::NativeFormat);
+            printer_.setPrinterName(last.printerName);
+        }
+    }
     ListingPrintDialog dialog(&printer_, dialogParent_);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -46,6 +71,7 @@ std::optional<PrinterChoice> SystemPrinter::choosePrinter()
     printer_.setCopyCount(1);
     choice.toFile = printer_.outputFormat() == QPrinter::PdfFormat || !printer_.outputFileName().isEmpty();
     choice.fileName = printer_.outputFileName();
+    lastChoice() = {true, printer_.printerName(), choice.toFile, choice.fileName};
     // A file gets the pages this printer would paint; the printer itself writes nothing.
     choice.pageLayout = printer_.pageLayout();
     choice.resolution = printer_.resolution();

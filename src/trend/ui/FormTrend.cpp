@@ -377,7 +377,18 @@ void FormTrend::setFocusMark(bool focused)
     QColor tint = highlight;
     tint.setAlpha(24);
     plot_->axisRect()->setBackground(focused ? QBrush(tint) : QBrush(Qt::NoBrush));
-    plot_->replot();
+    if (plotShown())
+        plot_->replot();
+    else
+        dirty_ = true;
+}
+
+bool FormTrend::plotShown() const
+{
+    // Minimised, the window keeps its plot but shows none of it: a drawing would paint into
+    // nothing (and warn about it).
+    return plot_->isVisible() && !plot_->size().isEmpty() && !window()->isMinimized() &&
+           !(parentWidget() && parentWidget()->isMinimized());
 }
 
 void FormTrend::tick(bool online)
@@ -409,6 +420,7 @@ void FormTrend::rebuildTraces()
     plot_->clearGraphs();
     graphs_.clear();
     emulatedGraphs_.clear();
+    aloneGraphs_.clear();
     legend_->clear();
     const QSignalBlocker block(triggerTrace_);
     triggerTrace_->clear();
@@ -426,6 +438,13 @@ void FormTrend::rebuildTraces()
         emulated->setPen(QPen(colorOf(t.color), 1, Qt::DashLine));
         emulated->setLineStyle(QCPGraph::lsStepLeft);
         emulatedGraphs_.push_back(emulated);
+        // A sample with a gap on either side has no line to stand on: a dot of its own.
+        QCPGraph* alone = plot_->addGraph();
+        alone->setName(model_.LinkChoiceText(t.tag));
+        alone->setLineStyle(QCPGraph::lsNone);
+        alone->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colorOf(t.color), colorOf(t.color), 5));
+        alone->removeFromLegend();
+        aloneGraphs_.push_back(alone);
         auto* item = new QTreeWidgetItem(legend_);
         item->setIcon(ColumnTrace, swatch(t.color));
         triggerTrace_->addItem(swatch(t.color), model_.LinkChoiceText(t.tag));
@@ -838,6 +857,10 @@ double FormTrend::triggerLevelPixel() const
 
 void FormTrend::refresh()
 {
+    if (!plotShown()) {
+        dirty_ = true;  // drawn once the window shows again
+        return;
+    }
     updatePlot();
     plot_->replot(QCustomPlot::rpImmediateRefresh);
 }
@@ -855,22 +878,29 @@ void FormTrend::updatePlot()
         const int index = static_cast<int>(i);
         QCPGraph* graph = graphs_[i];
         QCPGraph* emulated = emulatedGraphs_[i];
+        QCPGraph* alone = aloneGraphs_[i];
         graph->setVisible(!traces[i].hidden);
         emulated->setVisible(!traces[i].hidden);
+        alone->setVisible(!traces[i].hidden);
+        alone->removeFromLegend();
         graph->removeFromLegend();
         emulated->removeFromLegend();
         if (traces[i].hidden) {
             graph->data()->clear();
             emulated->data()->clear();
+            alone->data()->clear();
             continue;
         }
         // A gap always lies between the drive's samples and the emulation's: its break goes
         // into both lines.
         QVector<QCPGraphData> drive;
         QVector<QCPGraphData> emulation;
+        QVector<QCPGraphData> points;
         drive.reserve(static_cast<qsizetype>(lines[i].size()));
         for (const trend::PlotPoint& p : lines[i]) {
             const QCPGraphData point{plotX(p.time), p.value};
+            if (p.alone)
+                points.push_back(point);
             if (std::isnan(p.value)) {
                 drive.push_back(point);
                 emulation.push_back(point);
@@ -887,6 +917,7 @@ void FormTrend::updatePlot()
             emulated->addToLegend();
         graph->data()->set(drive, true);
         emulated->data()->set(emulation, true);
+        alone->data()->set(points, true);
         const QString unit = GetUnitText(model_.record(traces[i].tag).Attributes);
         if (!unit.isEmpty())
             units.insert(unit);

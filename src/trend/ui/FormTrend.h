@@ -76,6 +76,8 @@ public:
     bool addTag(int tag);
     // Draws the trend as it is now (the window does this itself at most ten times a second).
     void refresh();
+    // Whether the plot is on screen to be drawn: not while the window is minimised.
+    bool plotShown() const;
 
     QSize sizeHint() const override;
 
@@ -144,6 +146,7 @@ private:
     // values it holds from one tick to the next.
     std::vector<QCPGraph*> graphs_;
     std::vector<QCPGraph*> emulatedGraphs_;
+    std::vector<QCPGraph*> aloneGraphs_;
     std::array<QCPItemStraightLine*, 2> cursorLines_{};
     std::array<QCPItemText*, 2> cursorTimes_{};
     QCPItemStraightLine* levelLine_ = nullptr;

@@ -125,6 +125,42 @@ TEST(PrintDialogTest, OffersNoPageRangeNoSelectionAndKeepsTheCopies)
     EXPECT_TRUE(device->pageRanges().isEmpty());
 }
 
+// Each File > Print makes its printer anew; the dialog starts from the user's last choice, a
+// PDF file and its name included, for as long as the program runs.
+TEST(PrintDialogTest, TheNextDialogStartsFromTheLastChoice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line4 listing.pdf"));
+    {
+        SystemPrinter first(nullptr);
+        whenTheDialogIsUp([&](QPrintDialog& dialog) { useDialog(dialog, path, 1, true); });
+        const std::optional<PrinterChoice> choice = first.choosePrinter();
+        ASSERT_TRUE(choice.has_value());
+        ASSERT_TRUE(choice->toFile);
+        ASSERT_EQ(choice->fileName, path);
+    }
+    SystemPrinter next(nullptr);
+    QString shownPrinter;
+    QString shownFile;
+    whenTheDialogIsUp([&](QPrintDialog& dialog) {
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+            shownPrinter = printers->currentText();
+        if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            shownFile = fileName->text();
+        if (shownFile != path)
+            return;  // cancelled: a Print now could ask about another file
+        QAbstractButton* print = buttonCaptioned(dialog, QStringLiteral("Print"));
+        ASSERT_NE(print, nullptr);
+        QTest::mouseClick(print, Qt::LeftButton);  // as it stands
+    });
+    const std::optional<PrinterChoice> again = next.choosePrinter();
+    EXPECT_EQ(shownPrinter, QStringLiteral("Print to File (PDF)"));
+    EXPECT_EQ(shownFile, path);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->toFile);
+    EXPECT_EQ(again->fileName, path);
+}
+
 // The whole command with Qt's dialog and printer: Print to File (PDF) writes the listing, page for
 // page as the printer it set up paints it.
 TEST(PrintDialogTest, PrintToFileWritesTheListingAsThePrinterPrintsIt)

@@ -261,6 +261,7 @@ TEST_F(PrintCommandTest, EveryPageNamesTheTablesSourceAndCountsItsPages)
         QString fileName;
         QString source;
         QString title;
+        int model = 3;
     };
     const Case cases[] = {
         {"a file", false, QStringLiteral("/home/site/line4.Qel"), QStringLiteral("Source: /home/site/line4.Qel"),
@@ -269,12 +270,15 @@ TEST_F(PrintCommandTest, EveryPageNamesTheTablesSourceAndCountsItsPages)
          QStringLiteral("Zolte Qel Parameters - unnamed, not saved to a file")},
         {"the drive", true, QStringLiteral("unnamed"), QStringLiteral("Source: drive QZR060-000 on /dev/ttyUSB0"),
          QStringLiteral("Zolte Qel Parameters - drive QZR060-000 on /dev/ttyUSB0")},
+        {"a drive of no known model", true, QStringLiteral("unnamed"),
+         QStringLiteral("Source: drive on /dev/ttyUSB0, model code 31 (not a known model)"),
+         QStringLiteral("Zolte Qel Parameters - drive on /dev/ttyUSB0, model code 31 (not a known model)"), 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.state.FileName = c.fileName;
         f.fakes.online.online = c.online;
-        f.at(TagDriveModel).Value = 3;
+        f.at(TagDriveModel).Value = c.model;
         PrintCommand table(f.model, nullptr);
         table.setDrivePort(QStringLiteral("/dev/ttyUSB0"));
         PdfDocuments documents;
