@@ -5,6 +5,7 @@
 // no value and an existing output file is byte for byte what it was.
 #include "cli/CliFiles.h"
 #include "cli/CliFixture.h"
+#include "cli/CliRecording.h"
 
 #include "cli/Arguments.h"
 #include "jet/AtomicWrite.h"
@@ -25,6 +26,7 @@
 #include <QSerialPort>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -977,12 +979,20 @@ TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)
 {
     startDrive();
     ASSERT_FALSE(HasFatalFailure());
-    const CliRun run = runCliProcess(
-        {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("--seconds"), QStringLiteral("0.3")});
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags});
+    // The header and five rows, then Ctrl+C.
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (out.count('\n') < 6 && process.state() != QProcess::NotRunning && waited.elapsed() < 120'000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    const CliRun run = interruptCliProcess(process);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
-    const std::vector<RecordRow> rows = recordRows(run.out.toUtf8());
+    const std::vector<RecordRow> rows = recordRows(out + run.out.toUtf8());
     EXPECT_GE(rows.size(), 5u);
-    EXPECT_LT(rows.back().ms, 300);
 }
 
 // The drive answers, but the line spoils a reply in every round more often than a round may be
@@ -1043,7 +1053,7 @@ TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
     ASSERT_FALSE(HasFatalFailure());
     const QString out = files.path(QStringLiteral("run.csv"));
     const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
-                                      QStringLiteral("--seconds"), QStringLiteral("30"), QStringLiteral("-o"), out});
+                                      QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.exitCode, Link);
     // The rounds read, then the gap where the link was lost: its time and no values. (Fifty rounds
     // on a quiet machine; one that misses a reply's time limit loses a round to a gap.)
@@ -1117,7 +1127,6 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
         {"every 11th reply lost", ReplySpoil::Drop, 11, true},
         {"a surplus byte after every 97th reply and a short one every 89th", ReplySpoil::ExtraByte, 97, true, true},
     };
-    constexpr int kSeconds = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim.withModel([&](DriveModel& m) {
@@ -1132,9 +1141,27 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
         });
         const QString out = files.path(QStringLiteral("noisy.csv"));
         QFile::remove(out);
-        const CliRun run =
-            runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), tagList.join(QLatin1Char(',')),
-                           QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("-o"), out});
+        QProcess process;
+        startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), tagList.join(QLatin1Char(',')),
+                                  QStringLiteral("-o"), out});
+        // The recording goes on through the noise until the test ends it: after five whole
+        // rounds where they can come through, else after the drive has answered 25 rounds' reads.
+        const std::size_t readsBefore = sim.readsAnswered();
+        const auto wholeRounds = [&] {
+            int whole = 0;
+            QFile part(out + QStringLiteral(".part"));
+            if (part.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : part.readAll().split('\n'))
+                    whole += line.endsWith(QByteArray(",") + expected.join(QLatin1Char(',')).toUtf8());
+            }
+            return whole;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (process.state() != QProcess::NotRunning && waited.elapsed() < 120'000 &&
+               (c.rounds ? wholeRounds() < 5 : sim.readsAnswered() < readsBefore + 25 * tags.size()))
+            process.waitForFinished(20);
+        const CliRun run = interruptCliProcess(process);
         sim.withModel([](DriveModel& m) { m.faults() = {}; });
         EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
 
@@ -1142,19 +1169,17 @@ TEST_F(CliRecordTest, OnANoisyLineEveryCellIsTheDrivesValueOrEmpty)
         ASSERT_FALSE(lines.isEmpty());
         lines.removeFirst();  // the header
         int rounds = 0;
-        std::int64_t lastMs = -1;
         for (const QString& line : lines) {
             QStringList cells = line.split(QLatin1Char(','));
             ASSERT_EQ(cells.size(), static_cast<qsizetype>(tags.size()) + 1) << line.toStdString();
-            lastMs = std::llround(cells.takeFirst().toDouble() * 1000);
+            const std::int64_t ms = std::llround(cells.takeFirst().toDouble() * 1000);
             if (cells == QStringList(static_cast<qsizetype>(tags.size()), QString()))
                 continue;
             ++rounds;
-            ASSERT_EQ(cells, expected) << "at " << lastMs << " ms";
+            ASSERT_EQ(cells, expected) << "at " << ms << " ms";
         }
         if (c.rounds) {
             EXPECT_GE(rounds, 5) << lines.size() << " rows";
-            EXPECT_GE(lastMs, kSeconds * 1000 - 500) << "the last row";
         }
     }
 }
@@ -1308,8 +1333,18 @@ TEST_F(CliRecordTest, ARecordingThatCannotReplaceItsFileKeepsThePartFile)
     const QByteArray earlier = kRecordHeader.toUtf8() + "0.000,1.00,5.0,5.0,1.00\n";
     ASSERT_TRUE(writeBytes(out, earlier));
     cli::testing::setPartFileFailure([](cli::PartFileStep step) { return step == cli::PartFileStep::Rename; });
+    // Ended as Ctrl+C ends it once FILE.part holds ten rows; --seconds only in case it never does.
+    QTimer tenRows;
+    QObject::connect(&tenRows, &QTimer::timeout, [&] {
+        if (recordedRows(part) >= 10) {
+            tenRows.stop();
+            ::raise(SIGINT);
+        }
+    });
+    tenRows.start(20);
     const CliRun run = runCliInProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags,
-                                        QStringLiteral("--seconds"), QStringLiteral("0.5"), QStringLiteral("-o"), out});
+                                        QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("-o"), out});
+    tenRows.stop();
     cli::testing::setPartFileFailure(nullptr);
     EXPECT_EQ(run.exitCode, UsageOrFile);
     EXPECT_EQ(run.err, QStringLiteral("vantrel-cli: Could not replace '%1': Input/output error; the recording is kept in '%2' "

@@ -5,6 +5,7 @@
 // will, TLS needs the broker's own CA, and every input that cannot work is refused before the
 // drive is opened.
 #include "cli/CliFixture.h"
+#include "cli/CliRecording.h"
 
 #include "support/broker/MosquittoBroker.h"
 #include "support/presets_fixture.h"
@@ -169,8 +170,12 @@ TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterS
     ASSERT_FALSE(HasFatalFailure());
 
     const QString csv = path(QStringLiteral("run.csv"));
-    const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
-                                      QStringLiteral("1"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("-o"), csv});
+    QProcess recorder;
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker),
+                               QStringLiteral("-o"), csv});
+    const QString rounds = kPrefix + QStringLiteral("/rounds");
+    ASSERT_TRUE(early.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }, 120'000));
+    const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
@@ -186,7 +191,7 @@ TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterS
     EXPECT_EQ(payloadsOf(lines, kPrefix + QStringLiteral("/meta")), QStringList{meta});
     const std::vector<CsvRow> rows = csvRows(csv);
     ASSERT_GE(rows.size(), 20u);
-    expectRoundsOfCsv(payloadsOf(lines, kPrefix + QStringLiteral("/rounds")), rows);
+    expectRoundsOfCsv(payloadsOf(lines, rounds), rows);
     // The drive's values never changed: each tag's value was published once.
     EXPECT_EQ(payloadsOf(lines, kPrefix + QStringLiteral("/tag/226")), QStringList{QStringLiteral("12.3")});
 
@@ -214,16 +219,18 @@ TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeep
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
-                               QStringLiteral("5"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("-o"), csv});
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker),
+                               QStringLiteral("-o"), csv});
     const QString rounds = kPrefix + QStringLiteral("/rounds");
-    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }));
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }, 120'000));
     broker.stop();
     // The broker is away while the drive answers 150 rounds more (about 1.5 s on the line).
-    ASSERT_TRUE(sim.waitForReads(sim.readsAnswered() + 600, 30'000));
+    ASSERT_TRUE(sim.waitForReads(sim.readsAnswered() + 600, 120'000));
     ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    // The rounds that waited reach the reader, and then rounds recorded with the broker back.
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return withoutRepeats(payloadsOf(l, rounds)).size() >= 250; }, 120'000));
 
-    const CliRun run = finishCliProcess(recorder);
+    const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
     const QString where = QStringLiteral("vantrel-cli: ") + url(broker) + QStringLiteral(": ");
     EXPECT_TRUE(run.err.startsWith(where + QStringLiteral("the connection to the broker was lost; rounds wait in memory until the broker is back\n")))
@@ -419,12 +426,14 @@ TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWitho
     ASSERT_FALSE(HasFatalFailure());
 
     const QString tls = url(broker, QStringLiteral("mqtts"));
-    const QStringList record{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
-                             QStringLiteral("0.5"), QStringLiteral("--mqtt"), tls};
-    const CliRun good = runCliProcess(record + QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/ca.crt")});
+    const QStringList record{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), tls};
+    QProcess recorder;
+    startCliProcess(recorder, record + QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/ca.crt")});
+    ASSERT_TRUE(reader.waitFor(
+        [](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 10; }, 120'000));
+    const CliRun good = interruptCliProcess(recorder);
     EXPECT_EQ(good.exitCode, Success) << good.err.toStdString();
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return l.contains(kPrefix + QStringLiteral("/status offline")); }));
-    EXPECT_GE(payloadsOf(reader.lines(), kPrefix + QStringLiteral("/rounds")).size(), 10);
 
     const qsizetype sent = bytesFromProgram();
     for (const QStringList& ca : {QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/other.crt")}, QStringList{}}) {

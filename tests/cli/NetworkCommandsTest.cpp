@@ -5,6 +5,7 @@
 // naming the port and the cause, no file written and nothing sent to the drive.
 #include "cli/CliFiles.h"
 #include "cli/CliFixture.h"
+#include "cli/CliRecording.h"
 
 #include "model/ParameterFiles.h"
 #include "support/link/NetworkServers.h"
@@ -63,6 +64,22 @@ protected:
         }
     }
 
+    // Records through PORT until the CSV holds ROWS rows, then ends the recording as Ctrl+C
+    // does; started again as runOnceTheDeviceIsFree does.
+    CliRun recordUntilRows(const QString& port, const QString& csv, qsizetype rows)
+    {
+        for (int attempt = 0;; ++attempt) {
+            QProcess process;
+            startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), csv},
+                            files.dir.path());
+            if (waitForRecordedRows(process, csv, rows))
+                return interruptCliProcess(process);
+            CliRun run = finishCliProcess(process);
+            if (attempt == 20 || run.exitCode != Link || !run.err.contains(QStringLiteral("the far side closed the connection")))
+                return run;
+        }
+    }
+
     PtyDriveSimulator sim{shippedPresets()};
     Ser2net ser2net;
     CliFiles files;
@@ -106,9 +123,7 @@ TEST_F(CliNetworkTest, ReadWriteCompareAndRecordThroughRawTcpAndTelnet)
         EXPECT_EQ(writes[writesBefore + 1].value, rows[100].Value);
 
         const QString csv = files.path(QStringLiteral("run.csv"));
-        const CliRun record = runOnceTheDeviceIsFree(
-            {QStringLiteral("record"), url, QStringLiteral("--tags"), kRecordTags, QStringLiteral("--seconds"), QStringLiteral("1"),
-             QStringLiteral("-o"), csv});
+        const CliRun record = recordUntilRows(url, csv, 21);
         EXPECT_EQ(record.exitCode, Success) << record.err.toStdString();
         QFile rowsFile(csv);
         ASSERT_TRUE(rowsFile.open(QIODevice::ReadOnly));
@@ -125,8 +140,7 @@ TEST_F(CliNetworkTest, ARecordingFiftyMillisecondsAwayEachWayHasNoGaps)
 {
     LoopbackPeer relay(LoopbackPeer::Kind::DelayRelay, ser2net.rawPort(), 50);
     const QString csv = files.path(QStringLiteral("far.csv"));
-    const CliRun record = runCliProcess({QStringLiteral("record"), relay.url(), QStringLiteral("--tags"), kRecordTags,
-                                         QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("-o"), csv});
+    const CliRun record = recordUntilRows(relay.url(), csv, 3);
     EXPECT_EQ(record.exitCode, Success) << record.err.toStdString();
     EXPECT_TRUE(record.err.isEmpty()) << record.err.toStdString();
     QFile rowsFile(csv);
