@@ -7,10 +7,11 @@
 #include "cli/CliFixture.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QString>
-#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,11 @@ inline bool waitForRecordedRows(QProcess& recording, const QString& csvPath, qsi
     while (recordedRows(part) < rows) {
         if (deadline.hasExpired() || recording.state() == QProcess::NotRunning)
             return false;
-        QThread::msleep(20);
+        // The test's own peers (a relay, a broker reader) and the process's state run on this
+        // thread's event loop.
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

@@ -922,11 +922,11 @@ TEST_F(CliRecordTest, RecordWritesOneWholeRoundPerRowAtTheLinesPaceForTheSeconds
             EXPECT_GE(static_cast<double>(rows[i].ms - rows[i - 1].ms), std::floor(kRoundWireMs)) << i;
         }
     }
-    // Rounds follow each other at the line's pace: no more than the wire allows in the time, and
-    // a good share of that even on a loaded machine (a bench measures the pace itself).
+    // Rounds follow each other at the line's pace: no more than the wire allows in the time. How
+    // many come on a loaded machine is for the bench, which measures the pace against its anchor.
     const double wireRounds = 2000 / kRoundWireMs;
     EXPECT_LE(static_cast<double>(rows.size()), wireRounds + 1);
-    EXPECT_GE(static_cast<double>(rows.size()), 0.3 * wireRounds) << rows.size() << " rows in 2 s";
+    EXPECT_GE(rows.size(), 10u) << rows.size() << " rows in 2 s";
     EXPECT_LE(gaps, 2);
     // Each round stands for four single-tag reads the drive answered, in the order asked.
     std::vector<DriveRead> reads;
