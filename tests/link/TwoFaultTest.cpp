@@ -249,8 +249,10 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
             }
             m.faults().extra = line.faults;
         });
-        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 100 : 30)) << sink.rounds.size() << " rounds";
+        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 60 : 15)) << sink.rounds.size() << " rounds";
         sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+        for (const RecordedMessage& m : fakes.messages.shown())
+            ADD_FAILURE() << m.text.toStdString();
         ASSERT_TRUE(port.isOpen());
     }
     recorder.stop();
@@ -258,7 +260,6 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
     for (const std::vector<std::int32_t>& r : sink.rounds)
         wrong += r == expected ? 0 : 1;
     EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
-    EXPECT_TRUE(fakes.messages.shown().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/PdfDocuments.h"
 #include "support/RecordingHelp.h"
 #include "support/presets_fixture.h"
+#include "trend/TrendFiles.h"
 #include "trend/ui/FormTrend.h"
 #include "trend/ui/RegisterTrendWindow.h"
 
@@ -529,6 +530,39 @@ TEST_F(TrendWindowTest, ClosingKeepsTheSamplesAndClearAsksBeforeItDropsASingleSh
     press(Qt::Key_E, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.store().size() == 0; }, 2000));
     EXPECT_EQ(fakes.messages.shown().size(), 2u);
+}
+
+// The time the window was closed is a gap in the export: the samples on either side of it are
+// not joined, in the CSV as on the plot.
+TEST_F(TrendWindowTest, TheSpanWhileClosedIsAGapRowInTheExport)
+{
+    FormTrend* w = openTrend();
+    ASSERT_NE(w, nullptr);
+    addByTyping(w, QString::number(kRampOutput));
+    ASSERT_EQ(w->trend().traces().size(), 1u);
+    tick(4);
+    const double closedAt = now;
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CommandClose")), Qt::LeftButton);
+    tick(70);  // 35 s closed
+    ASSERT_EQ(openTrend(), w);
+    tick(4);
+    const QStringList lines = QString::fromLatin1(trend::trendCsv(w->trend(), model)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int gapRows = 0;
+    double before = -1, after = -1;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        const double time = cells.front().toDouble();
+        if (cells[2].isEmpty()) {
+            ++gapRows;
+            EXPECT_GE(time, closedAt - 0.5) << line.toStdString();
+            continue;
+        }
+        (time <= closedAt ? before : after) = time;
+        if (time > closedAt)
+            break;
+    }
+    EXPECT_EQ(gapRows, 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(after - before, 35.0);
 }
 
 TEST_F(TrendWindowTest, TwoCursorsShowTheirTimesTheChangeOfEachTraceAndTheClockTime)
