@@ -1304,6 +1304,49 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         act(window, child->widget());
     }
 
+    // F1 as the user's keyboard gives it (XTEST) once the window has the keyboard: the window
+    // manager hears it first, and Qt takes the key's time for the user's last input, which the
+    // window manager weighs as help opens.
+    void userPressF1(QWidget& callerWindow)
+    {
+        ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+        wm::keys({XK_F1});
+        // Qt reads the key from the server after the window manager has handled it.
+        ASSERT_TRUE(waitUntil([&] { return help.window() != nullptr; })) << "F1 from the keyboard opened no help";
+        ASSERT_NE(shown(), nullptr);
+    }
+
+    // The wizard as the user opens it: Tutorels > Basic Setup (or Inputs/Outputs) picked with
+    // the mouse, the wizard modal in its own loop; there the row's page, F1 from the keyboard and
+    // the row's step.
+    void actInWizardFromTheMenu()
+    {
+        const RelationRow& row = GetParam();
+        registerWizards(window, context.model, help);
+        if (row.caller == Caller::Wizard)
+            ApplyDriveModel(context.model, 3);  // the model the pages after the first need
+        QMenu* tutorels = window.menu(QStringLiteral("mnuTutorels"));
+        ASSERT_NE(tutorels, nullptr);
+        const auto pick = [&] {
+            userClick(window.menuBar(), window.menuBar()->actionGeometry(tutorels->menuAction()).center());
+            ASSERT_TRUE(waitUntil([&] { return tutorels->isVisible(); }));
+            QAction* item = window.action(row.caller == Caller::Wizard ? "mnuTutorelsBasic" : "mnuTutorelIO");
+            userClick(tutorels, tutorels->actionGeometry(item).center());
+        };
+        ASSERT_TRUE(whileModal(pick, [&](QWidget& modal) {
+            const auto closeWizard = qScopeGuard([&] {
+                if (modal.isVisible())
+                    QTest::keyClick(&modal, Qt::Key_Escape);
+            });
+            auto* wizard = qobject_cast<wizards::WizardDialog*>(&modal);
+            ASSERT_NE(wizard, nullptr);
+            caller = wizard;
+            ASSERT_TRUE(walkWizardTo(*wizard, row.page));
+            userPressF1(*wizard);
+            act(*wizard, nullptr);
+        }));
+    }
+
     // The caller's next window: a message box, else its dialog.
     void openNext(QWidget& callerWindow, bool messageBox)
     {
@@ -1379,14 +1422,15 @@ TEST_P(WindowManagerRelations, Holds)
     case Caller::Wizard:
     case Caller::IOWizard: {
         const RelationRow& row = GetParam();
-        std::unique_ptr<wizards::WizardDialog> wizard;
-        if (row.caller == Caller::IOWizard) {
-            wizard = std::make_unique<wizards::FormWizardIO>(context.model, help, &window);
-        } else {
-            if (row.step == Step::ClickPage)
-                ApplyDriveModel(context.model, 3);  // the model the pages after the first need
-            wizard = std::make_unique<wizards::FormWizardBasic>(context.model, help, &window);
+        if (row.step == Step::ClickPage) {
+            actInWizardFromTheMenu();
+            break;
         }
+        std::unique_ptr<wizards::WizardDialog> wizard;
+        if (row.caller == Caller::IOWizard)
+            wizard = std::make_unique<wizards::FormWizardIO>(context.model, help, &window);
+        else
+            wizard = std::make_unique<wizards::FormWizardBasic>(context.model, help, &window);
         wizard->setWindowModality(Qt::ApplicationModal);
         wizard->show();
         ASSERT_TRUE(waitUntil([&] { return framed(wizard.get()); }));
