@@ -1219,6 +1219,12 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             // Help, as F1 opened it, has the keyboard as the user turns back to the page.
             ASSERT_TRUE(waitUntil([&] { return active(help.window()); }));
             clickIntoPage(*wizard->page(row.page));
+            expectTheRowHolds();
+            // Help dragged over the wizard by its title bar stays in view there.
+            dragHelpTo(*help.window(), frameOf(*wizard).center());
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), wizard->winId()); }));
+            EXPECT_FALSE(waitUntil([&] { return !x.isAbove(help.window()->winId(), wizard->winId()); }, 1000))
+                << "help went below the wizard it was dragged over";
             break;
         }
         case Step::PickFromList: {
@@ -1286,7 +1292,8 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         case Step::SubDialogClicked:
         case Step::MinimiseHelp:
         case Step::MinimiseCaller:
-        case Step::ClickCaller: break;  // checked on the way
+        case Step::ClickCaller:
+        case Step::ClickPage: break;  // checked on the way
         default: expectTheRowHolds(); break;
         }
     }
@@ -1328,8 +1335,13 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         QMenu* tutorels = window.menu(QStringLiteral("mnuTutorels"));
         ASSERT_NE(tutorels, nullptr);
         const auto pick = [&] {
-            userClick(window.menuBar(), window.menuBar()->actionGeometry(tutorels->menuAction()).center());
-            ASSERT_TRUE(waitUntil([&] { return tutorels->isVisible(); }));
+            // A window manager that has just framed the main window may still take the first
+            // click as its own (kwin_x11): the user clicks again.
+            for (int i = 0; i < 5 && !tutorels->isVisible(); ++i) {
+                userClick(window.menuBar(), window.menuBar()->actionGeometry(tutorels->menuAction()).center());
+                waitUntil([&] { return tutorels->isVisible(); }, 1000);
+            }
+            ASSERT_TRUE(tutorels->isVisible());
             QAction* item = window.action(row.caller == Caller::Wizard ? "mnuTutorelsBasic" : "mnuTutorelIO");
             userClick(tutorels, tutorels->actionGeometry(item).center());
         };
