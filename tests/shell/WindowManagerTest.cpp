@@ -1219,6 +1219,12 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             // Help, as F1 opened it, has the keyboard as the user turns back to the page.
             ASSERT_TRUE(waitUntil([&] { return active(help.window()); }));
             clickIntoPage(*wizard->page(row.page));
+            expectTheRowHolds();
+            // Help dragged over the wizard by its title bar stays in view there.
+            dragHelpTo(*help.window(), frameOf(*wizard).center());
+            EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), wizard->winId()); }));
+            EXPECT_FALSE(waitUntil([&] { return !x.isAbove(help.window()->winId(), wizard->winId()); }, 1000))
+                << "help went below the wizard it was dragged over";
             break;
         }
         case Step::PickFromList: {
@@ -1286,7 +1292,8 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         case Step::SubDialogClicked:
         case Step::MinimiseHelp:
         case Step::MinimiseCaller:
-        case Step::ClickCaller: break;  // checked on the way
+        case Step::ClickCaller:
+        case Step::ClickPage: break;  // checked on the way
         default: expectTheRowHolds(); break;
         }
     }
@@ -1302,6 +1309,54 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         pressF1(*child->widget());
         ASSERT_NE(shown(), nullptr);
         act(window, child->widget());
+    }
+
+    // F1 as the user's keyboard gives it (XTEST) once the window has the keyboard: the window
+    // manager hears it first, and Qt takes the key's time for the user's last input, which the
+    // window manager weighs as help opens.
+    void userPressF1(QWidget& callerWindow)
+    {
+        ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+        wm::keys({XK_F1});
+        // Qt reads the key from the server after the window manager has handled it.
+        ASSERT_TRUE(waitUntil([&] { return help.window() != nullptr; })) << "F1 from the keyboard opened no help";
+        ASSERT_NE(shown(), nullptr);
+    }
+
+    // The wizard as the user opens it: Tutorels > Basic Setup (or Inputs/Outputs) picked with
+    // the mouse, the wizard modal in its own loop; there the row's page, F1 from the keyboard and
+    // the row's step.
+    void actInWizardFromTheMenu()
+    {
+        const RelationRow& row = GetParam();
+        registerWizards(window, context.model, help);
+        if (row.caller == Caller::Wizard)
+            ApplyDriveModel(context.model, 3);  // the model the pages after the first need
+        QMenu* tutorels = window.menu(QStringLiteral("mnuTutorels"));
+        ASSERT_NE(tutorels, nullptr);
+        const auto pick = [&] {
+            // A window manager that has just framed the main window may still take the first
+            // click as its own (kwin_x11): the user clicks again.
+            for (int i = 0; i < 5 && !tutorels->isVisible(); ++i) {
+                userClick(window.menuBar(), window.menuBar()->actionGeometry(tutorels->menuAction()).center());
+                waitUntil([&] { return tutorels->isVisible(); }, 1000);
+            }
+            ASSERT_TRUE(tutorels->isVisible());
+            QAction* item = window.action(row.caller == Caller::Wizard ? "mnuTutorelsBasic" : "mnuTutorelIO");
+            userClick(tutorels, tutorels->actionGeometry(item).center());
+        };
+        ASSERT_TRUE(whileModal(pick, [&](QWidget& modal) {
+            const auto closeWizard = qScopeGuard([&] {
+                if (modal.isVisible())
+                    QTest::keyClick(&modal, Qt::Key_Escape);
+            });
+            auto* wizard = qobject_cast<wizards::WizardDialog*>(&modal);
+            ASSERT_NE(wizard, nullptr);
+            caller = wizard;
+            ASSERT_TRUE(walkWizardTo(*wizard, row.page));
+            userPressF1(*wizard);
+            act(*wizard, nullptr);
+        }));
     }
 
     // The caller's next window: a message box, else its dialog.
@@ -1379,14 +1434,15 @@ TEST_P(WindowManagerRelations, Holds)
     case Caller::Wizard:
     case Caller::IOWizard: {
         const RelationRow& row = GetParam();
-        std::unique_ptr<wizards::WizardDialog> wizard;
-        if (row.caller == Caller::IOWizard) {
-            wizard = std::make_unique<wizards::FormWizardIO>(context.model, help, &window);
-        } else {
-            if (row.step == Step::ClickPage)
-                ApplyDriveModel(context.model, 3);  // the model the pages after the first need
-            wizard = std::make_unique<wizards::FormWizardBasic>(context.model, help, &window);
+        if (row.step == Step::ClickPage) {
+            actInWizardFromTheMenu();
+            break;
         }
+        std::unique_ptr<wizards::WizardDialog> wizard;
+        if (row.caller == Caller::IOWizard)
+            wizard = std::make_unique<wizards::FormWizardIO>(context.model, help, &window);
+        else
+            wizard = std::make_unique<wizards::FormWizardBasic>(context.model, help, &window);
         wizard->setWindowModality(Qt::ApplicationModal);
         wizard->show();
         ASSERT_TRUE(waitUntil([&] { return framed(wizard.get()); }));
