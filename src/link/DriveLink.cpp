@@ -343,12 +343,7 @@ void DriveLink::onPauseEnd()
             spareDiscarded(port_.discardInput());
             spareResync_ = true;
         }
-        if (scanDue_ && spareResync_) {
-            startSpareSettle();
-        } else if (scanDue_) {
-            scanDue_ = false;
-            onScanTick();
-        }
+        startDuePass();
         return;
     }
     if (settling_) {
@@ -760,18 +755,23 @@ void DriveLink::spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bo
     // back into step, so that it does not read the rest of a spoilt reply.
     if (Counters.*counter + 1 < 3) {
         (this->*handle)();
-        if (scanDue_ && spareResync_) {
-            startSpareSettle();
-        } else if (scanDue_) {
-            scanDue_ = false;
-            onScanTick();
-        }
+        startDuePass();
         return;
     }
     timers_.scan.stop();
     scanDue_ = false;
     if ((this->*handle)())
         rearmScanTimer();
+}
+
+void DriveLink::startDuePass()
+{
+    if (scanDue_ && spareResync_) {
+        startSpareSettle();
+    } else if (scanDue_) {
+        scanDue_ = false;
+        onScanTick();
+    }
 }
 
 void DriveLink::startSpareSettle()

@@ -199,6 +199,9 @@ private:
     void loseSpare();
     // A spare read failed with an error the scan counts in counter and handle reports.
     void spareError(int tag, std::uint8_t LinkErrorCounters::*counter, bool (DriveLink::*handle)());
+    // A pass that fell due during a spare read goes out now, or after the quiet wait that brings
+    // the line back into step when a spare reply was spoilt.
+    void startDuePass();
     // The spare reader's quiet wait, on the pause timer.
     void startSpareSettle();
     void onSpareSettled();
