@@ -70,7 +70,7 @@ inline constexpr int SettleMs = 20;
 inline constexpr int SpareReadsPerProofMax = 512;
 // The wait before the next request after a read reply whose value holds the start byte: room for
 // a byte left behind it (one character on the line) and for its delivery.
-inline constexpr int TrailingByteWaitMs = 2;
+inline constexpr int TrailingByteWaitMs = 1;
 
 // What the engine tells the online switching. Every member may be empty.
 struct DriveLinkEvents {
