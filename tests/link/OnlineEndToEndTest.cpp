@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace vantrel::test {
 namespace {
@@ -255,6 +256,176 @@ TEST_F(OnlineEndToEnd, OnlineFileOpenSendsTheFileUnderTheOnlineLoadRules)
     }
     EXPECT_FALSE(state.DriveChanged);
 }
+
+// Two line faults close together while the program goes online and reads every tag, then while
+// its scan polls the tags a window shows: one byte too many and, some replies later, one too few
+// cancel out in the count of bytes, and every reply between them is read one byte late. Every tag
+// between the faults holds a value whose two bytes XOR to the start byte, so each of those
+// replies passes its check byte; the table must still only ever hold the drive's values.
+using Extra = DriveFaults::Extra;
+
+struct TwoFaults {
+    const char* name;
+    Extra first;  // the reply numbers count from the first fault's
+    Extra second;
+};
+
+void PrintTo(const TwoFaults& c, std::ostream* os) { *os << c.name; }
+
+constexpr Extra surplus(int reply, std::uint8_t byte = 0x00) { return {ReplySpoil::ExtraByte, 0, reply, -1, byte, 0}; }
+constexpr Extra spoil(ReplySpoil kind, int reply) { return {kind, 0, reply, -1, 0, 0}; }
+
+const TwoFaults kTwoFaults[] = {
+    {"surplus_then_short_1_later", surplus(0), spoil(ReplySpoil::MissingByte, 1)},
+    {"surplus_then_short_2_later", surplus(0), spoil(ReplySpoil::MissingByte, 2)},
+    {"surplus_then_short_5_later", surplus(0), spoil(ReplySpoil::MissingByte, 5)},
+    {"surplus_then_short_50_later", surplus(0), spoil(ReplySpoil::MissingByte, 50)},
+    {"start_byte_surplus_then_short_2_later", surplus(0, LinkStx), spoil(ReplySpoil::MissingByte, 2)},
+    {"short_then_surplus", spoil(ReplySpoil::MissingByte, 0), surplus(3)},
+    {"surplus_then_lost_reply", surplus(0), spoil(ReplySpoil::Drop, 2)},
+    {"surplus_then_bad_check_byte", surplus(0), spoil(ReplySpoil::BadCheck, 2)},
+};
+
+// Tags 0 to 405 take values whose two bytes XOR to the start byte, no two neighbours alike, some
+// negative, another set in each round. None of them names a tag (so no limits are taken from
+// another) and those whose limits a polarity sets stay within either; 122 and 123 the table
+// derives from the drive's model, and from 406 on are commands and the drive's model and state.
+bool shifts(int tag) { return tag >= 0 && tag <= 405 && tag != TagRatedCurrent && tag != TagMotorCurrent; }
+std::int32_t xorsToStart(int tag, int round)
+{
+    const auto step = static_cast<std::uint8_t>(tag * 7 + round * 101);
+    const bool polarityBound = tag >= 38 && tag <= 47;  // within -2048..2047
+    const auto high = static_cast<std::uint8_t>(polarityBound ? (step & 0x80 ? 0xF8 : 0x02) + (step & 0x05)
+                                                              : 2 + step % 254);
+    const bool isUnsigned = (shippedPresets()[static_cast<std::size_t>(tag)].Attributes & AttrUnsigned) != 0;
+    return RetrieveData(high, static_cast<std::uint8_t>(high ^ LinkStx), isUnsigned);
+}
+
+class OnlineTwoFaults : public OnlineEndToEnd, public ::testing::WithParamInterface<TwoFaults> {
+protected:
+    std::vector<std::int32_t> before;  // what the table held before the drive took new values
+    std::vector<std::int32_t> drive;   // the drive's values
+    std::vector<std::string> violations;
+    int faultReply = 0;                // the first fault's reply, counted by the drive
+    std::size_t faultRead = 0;         // its place among the drive's read replies
+
+    void check()
+    {
+        for (std::size_t tag = 0; tag < drive.size(); ++tag) {
+            const std::int32_t v = state.Params[tag].Value;
+            if (v != drive[tag] && v != before[tag] && violations.size() < 5)
+                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v) + " for " +
+                                     std::to_string(drive[tag]));
+        }
+    }
+    // The drive takes new values in the tags that shift (only those given, when given).
+    void driveTakes(int round, const std::vector<int>& only = {})
+    {
+        before.clear();
+        for (int tag = 0; tag <= kDriveHighestTag; ++tag)
+            before.push_back(state.Params[static_cast<std::size_t>(tag)].Value);
+        drive.clear();
+        sim.withModel([&](DriveModel& m) {
+            for (int tag = 0; tag <= kDriveHighestTag; ++tag) {
+                if (shifts(tag) && (only.empty() || std::ranges::find(only, tag) != only.end()))
+                    m.setValue(tag, xorsToStart(tag, round));
+                drive.push_back(m.record(tag).Value);
+            }
+        });
+    }
+    // The case's two faults, the first on the replyAfter-th reply from now.
+    void placeFaults(int replyAfter)
+    {
+        sim.withModel([&](DriveModel& m) {
+            faultReply = m.repliesSent() + replyAfter;
+            faultRead = m.reads().size() + static_cast<std::size_t>(replyAfter);
+            Extra first = GetParam().first;
+            Extra second = GetParam().second;
+            first.reply += faultReply;
+            second.reply += faultReply;
+            m.faults().extra = {first, second};
+        });
+    }
+    // Every reply read one byte late passes its check: those from the first fault to the second,
+    // as far as the drive sent them in one sequence (a fresh request shows that the link noticed
+    // the shift and brought the line back into step). Else the case tested less than it claims.
+    // Only read replies went out since the faults were placed.
+    void expectOnlyShiftingTagsBetweenTheFaults()
+    {
+        const int span = std::max(GetParam().first.reply, GetParam().second.reply);
+        std::vector<DriveRead> reads;
+        int replies = 0;
+        sim.withModel([&](DriveModel& m) {
+            reads = m.reads();
+            replies = m.repliesSent();
+        });
+        ASSERT_EQ(replies - faultReply, static_cast<int>(reads.size() - faultRead)) << "other replies meanwhile";
+        ASSERT_GT(reads.size(), faultRead + static_cast<std::size_t>(span)) << "the faults came after the reads";
+        std::string between;
+        bool allShift = true;
+        for (int i = 0; i <= span; ++i) {
+            const int tag = reads[faultRead + static_cast<std::size_t>(i) - 1].tag;
+            if (i > 0 && tag != reads[faultRead + static_cast<std::size_t>(i) - 2].tag + 1)
+                break;
+            between += " " + std::to_string(tag);
+            allShift = allShift && shifts(tag);
+        }
+        EXPECT_TRUE(allShift) << "the tags read from the first fault on:" << between;
+    }
+    bool tableHoldsTheDrivesValues() const
+    {
+        for (int tag = 0; tag <= kDriveHighestTag; ++tag)
+            if (state.Params[static_cast<std::size_t>(tag)].Value != drive[static_cast<std::size_t>(tag)])
+                return false;
+        return true;
+    }
+};
+
+TEST_P(OnlineTwoFaults, TheTableHoldsOnlyTheDrivesValues)
+{
+    // The table is looked at every millisecond, inside the read-all's window too.
+    driveTakes(0);
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] { check(); });
+    watch.start(1);
+
+    // Going online as the program does: the highest tag, then the read-all with the faults about
+    // two hundred replies into it.
+    ASSERT_TRUE(online->GoOnLine());
+    placeFaults(200);
+    ASSERT_TRUE(online->SetAllReadFlags(1));
+    online->showProgress(TransferMode::ReadAll);
+    ASSERT_EQ(progress.completed, std::vector<bool>{true});
+    check();
+    for (int tag = 0; tag <= kDriveHighestTag; ++tag)
+        EXPECT_EQ(state.Params[static_cast<std::size_t>(tag)].Value, sim.record(tag).Value) << "tag " << tag;
+    expectOnlyShiftingTagsBetweenTheFaults();
+
+    // The scan, polling the tags a window shows, while the drive takes new values in them.
+    std::vector<int> shown;
+    for (int tag = 200; tag < 230; ++tag) {
+        model.raiseReadFlag(tag);
+        shown.push_back(tag);
+    }
+    driveTakes(1, shown);
+    placeFaults(20);
+    // Deadlines only for a link that stops: on a busy machine a pass may take long.
+    EXPECT_TRUE(waitFor([&] { return tableHoldsTheDrivesValues(); }, 60'000));
+    const std::uint32_t passes = online->link().passCount();
+    EXPECT_TRUE(waitFor([&] { return online->link().passCount() >= passes + 2; }, 60'000));
+    check();
+    EXPECT_TRUE(tableHoldsTheDrivesValues());
+    expectOnlyShiftingTagsBetweenTheFaults();
+
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_TRUE(online->isOnline());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, OnlineTwoFaults, ::testing::ValuesIn(kTwoFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::test
