@@ -312,7 +312,7 @@ TEST_F(LinkFixture, AReplyReadOffByOneAtAPassEndIsNotStoredWhileARecorderReads)
     }
     model.raiseReadFlag(12);
     drive->setPerByte(true);
-    LoopReader reader({10, 11});
+    LoopReader reader({10, 13});
     int spoilt = 0;
     // The pass falls due while a spare read is on its way and goes out as soon as its reply is in:
     // the surplus is set up for the pass's reply.
