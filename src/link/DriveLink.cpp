@@ -124,6 +124,9 @@ void DriveLink::clearLinkState()
     spareProofWanted_ = false;
     misfit_ = false;
     spareMisfit_ = false;
+    propsReply_.clear();
+    propsLast_.clear();
+    propsDisagreed_ = 0;
     port_.setExpectedLength(0);
 }
 
@@ -413,8 +416,8 @@ void DriveLink::ParsePacket(const QByteArray& packet)
         return;
     }
     // A read reply's length is proven only by the quiet wait at the end of its sequence, a spare
-    // read's by the line being quiet after it.
-    if (request.kind != RequestKind::Read && request.kind != RequestKind::Spare)
+    // read's and a read-properties reply's by the line being quiet after it.
+    if (request.kind == RequestKind::Write)
         Counters.PacketSizeErrorCount = 0;
 
     switch (request.kind) {
@@ -553,6 +556,10 @@ void DriveLink::endSequence(bool passOver)
 
 void DriveLink::onSettled()
 {
+    if (!propsReply_.isEmpty()) {
+        onPropertiesSettled();
+        return;
+    }
     settling_ = false;
     if (!port_.isOpen())
         return;
@@ -642,8 +649,47 @@ void DriveLink::ParseReadPropPacket(const QByteArray& packet)
         return;
     }
     Counters.BccErrorCount = 0;
+    // A reply read one byte late passes its check when its check byte equals the start byte; its
+    // last byte is then left over, which a quiet moment shows.
+    propsReply_ = packet;
+    settling_ = true;
+    timers_.pause.start(SettleMs + port_.roundTripMs());
+}
+
+void DriveLink::onPropertiesSettled()
+{
+    settling_ = false;
+    const QByteArray reply = std::exchange(propsReply_, {});
+    if (!port_.isOpen())
+        return;
+    const qsizetype leftOver = port_.discardInput();
+    spareLineQuiet(leftOver);
+    if (leftOver > 0) {
+        // ReadPropsTag stays set: the next tick asks again.
+        if (HandlePacketSizeErrors())
+            rearmScanTimer();
+        return;
+    }
+    // A byte too many in front and one too few within a reply leave nothing over, and pass the
+    // check when the byte lost equals the start byte: the values are then read one byte off.
+    // Whatever the values, such a reply differs from an aligned one in its first bytes, so a
+    // reply is taken only when the next one agrees with it in all but the live value. (Two
+    // replies in a row spoilt by the same two faults alike would still agree.)
+    const bool agrees = propsLast_.size() == reply.size() && propsLast_.first(10) == reply.first(10);
+    if (!agrees) {
+        const bool hadOne = !propsLast_.isEmpty();
+        propsLast_ = reply;
+        // Replies that keep disagreeing are a line that spoils them: counted as such.
+        if (hadOne && ++propsDisagreed_ >= 2 && !HandlePacketSizeErrors())
+            return;
+        rearmScanTimer(0);
+        return;
+    }
+    propsLast_.clear();
+    propsDisagreed_ = 0;
+    Counters.PacketSizeErrorCount = 0;
     const bool isUnsigned = (model_.record(propertiesTag_).Attributes & AttrUnsigned) != 0;
-    ReadProp = decodePropertiesReply(packet, isUnsigned);
+    ReadProp = decodePropertiesReply(reply, isUnsigned);
     if (ReadPropsTag == propertiesTag_)
         ReadPropsTag = 0;
     rearmScanTimer();

@@ -122,7 +122,12 @@ public:
     void stop();
     bool isOnline() const { return port_.isOpen(); }
 
-    void setReadPropsTag(std::int16_t tag) { ReadPropsTag = tag; }
+    void setReadPropsTag(std::int16_t tag)
+    {
+        ReadPropsTag = tag;
+        propsLast_.clear();
+        propsDisagreed_ = 0;
+    }
     // 1 re-initialises the drive, 2 resets it; sent at the next scan tick.
     void setPendingDriveCommand(std::uint8_t command) { PendingDriveCommand = command; }
 
@@ -192,6 +197,7 @@ private:
     // The next step of a read sequence once a reply has been handled.
     void continueSequence();
     void ParseReadPropPacket(const QByteArray& packet);
+    void onPropertiesSettled();
     void ParseSparePacket(const QByteArray& packet, int tag);
     // Sends the spare reader's next read when the line is free until the next pass.
     void serveSpare();
@@ -250,6 +256,12 @@ private:
 
     Request inFlight_;
     std::int16_t propertiesTag_ = 0;  // the tag of the read-properties reply being handled
+    // A read-properties reply waiting for the quiet moment that proves its length, the last one
+    // so proven, which the next must agree with before either is taken, and the replies in a row
+    // that did not agree.
+    QByteArray propsReply_;
+    QByteArray propsLast_;
+    int propsDisagreed_ = 0;
     bool pausing_ = false;
 
     // The read sequence: values with a good check waiting for the quiet wait that proves the

@@ -9,6 +9,7 @@
 
 #include "cli/Arguments.h"
 #include "jet/AtomicWrite.h"
+#include "link/Codec.h"
 #include "cli/PartFile.h"
 #include "model/ParameterFiles.h"
 #include "model/StringTables.h"
@@ -41,6 +42,9 @@
 
 namespace vantrel::test {
 namespace {
+
+// Going online asks for the properties of tag 1 until two replies agree.
+constexpr int kHandshakeReplies = 2;
 
 using cli::ExitCode::Link;
 using cli::ExitCode::Success;
@@ -284,6 +288,55 @@ TEST_F(CliDriveTest, ABackupAndItsCheckUnderTwoLineFaultsHoldOnlyTheDrivesValues
         const CliRun compare = runCliProcess({QStringLiteral("compare"), differs, drivePort});
         EXPECT_EQ(compare.exitCode, 1) << compare.out.toStdString() << compare.err.toStdString();
         EXPECT_TRUE(compare.out.contains(QStringLiteral("107"))) << compare.out.toStdString();
+    }
+    sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+}
+
+// The drive's highest tag comes with the properties of tag 1, the first reply of every run. Tag 1
+// holds a value that lets a properties reply read one byte late pass its check (its check byte and
+// its value's high byte are the start byte); the highest tag so read would be 1, and the backup
+// would stop after two tags. Every run still saves every tag the drive holds.
+TEST_F(CliDriveTest, ABackupWhosePropertiesReplyIsReadOneByteLateHoldsEveryTag)
+{
+    startDrive([](DriveModel& m) {
+        const ParamRecord& r = m.record(1);
+        auto bytes = [](std::int32_t v) {
+            const auto w = static_cast<std::uint16_t>(v);
+            return static_cast<std::uint8_t>((w >> 8) ^ (w & 0xFF));
+        };
+        const std::uint8_t low = CommandReadProperties ^ bytes(r.Min) ^ bytes(m.highestTag()) ^
+                                 bytes(static_cast<std::int32_t>(r.Attributes)) ^ bytes(r.Preset);
+        m.setValue(1, (LinkStx << 8) | low);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::int32_t> drive = sim.values();
+    ASSERT_EQ(drive[1] >> 8, LinkStx);
+    const QString saved = files.path(QStringLiteral("drive.Qel"));
+    const std::vector<DriveFaults::Extra> faults[] = {
+        {{ReplySpoil::ExtraByte, 0, 1, 0}},
+        {{ReplySpoil::MissingByte, 0, 1, 10}, {ReplySpoil::ExtraByte, 0, 1, 0}},
+        {{ReplySpoil::MissingByte, 0, 1, 10}, {ReplySpoil::ExtraByte, 0, 1, 0}, {ReplySpoil::ExtraByte, 0, 2, 0, LinkStx}},
+    };
+    for (const std::vector<DriveFaults::Extra>& line : faults) {
+        SCOPED_TRACE(line.size());
+        QFile::remove(saved);
+        sim.withModel([&](DriveModel& m) {
+            std::vector<DriveFaults::Extra> ahead = line;
+            for (DriveFaults::Extra& e : ahead)
+                e.reply += m.repliesSent();
+            m.faults().extra = ahead;
+        });
+        const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+        EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+        const ParameterFileRead file = readParameterFile(saved);
+        ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+        ASSERT_EQ(file.Content->Settings.size(), drive.size());
+        int wrong = 0;
+        for (std::size_t tag = 0; tag < drive.size(); ++tag) {
+            if (file.Content->Settings[tag].Value != drive[tag] && ++wrong <= 3)
+                ADD_FAILURE() << "tag " << tag << " saved as " << file.Content->Settings[tag].Value << ", the drive holds "
+                              << drive[tag];
+        }
     }
     sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
 }
@@ -543,7 +596,7 @@ TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
     // Silent after the handshake, the read-all and fifty writes.
     startDrive([](DriveModel& m) {
         m.faults().spoil = ReplySpoil::Drop;
-        m.faults().spoilAfter = 1 + 434 + 50;
+        m.faults().spoilAfter = kHandshakeReplies + 434 + 50;
         m.faults().spoilCount = 1'000'000;
     });
     ASSERT_FALSE(HasFatalFailure());
@@ -1030,7 +1083,7 @@ TEST_F(CliRecordTest, ARecordingThatEndsBeforeItsFirstRoundSaysSo)
         m.faults().spoil = ReplySpoil::LateByte;
         m.faults().position = 0;
         m.faults().lateUs = 150'000;
-        m.faults().spoilAfter = 1;
+        m.faults().spoilAfter = kHandshakeReplies;
         m.faults().spoilCount = 1'000'000;
     });
     ASSERT_FALSE(HasFatalFailure());
@@ -1047,7 +1100,7 @@ TEST_F(CliRecordTest, ALostLinkEndsTheRecordingWithTheRowsSoFarWhole)
     // Silent after the handshake and 200 reads (50 rounds).
     startDrive([](DriveModel& m) {
         m.faults().spoil = ReplySpoil::Drop;
-        m.faults().spoilAfter = 1 + 200;
+        m.faults().spoilAfter = kHandshakeReplies + 200;
         m.faults().spoilCount = 1'000'000;
     });
     ASSERT_FALSE(HasFatalFailure());

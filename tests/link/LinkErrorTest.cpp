@@ -74,7 +74,8 @@ TEST_P(LinkErrorTest, TwoErrorsThenAGoodReplyShowNothingAndClearTheCount)
     spoil(2);
     ASSERT_TRUE(clock.advanceUntil([&] { return goodReplyTaken(); }, 10000));
 
-    EXPECT_EQ(requestsSent(), 3);
+    // Properties are taken from two replies that agree.
+    EXPECT_EQ(requestsSent(), GetParam().properties ? 4 : 3);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(link->counters(), LinkErrorCounters{});
     EXPECT_TRUE(messages().empty());

@@ -67,7 +67,8 @@ TEST_F(SchedulerTest, PropertiesAskedWhileWritesWaitGoFirstAndTheWritesFollowAtT
     model.SetParameterValue(3, 33, true, false);
     link->setReadPropsTag(1);
     clock.advance(ScanIntervalMs + 50);
-    EXPECT_EQ(port.allSent(), hex("02 04 00 01 05"));
+    // Two replies that agree, the second asked for at once.
+    EXPECT_EQ(port.allSent(), hex("02 04 00 01 05 02 04 00 01 05"));
     ASSERT_EQ(propertiesReports.size(), 1u);
     EXPECT_EQ(propertiesReports[0].Max, 8);  // tag 1's Max is the drive's highest tag
     EXPECT_EQ(link->readProperties(), propertiesReports[0]);

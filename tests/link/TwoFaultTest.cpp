@@ -95,6 +95,7 @@ protected:
     SerialPortAdapter port;
     QtOneShotTimer scanTimer, replyTimer, pauseTimer;
     std::unique_ptr<DriveLink> link;
+    std::vector<ReadProperties> reported;  // every read-properties reply the link took
 
     void setUp(bool raiseAll)
     {
@@ -118,6 +119,7 @@ protected:
             fakes.online.online = false;
             link->stop();
         };
+        events.propertiesReceived = [this](const ReadProperties& p) { reported.push_back(p); };
         link = std::make_unique<DriveLink>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, events);
     }
     void tearDown()
@@ -187,6 +189,75 @@ TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
 
 INSTANTIATE_TEST_SUITE_P(Serial, TwoFaultRead, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+constexpr int kValueHighByteAt = 10;  // in a read-properties reply
+
+// The properties of tag 1, asked for when going online: their Max is the drive's highest tag, which
+// bounds every read-all after. Tag 1's value is chosen so that a reply read one byte late passes
+// its check both when its last byte is left over (its check byte is the start byte) and when a
+// byte within it is lost (its value's high byte is the start byte); either way Max would read as 1.
+class TwoFaultProperties : public TwoFaultFixture, public ::testing::TestWithParam<std::pair<const char*, std::vector<Extra>>> {
+protected:
+    static constexpr int kHighestTag = 0x0150;
+    void SetUp() override
+    {
+        setUp(false);
+        sim.withModel([&](DriveModel& m) {
+            m.setHighestTag(kHighestTag);
+            m.setValue(1, tagOneValue());
+        });
+    }
+    void TearDown() override { tearDown(); }
+
+    ReadProperties drives() const
+    {
+        const ParamRecord& r = table()[1];
+        return {r.Min, kHighestTag, static_cast<std::int32_t>(r.Attributes), r.Preset, tagOneValue()};
+    }
+    static std::int32_t tagOneValue()
+    {
+        const ParamRecord& r = table()[1];
+        auto word = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
+        std::uint8_t x = CommandReadProperties;
+        for (std::uint16_t w : {word(r.Min), word(kHighestTag), word(static_cast<std::int32_t>(r.Attributes)), word(r.Preset)})
+            x ^= static_cast<std::uint8_t>((w >> 8) ^ (w & 0xFF));
+        // High byte the start byte; low byte such that the check byte is the start byte too.
+        const std::uint8_t low = x ^ LinkStx ^ LinkStx;
+        return (LinkStx << 8) | low;
+    }
+};
+
+TEST_P(TwoFaultProperties, OnlyTheDrivesPropertiesAreReported)
+{
+    sim.withModel([&](DriveModel& m) { m.faults().extra = GetParam().second; });
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    link->setReadPropsTag(1);
+    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return !reported.empty() || !port.isOpen(); }, 60'000));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().Max, kHighestTag);
+    EXPECT_EQ(reported.front(), drives());
+    EXPECT_EQ(link->readPropsTag(), 0);
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_TRUE(port.isOpen());
+}
+
+// Faults on the replies in the order the drive sends them (the first is 1); applied in order.
+INSTANTIATE_TEST_SUITE_P(
+    Serial, TwoFaultProperties,
+    ::testing::Values(
+        std::make_pair("surplus_in_front", std::vector<Extra>{surplus(1, 0)}),
+        std::make_pair("surplus_in_front_and_a_start_byte_lost_within",
+                       std::vector<Extra>{shortReply(1, kValueHighByteAt), surplus(1, 0)}),
+        std::make_pair("both_then_a_surplus_in_front_of_the_next",
+                       std::vector<Extra>{shortReply(1, kValueHighByteAt), surplus(1, 0), surplus(2, 0)}),
+        std::make_pair("a_good_reply_between_two_spoilt_alike",
+                       std::vector<Extra>{shortReply(1, kValueHighByteAt), surplus(1, 0), shortReply(3, kValueHighByteAt),
+                                          surplus(3, 0)}),
+        std::make_pair("lost_then_both", std::vector<Extra>{spoil(ReplySpoil::Drop, 1), shortReply(2, kValueHighByteAt),
+                                                            surplus(2, 0), surplus(3, 0, LinkStx)})),
+    [](const auto& info) { return std::string(info.param.first); });
 
 class KeptRounds : public record::RoundSink {
 public:
