@@ -229,6 +229,22 @@ const RuledValue kRuledValues[] = {
     {123, 100, 411, 174},    // motor current: the model rule sets it to the rating
 };
 
+// vantrel-cli read PORT -o saved: the file holds every tag, each with the value the drive holds.
+void readExpectingTheDrivesValues(const QString& port, const QString& saved, const std::vector<std::int32_t>& drive)
+{
+    const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
+    EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
+    const ParameterFileRead file = readParameterFile(saved);
+    ASSERT_TRUE(file.ok()) << file.Error.toStdString();
+    ASSERT_EQ(file.Content->Settings.size(), drive.size());
+    int wrong = 0;
+    for (std::size_t tag = 0; tag < drive.size(); ++tag) {
+        if (file.Content->Settings[tag].Value != drive[tag] && ++wrong <= 3)
+            ADD_FAILURE() << "tag " << tag << " saved as " << file.Content->Settings[tag].Value << ", the drive holds "
+                          << drive[tag];
+    }
+}
+
 // A backup and the check after it under two line faults that cancel out in bytes: one byte too
 // many after a reply, and a later reply one byte short. Every tag from 100 on holds a value whose
 // two bytes XOR to the start byte (2, 512, 769, 1030), so each reply read one byte late between the
@@ -258,17 +274,8 @@ TEST_F(CliDriveTest, ABackupAndItsCheckUnderTwoLineFaultsHoldOnlyTheDrivesValues
         SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
         QFile::remove(saved);
         faultsAhead(first, second);
-        const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
-        EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
-        const ParameterFileRead file = readParameterFile(saved);
-        ASSERT_TRUE(file.ok()) << file.Error.toStdString();
-        ASSERT_EQ(file.Content->Settings.size(), drive.size());
-        int wrong = 0;
-        for (std::size_t tag = 0; tag < drive.size(); ++tag) {
-            if (file.Content->Settings[tag].Value != drive[tag] && ++wrong <= 3)
-                ADD_FAILURE() << "tag " << tag << " saved as " << file.Content->Settings[tag].Value << ", the drive holds "
-                              << drive[tag];
-        }
+        readExpectingTheDrivesValues(port, saved, drive);
+        ASSERT_FALSE(HasFatalFailure());
     }
 
     // A file that differs from the drive in one tag, where a reply read one byte late would show
@@ -326,17 +333,8 @@ TEST_F(CliDriveTest, ABackupWhosePropertiesReplyIsReadOneByteLateHoldsEveryTag)
                 e.reply += m.repliesSent();
             m.faults().extra = ahead;
         });
-        const CliRun read = runCliProcess({QStringLiteral("read"), port, QStringLiteral("-o"), saved});
-        EXPECT_EQ(read.exitCode, Success) << read.err.toStdString();
-        const ParameterFileRead file = readParameterFile(saved);
-        ASSERT_TRUE(file.ok()) << file.Error.toStdString();
-        ASSERT_EQ(file.Content->Settings.size(), drive.size());
-        int wrong = 0;
-        for (std::size_t tag = 0; tag < drive.size(); ++tag) {
-            if (file.Content->Settings[tag].Value != drive[tag] && ++wrong <= 3)
-                ADD_FAILURE() << "tag " << tag << " saved as " << file.Content->Settings[tag].Value << ", the drive holds "
-                              << drive[tag];
-        }
+        readExpectingTheDrivesValues(port, saved, drive);
+        ASSERT_FALSE(HasFatalFailure());
     }
     sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
 }
