@@ -4,14 +4,9 @@
 // bytes XOR to the drive's start byte, so each of those replies passes its check; the values
 // stored (by the scan's read sequences) and recorded (by the recorder's single reads) must still
 // be the drive's own.
-#include "link/DriveLink.h"
+#include "SerialLinkFixture.h"
 #include "link/EventLoopWaiter.h"
-#include "link/QtOneShotTimer.h"
-#include "link/serial/SerialPortAdapter.h"
 #include "record/Recorder.h"
-#include "support/FakeSeam.h"
-#include "support/PresetTableBuilder.h"
-#include "tools/drive-sim/PtyDriveSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +28,6 @@ std::int32_t driveValue(int tag)
 {
     const int high = (tag * 7 + 1) & 0x7F;
     return (high << 8) | (high ^ LinkStx);
-}
-
-std::int32_t valueBefore(int tag) { return -1 - tag; }
-
-std::vector<ParamRecord> table()
-{
-    PresetTableBuilder b;
-    b.upTo(kLastTag);
-    for (int tag = 0; tag <= kLastTag; ++tag)
-        b.number(tag, QStringLiteral("Param %1").arg(tag));
-    return b.build();
 }
 
 using Extra = DriveFaults::Extra;
@@ -86,79 +70,15 @@ const TwoFaults kCases[] = {
     {"surplus_then_bad_check_byte", surplus(kFirstFault), spoil(ReplySpoil::BadCheck, kFirstFault + 2)},
 };
 
-class TwoFaultFixture {
+class TwoFaultFixture : public SerialLinkFixture {
 protected:
-    FakeSeam fakes;
-    ModelState state;
-    ParameterModel model{state, fakes.seam};
-    PtyDriveSimulator sim{table()};
-    SerialPortAdapter port;
-    QtOneShotTimer scanTimer, replyTimer, pauseTimer;
-    std::unique_ptr<DriveLink> link;
-    std::vector<ReadProperties> reported;  // every read-properties reply the link took
-
-    void setUp(bool raiseAll)
-    {
-        InMemoryPresets presets(table());
-        model.InitGlobals(presets);
-        for (int tag = 0; tag <= kLastTag; ++tag) {
-            state.Params[static_cast<std::size_t>(tag)].Value = valueBefore(tag);
-            if (raiseAll)
-                model.raiseReadFlag(tag);
-        }
-        sim.withModel([](DriveModel& m) {
-            for (int tag = 0; tag <= kLastTag; ++tag)
-                m.setValue(tag, driveValue(tag));
-        });
-        QString error;
-        // No pseudo-terminal means the serial path is untested: a failure, not a skip.
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        DriveLinkEvents events;
-        events.goOffline = [this] {
-            port.close();
-            fakes.online.online = false;
-            link->stop();
-        };
-        events.propertiesReceived = [this](const ReadProperties& p) { reported.push_back(p); };
-        link = std::make_unique<DriveLink>(model, port, DriveLinkTimers{scanTimer, replyTimer, pauseTimer}, events);
-    }
-    void tearDown()
-    {
-        link.reset();
-        port.close();
-        sim.stop();
-    }
-    void goOnline()
-    {
-        const SerialOpenResult opened = port.open(sim.devicePath());
-        ASSERT_TRUE(opened.ok) << opened.errorText.toStdString();
-        fakes.online.online = true;
-        link->start();
-    }
+    TwoFaultFixture() : SerialLinkFixture(kLastTag, driveValue) {}
 };
 
 class TwoFaultRead : public TwoFaultFixture, public ::testing::TestWithParam<TwoFaults> {
 protected:
-    std::vector<std::string> violations;
     void SetUp() override { setUp(true); }
     void TearDown() override { tearDown(); }
-
-    void check()
-    {
-        for (int tag = 0; tag <= kLastTag; ++tag) {
-            const std::int32_t v = state.Params[static_cast<std::size_t>(tag)].Value;
-            if (v != driveValue(tag) && v != valueBefore(tag) && violations.size() < 5)
-                violations.push_back("tag " + std::to_string(tag) + " held " + std::to_string(v) + " for " +
-                                     std::to_string(driveValue(tag)));
-        }
-    }
-    bool allRead() const
-    {
-        for (int tag = 0; tag <= kLastTag; ++tag)
-            if (state.Params[static_cast<std::size_t>(tag)].Value != driveValue(tag))
-                return false;
-        return true;
-    }
 };
 
 // The scan's read sequence: every tag polled, read tag after tag with 0x06.
@@ -166,25 +86,7 @@ TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
 {
     const TwoFaults& c = GetParam();
     sim.withModel([&](DriveModel& m) { m.faults().extra = {c.first, c.second}; });
-    // The table is looked at every millisecond while the link runs.
-    QTimer watch;
-    watch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&watch, &QTimer::timeout, [&] { check(); });
-    watch.start(1);
-
-    goOnline();
-    ASSERT_FALSE(HasFatalFailure());
-    // Deadlines only for a link that stops: on a busy machine a pass may take seconds.
-    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return allRead(); }, 60'000));
-    const std::uint32_t passes = link->passCount();
-    EXPECT_TRUE(EventLoopWaiter().waitUntil([&] { return link->passCount() >= passes + 1; }, 60'000));
-    check();
-    EXPECT_TRUE(allRead());
-    EXPECT_TRUE(violations.empty()) << violations.front();
-    for (const RecordedMessage& m : fakes.messages.shown())
-        ADD_FAILURE() << m.text.toStdString();
-
-    EXPECT_TRUE(port.isOpen());
+    expectEveryTagReadAndNothingElse(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, TwoFaultRead, ::testing::ValuesIn(kCases),
@@ -211,12 +113,12 @@ protected:
 
     ReadProperties drives() const
     {
-        const ParamRecord& r = table()[1];
+        const ParamRecord& r = table(kLastTag)[1];
         return {r.Min, kHighestTag, static_cast<std::int32_t>(r.Attributes), r.Preset, tagOneValue()};
     }
     static std::int32_t tagOneValue()
     {
-        const ParamRecord& r = table()[1];
+        const ParamRecord& r = table(kLastTag)[1];
         auto word = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
         std::uint8_t x = CommandReadProperties;
         for (std::uint16_t w : {word(r.Min), word(kHighestTag), word(static_cast<std::int32_t>(r.Attributes)), word(r.Preset)})
