@@ -6,6 +6,7 @@
 // deaths hold the birth's bdSeq, a host's rebirth request and a broker restart give births
 // again, a primary host is waited for, and every input that cannot work is refused before the
 // drive is opened.
+#include "cli/BrokerRecording.h"
 #include "cli/CliFixture.h"
 #include "cli/CliRecording.h"
 
@@ -112,19 +113,13 @@ std::vector<CsvRow> csvRows(const QString& path)
     return rows;
 }
 
-class CliSparkplugTest : public ::testing::Test {
+class CliSparkplugTest : public BrokerRecordingTest {
 protected:
-    void SetUp() override
+    void startBroker()
     {
-        ASSERT_TRUE(dir.isValid());
-        sim.withModel([](DriveModel& m) { m.setValue(226, 123); });
         QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        port = sim.devicePath();
+        ASSERT_TRUE(broker.start(&error)) << error.toStdString();
     }
-    void TearDown() override { sim.stop(); }
-
-    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QString url(const MosquittoBroker& b) const { return QStringLiteral("mqtt://127.0.0.1:%1/plant/line4").arg(b.port()); }
     QStringList record(const MosquittoBroker& b, const QString& csv) const
     {
@@ -174,17 +169,9 @@ protected:
         EXPECT_TRUE(p.waitForFinished(30'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
         return p.readAllStandardOutput();
     }
-    qsizetype bytesFromProgram() const
-    {
-        qsizetype count = 0;
-        for (const SimLogEntry& e : sim.log())
-            count += e.kind == SimLogEntry::FromProgram;
-        return count;
-    }
 
-    QTemporaryDir dir;
-    PtyDriveSimulator sim{shippedPresets()};
-    QString port;
+    MosquittoBroker broker{path(QStringLiteral("broker"))};
+    MqttSubscriber reader;  // the SCADA host's view
 };
 
 // seq counts every message of the node from its birth, 0, wrapping after 255.
@@ -209,12 +196,8 @@ void expectSeqInOrder(const std::vector<QJsonObject>& messages)
 
 TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSeqOrder)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("scada"));
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
@@ -331,12 +314,8 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
 
 TEST_F(CliSparkplugTest, AKilledRecorderIsDeclaredDeadByTheBrokerWithItsBirthsBdSeq)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("scada"));
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
 
     QProcess recorder;
     startCliProcess(recorder, record(broker, path(QStringLiteral("run.csv"))));
@@ -355,12 +334,8 @@ TEST_F(CliSparkplugTest, AKilledRecorderIsDeclaredDeadByTheBrokerWithItsBirthsBd
 
 TEST_F(CliSparkplugTest, AHostsRebirthRequestGivesTheBirthsAgainWithTheCurrentValuesAndAMalformedOneIsNamed)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("scada"));
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
@@ -401,9 +376,7 @@ TEST_F(CliSparkplugTest, AHostsRebirthRequestGivesTheBirthsAgainWithTheCurrentVa
 
 TEST_F(CliSparkplugTest, ABrokerRestartGivesANewBdSeqAndTheBirthsBeforeTheRoundsThatWaited)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
     startCliProcess(recorder, record(broker, csv));
@@ -412,10 +385,8 @@ TEST_F(CliSparkplugTest, ABrokerRestartGivesANewBdSeqAndTheBirthsBeforeTheRounds
     // Rounds while the broker is away, one of them a change.
     sim.withModel([](DriveModel& m) { m.setValue(226, 77); });
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, recordedRows(csv + QStringLiteral(".part")) + 50));
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("scada"));
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DDATA"))) >= 1; }, 120'000));
     const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
@@ -439,12 +410,8 @@ TEST_F(CliSparkplugTest, ABrokerRestartGivesANewBdSeqAndTheBirthsBeforeTheRounds
 
 TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhenSilent)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("scada"));
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
@@ -484,9 +451,7 @@ TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhe
 
 TEST_F(CliSparkplugTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     const QString base = QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port());
     const QString csv = path(QStringLiteral("run.csv"));
     struct Case {
