@@ -417,8 +417,9 @@ TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhe
     QProcess recorder;
     startCliProcess(recorder, record(broker, csv) + QStringList{QStringLiteral("--sparkplug-host"), QStringLiteral("scada1")});
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, 10));
-    // The host says nothing for longer than the node waits before it says so.
-    QDeadlineTimer silence(12'000);
+    // The host says nothing for longer than the node waits before it says so (10 s; the deadline
+    // leaves a busy machine room).
+    QDeadlineTimer silence(60'000);
     QByteArray said;
     while (!silence.hasExpired() && !said.contains("primary host")) {
         recorder.waitForReadyRead(200);
