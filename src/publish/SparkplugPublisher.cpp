@@ -89,6 +89,8 @@ void SparkplugPublisher::disconnected(const QString& reason)
     std::sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
     for (auto it = back.rbegin(); it != back.rend(); ++it)
         queue_.pushFront(std::move(*it));
+    if (deathPending_)
+        deviceDeathHanded_ = false;
     inFlight_.clear();
     handed_ = confirmed_;
 }
@@ -230,9 +232,12 @@ void SparkplugPublisher::pump()
         }
         if (finishing_ && deathPending_) {
             const std::int64_t wallMs = now();
-            if (!hand(Kind::Death, messages_.deviceTopic("DDEATH"), messages_.deviceDeath(seq_, wallMs), true))
-                return;
-            nextSeq();
+            if (!deviceDeathHanded_) {
+                if (!hand(Kind::Death, messages_.deviceTopic("DDEATH"), messages_.deviceDeath(seq_, wallMs), true))
+                    return;
+                nextSeq();
+                deviceDeathHanded_ = true;
+            }
             // The node's death with QoS 1, as its will has it: the end waits for the broker's
             // acknowledgement before it leaves.
             if (!hand(Kind::Death, messages_.nodeTopic("NDEATH"), SparkplugMessages::nodeDeath(bdSeq_, wallMs), false))

@@ -88,6 +88,7 @@ private:
     bool birthsPending_ = true;
     bool finishing_ = false;
     bool deathPending_ = false;
+    bool deviceDeathHanded_ = false;  // DDEATH is out, NDEATH not yet
 
     // The primary host: without one the node is always free to publish.
     bool hostOnline_;
