@@ -7,8 +7,9 @@
 // recording; the process's resident memory after the first minute and at the end.
 //
 // The anchor is looked for beside this program (the build makes it from VANTREL_ANCHORS_DIR) or
-// named with --anchor-record PATH. With --mqtt URL the recordings are also published to that
-// broker (a local mosquitto), as `record --mqtt` runs beside the CSV.
+// named with --anchor-record PATH. With --mqtt URL (or --sparkplug URL) the recordings are also
+// published to that broker (a local mosquitto), as `record --mqtt` (`--sparkplug`) runs beside
+// the CSV.
 // Exits with 1 when a figure misses its target or cannot be measured.
 #include "AnchorRead.h"
 
@@ -69,10 +70,11 @@ struct Rate {
     double perSecond() const { return seconds > 0 ? rounds / seconds : 0; }
 };
 
-bool benchRate(const QString& mqtt)
+bool benchRate(const QStringList& publish)
 {
     std::printf("Rounds a second of %s, vantrel-cli record%s against anchor-record, paced pty drive, %d pairs of %.0f s:\n",
-                qPrintable(kTags), mqtt.isEmpty() ? "" : qPrintable(QStringLiteral(" --mqtt ") + mqtt), Pairs, SecondsEach);
+                qPrintable(kTags), publish.isEmpty() ? "" : qPrintable(QLatin1Char(' ') + publish.join(QLatin1Char(' '))), Pairs,
+                SecondsEach);
     const QString anchor = bench::anchorProgram(QStringLiteral("anchor-record"));
     if (anchor.isEmpty())
         return false;
@@ -105,8 +107,7 @@ bool benchRate(const QString& mqtt)
     auto runRecord = [&](Rate& r) {
         QStringList args{QStringLiteral("--quiet"), QStringLiteral("record"), sim.devicePath(), QStringLiteral("--tags"), kTags,
                          QStringLiteral("--seconds"), seconds, QStringLiteral("-o"), csvPath};
-        if (!mqtt.isEmpty())
-            args << QStringLiteral("--mqtt") << mqtt;
+        args << publish;
         if (!run(cli, args))
             return false;
         QFile csv(csvPath);
@@ -270,10 +271,14 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const qsizetype mqttAt = args.indexOf(QStringLiteral("--mqtt"));
-    const QString mqtt = mqttAt > 0 && mqttAt + 1 < args.size() ? args[mqttAt + 1] : QString();
-    const bool memory = mqtt.isEmpty() ? benchMemory() : true;
+    QStringList publish;
+    for (const QString& option : {QStringLiteral("--mqtt"), QStringLiteral("--sparkplug")}) {
+        const qsizetype at = args.indexOf(option);
+        if (at > 0 && at + 1 < args.size())
+            publish << option << args[at + 1];
+    }
+    const bool memory = publish.isEmpty() ? benchMemory() : true;
     std::printf("\n");
-    const bool rate = benchRate(mqtt);
+    const bool rate = benchRate(publish);
     return memory && rate ? 0 : 1;
 }

@@ -15,6 +15,9 @@ const QString kUser = QStringLiteral("mqtt-user");
 const QString kPasswordFile = QStringLiteral("mqtt-password-file");
 const QString kCa = QStringLiteral("mqtt-ca");
 const QString kQueue = QStringLiteral("mqtt-queue");
+const QString kSparkplug = QStringLiteral("sparkplug");
+const QString kSparkplugDevice = QStringLiteral("sparkplug-device");
+const QString kSparkplugHost = QStringLiteral("sparkplug-host");
 
 // MQTT carries a password of at most 65535 bytes.
 constexpr qint64 kLongestPassword = 65535;
@@ -72,45 +75,36 @@ void addBrokerOptions(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(kPasswordFile, QStringLiteral("the password's file"), QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(kCa, QStringLiteral("the broker's CA"), QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(kQueue, QStringLiteral("rounds kept for the broker"), QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(kSparkplug, QStringLiteral("the broker, group and edge node"), QStringLiteral("URL")));
+    parser.addOption(QCommandLineOption(kSparkplugDevice, QStringLiteral("the device id of the drive"), QStringLiteral("ID")));
+    parser.addOption(QCommandLineOption(kSparkplugHost, QStringLiteral("the primary host's id"), QStringLiteral("ID")));
 }
 
-BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath)
-{
-    BrokerOptionsParse r;
-    if (!parser.isSet(kUrl)) {
-        for (const QString& name : {kClientId, kUser, kPasswordFile, kCa, kQueue}) {
-            if (parser.isSet(name)) {
-                r.error = QStringLiteral("--%1 needs --mqtt URL").arg(name);
-                return r;
-            }
-        }
-        return r;
-    }
-    QString error;
-    std::optional<publish::BrokerTarget> t = publish::parseBrokerUrl(parser.value(kUrl), &error);
-    if (!t) {
-        r.error = QStringLiteral("--mqtt %1").arg(error);
-        return r;
-    }
+namespace {
 
-    t->clientId = parser.isSet(kClientId) ? parser.value(kClientId) : QSysInfo::machineHostName() + QLatin1Char(':') + portPath;
-    if (t->clientId.isEmpty() || t->clientId.toUtf8().size() > 65535) {
+// The client id, login, CA and queue of the options, for a target parsed from its URL; false
+// with r.error set.
+bool applyBrokerOptions(const QCommandLineParser& parser, const QString& clientId, publish::BrokerTarget& t,
+                        BrokerOptionsParse& r)
+{
+    t.clientId = clientId;
+    if (t.clientId.isEmpty() || t.clientId.toUtf8().size() > 65535) {
         r.error = QStringLiteral("--mqtt-client-id needs a name of 1 to 65535 bytes");
-        return r;
+        return false;
     }
 
     if (parser.isSet(kUser)) {
-        t->user = parser.value(kUser);
-        if (t->user.isEmpty()) {
+        t.user = parser.value(kUser);
+        if (t.user.isEmpty()) {
             r.error = QStringLiteral("--mqtt-user needs a name");
-            return r;
+            return false;
         }
     }
-    if (parser.isSet(kPasswordFile) && t->user.isEmpty()) {
+    if (parser.isSet(kPasswordFile) && t.user.isEmpty()) {
         r.error = QStringLiteral("--mqtt-password-file needs --mqtt-user NAME");
-        return r;
+        return false;
     }
-    if (!t->user.isEmpty()) {
+    if (!t.user.isEmpty()) {
         std::optional<QByteArray> password;
         if (parser.isSet(kPasswordFile))
             password = readPasswordFile(parser.value(kPasswordFile), r);
@@ -121,20 +115,20 @@ BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QStrin
         else
             password = QByteArray();
         if (!password)
-            return r;
-        t->password = *password;
+            return false;
+        t.password = *password;
     }
 
     if (parser.isSet(kCa)) {
-        if (!t->tls) {
+        if (!t.tls) {
             r.error = QStringLiteral("--mqtt-ca needs an mqtts:// URL");
-            return r;
+            return false;
         }
-        t->caFile = parser.value(kCa);
-        QFile ca(t->caFile);
+        t.caFile = parser.value(kCa);
+        QFile ca(t.caFile);
         if (!ca.open(QIODevice::ReadOnly)) {
-            r.error = QStringLiteral("%1: the CA file cannot be read: %2").arg(t->caFile, ca.errorString());
-            return r;
+            r.error = QStringLiteral("%1: the CA file cannot be read: %2").arg(t.caFile, ca.errorString());
+            return false;
         }
     }
 
@@ -143,11 +137,74 @@ BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QStrin
         const qulonglong n = parser.value(kQueue).trimmed().toULongLong(&ok);
         if (!ok || n == 0 || n > 100'000'000) {
             r.error = QStringLiteral("--mqtt-queue needs a count of rounds from 1 to 100000000, not '%1'").arg(parser.value(kQueue));
+            return false;
+        }
+        t.queueRounds = static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+BrokerOptionsParse brokerTargetOf(const QCommandLineParser& parser, const QString& portPath)
+{
+    BrokerOptionsParse r;
+    const bool mqtt = parser.isSet(kUrl);
+    const bool sparkplug = parser.isSet(kSparkplug);
+    if (!mqtt && !sparkplug) {
+        for (const QString& name : {kClientId, kUser, kPasswordFile, kCa, kQueue}) {
+            if (parser.isSet(name)) {
+                r.error = QStringLiteral("--%1 needs --mqtt URL or --sparkplug URL").arg(name);
+                return r;
+            }
+        }
+    }
+    if (!sparkplug) {
+        for (const QString& name : {kSparkplugDevice, kSparkplugHost}) {
+            if (parser.isSet(name)) {
+                r.error = QStringLiteral("--%1 needs --sparkplug URL").arg(name);
+                return r;
+            }
+        }
+    }
+    const QString clientId = parser.isSet(kClientId) ? parser.value(kClientId) : QSysInfo::machineHostName() + QLatin1Char(':') + portPath;
+    if (mqtt) {
+        QString error;
+        std::optional<publish::BrokerTarget> t = publish::parseBrokerUrl(parser.value(kUrl), &error);
+        if (!t) {
+            r.error = QStringLiteral("--mqtt %1").arg(error);
             return r;
         }
-        t->queueRounds = static_cast<std::size_t>(n);
+        if (!applyBrokerOptions(parser, clientId, *t, r))
+            return r;
+        r.target = std::move(t);
     }
-    r.target = std::move(t);
+    if (sparkplug) {
+        QString error;
+        std::optional<publish::SparkplugTarget> t = publish::parseSparkplugUrl(parser.value(kSparkplug), &error);
+        if (!t) {
+            r.error = QStringLiteral("--sparkplug %1").arg(error);
+            return r;
+        }
+        // Beside --mqtt's client the node has a client of its own, which a broker tells apart.
+        if (!applyBrokerOptions(parser, mqtt ? clientId + QStringLiteral("/sparkplug") : clientId, t->broker, r))
+            return r;
+        t->device = parser.isSet(kSparkplugDevice) ? parser.value(kSparkplugDevice) : publish::deviceIdOfPort(portPath);
+        if (const QString problem = publish::sparkplugIdProblem(t->device); !problem.isEmpty()) {
+            r.error = QStringLiteral("--sparkplug-device '%1' cannot be used: %2").arg(t->device, problem);
+            return r;
+        }
+        if (parser.isSet(kSparkplugHost)) {
+            t->primaryHost = parser.value(kSparkplugHost);
+            if (const QString problem = publish::sparkplugIdProblem(t->primaryHost); !problem.isEmpty()) {
+                r.error = QStringLiteral("--sparkplug-host '%1' cannot be used: %2").arg(t->primaryHost, problem);
+                return r;
+            }
+        }
+        r.sparkplug = std::move(t);
+    }
+    // The password file is read once for each URL; its warning is given once.
+    r.warnings.removeDuplicates();
     return r;
 }
 

@@ -18,7 +18,7 @@ const Command kCommands[] = {
      "compare two parameter sets tag by tag", kCompareHelp, runCompare},
     {"show", "show SOURCE [--format text|csv|json]",
      "list every tag of a parameter set", kShowHelp, runShow},
-    {"record", "record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]",
+    {"record", "record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL] [--sparkplug URL]",
      "record tags of a drive round after round into a CSV file", kRecordHelp, runRecord},
     {"print", "print SOURCE --pdf OUT.pdf [--paper A4|Letter]",
      "write the printed listing of a parameter set to a PDF file", kPrintHelp, runPrint, true},

@@ -1,6 +1,7 @@
-// record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]: the tags read round after
-// round at the line's pace into a CSV file (or standard output) and to an MQTT broker, until the
-// time is up, Ctrl+C (or SIGTERM, SIGHUP) or the link is lost.
+// record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL] [--sparkplug URL]: the tags
+// read round after round at the line's pace into a CSV file (or standard output) and to MQTT
+// brokers (plain JSON, Sparkplug B), until the time is up, Ctrl+C (or SIGTERM, SIGHUP) or the
+// link is lost.
 #include "cli/Arguments.h"
 #include "cli/BrokerOptions.h"
 #include "cli/CommandTable.h"
@@ -14,6 +15,10 @@
 #include "publish/BrokerPublication.h"
 #include "record/RecordCsv.h"
 #include "record/Recorder.h"
+
+#include "model/ParamRecord.h"
+#include "model/ParameterModel.h"
+#include "model/StringTables.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -197,8 +202,8 @@ public:
             return;
         if (csv_)
             csv_->round(timeMs, values);
-        if (publish)
-            publish->round(timeMs, values);
+        for (record::RoundSink* p : publish)
+            p->round(timeMs, values);
         ++rounds;
         check();
     }
@@ -208,14 +213,14 @@ public:
             return;
         if (csv_)
             csv_->gap(timeMs);
-        if (publish)
-            publish->gap(timeMs);
+        for (record::RoundSink* p : publish)
+            p->gap(timeMs);
         check();
     }
 
     bool closed = false;  // the recording has ended: what still comes is not written
     std::uint64_t rounds = 0;
-    record::RoundSink* publish = nullptr;  // the broker's publisher, with --mqtt
+    std::vector<record::RoundSink*> publish;  // the brokers' publishers, with --mqtt and --sparkplug
 
 private:
     void check()
@@ -282,7 +287,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     for (const QString& warning : brokerOptions.warnings)
         printError(cx, warning);
     // With a broker, the rows go to standard output no longer: a service's log would take them.
-    const bool csvWanted = !brokerOptions.target || parser.isSet(kOutputOption);
+    const bool csvWanted = !brokerOptions.any() || parser.isSet(kOutputOption);
 
     // The output is checked first: a file that cannot be written costs no drive traffic and no
     // recording.
@@ -291,11 +296,18 @@ int runRecord(const QStringList& args, CliContext& cx)
         return ExitCode::UsageOrFile;
     // Then the broker: one that cannot be reached or refuses the login costs no drive traffic
     // either.
-    std::unique_ptr<publish::BrokerPublication> broker;
-    if (brokerOptions.target) {
-        const QString url = brokerOptions.target->url;
-        broker = std::make_unique<publish::BrokerPublication>(
-            *brokerOptions.target, [&cx, url](const QString& notice) { printError(cx, url + QStringLiteral(": ") + notice); });
+    std::vector<std::unique_ptr<publish::BrokerPublication>> brokers;
+    const auto noticeOf = [&cx](const QString& url) {
+        return [&cx, url](const QString& notice) { printError(cx, url + QStringLiteral(": ") + notice); };
+    };
+    if (brokerOptions.target)
+        brokers.push_back(std::make_unique<publish::BrokerPublication>(*brokerOptions.target, noticeOf(brokerOptions.target->url)));
+    if (brokerOptions.sparkplug) {
+        brokers.push_back(
+            std::make_unique<publish::BrokerPublication>(*brokerOptions.sparkplug, noticeOf(brokerOptions.sparkplug->broker.url)));
+    }
+    for (auto& broker : brokers) {
+        const QString url = broker->target().url;
         QString reason;
         bool usage = false;
         if (!broker->connect(&reason, &usage)) {
@@ -391,8 +403,10 @@ int runRecord(const QStringList& args, CliContext& cx)
             barTimer.start(250);
         }
         recording = true;
-        if (broker)
-            sink.publish = &broker->begin(record::recordColumns(drive.model(), list.tags), QDateTime::currentMSecsSinceEpoch());
+        const QString model = drive.state().ParamsUB >= TagDriveModel ? ModelName(drive.model().record(TagDriveModel).Value) : QString();
+        const std::int64_t startWallMs = QDateTime::currentMSecsSinceEpoch();
+        for (auto& broker : brokers)
+            sink.publish.push_back(&broker->begin(record::recordColumns(drive.model(), list.tags), startWallMs, model));
         recorder.start();
         loop.exec();
         recording = false;
@@ -407,7 +421,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     }
     const double elapsed = static_cast<double>(recorder.elapsedMs()) / 1000;
     drive.close();
-    if (broker) {
+    for (auto& broker : brokers) {
         const QString summary = broker->end();
         if (!summary.isEmpty() && (broker->lostRounds() || (!cx.quiet && cx.io.errIsTerminal())))
             printError(cx, QStringLiteral("%1: %2").arg(broker->target().url, summary));
@@ -443,7 +457,7 @@ int runRecord(const QStringList& args, CliContext& cx)
     const QString counts = QStringLiteral("%1 rounds of %2 in %3 s").arg(sink.rounds).arg(tagsNamed(list.tags)).arg(elapsed, 0, 'f', 1);
     if (ended == ExitCode::Link) {
         printError(cx, QStringLiteral("%1: the link was lost; %2 kept in %3")
-                           .arg(drive.portText(), counts, output ? output->name() : brokerOptions.target->url));
+                           .arg(drive.portText(), counts, output ? output->name() : brokers.front()->target().url));
         return ExitCode::Link;
     }
     if (!cx.quiet && cx.io.errIsTerminal())

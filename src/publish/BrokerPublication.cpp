@@ -1,5 +1,6 @@
 #include "publish/BrokerPublication.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,16 +11,42 @@ BrokerPublication::BrokerPublication(BrokerTarget target, RoundPublisher::Notice
 {
 }
 
+BrokerPublication::BrokerPublication(SparkplugTarget target, RoundPublisher::Notice notice)
+    : target_(target.broker), sparkplug_(std::move(target)), notice_(std::move(notice))
+{
+}
+
 BrokerPublication::~BrokerPublication()
 {
     if (!ended_)
         end(0);
 }
 
+template <typename F>
+void BrokerPublication::toPublisher(F f)
+{
+    if (publisher_)
+        f(*publisher_);
+    if (sparkplugPublisher_)
+        f(*sparkplugPublisher_);
+}
+
 bool BrokerPublication::connect(QString* reason, bool* usage)
 {
-    const MqttClient::ConnectResult r =
-        client_.connectTo(target_, target_.prefix + QLatin1String("/status"), "offline", kConnectTimeoutMs);
+    QString willTopic = target_.prefix + QLatin1String("/status");
+    if (sparkplug_) {
+        const SparkplugMessages topics(*sparkplug_, {}, {});
+        willTopic = topics.nodeTopic("NDEATH");
+        QStringList subscriptions{topics.nodeTopic("NCMD")};
+        if (!topics.stateTopic().isEmpty())
+            subscriptions << topics.stateTopic();
+        client_.setSubscriptions(subscriptions);
+        // Each connection's death holds its own bdSeq, the one its birth gives.
+        client_.setWillMaker([](int connection) {
+            return SparkplugMessages::nodeDeath(static_cast<std::uint64_t>(connection) % 256, QDateTime::currentMSecsSinceEpoch());
+        });
+    }
+    const MqttClient::ConnectResult r = client_.connectTo(target_, willTopic, "offline", kConnectTimeoutMs);
     if (!r.ok) {
         *reason = r.reason;
         *usage = r.usage;
@@ -27,23 +54,36 @@ bool BrokerPublication::connect(QString* reason, bool* usage)
     }
     // Until the publisher exists the client's events change nothing: its first connected event
     // is given to the publisher in begin().
-    client_.setEvents({[this] {
-                           if (publisher_)
-                               publisher_->connected();
-                       },
-                       [this](const QString& why) {
-                           if (publisher_)
-                               publisher_->disconnected(why);
-                       },
-                       [this](int id) {
-                           if (publisher_)
-                               publisher_->acknowledged(id);
-                       }});
+    MqttClient::Events events;
+    events.connected = [this](int connection) {
+        if (publisher_)
+            publisher_->connected();
+        if (sparkplugPublisher_)
+            sparkplugPublisher_->connected(connection);
+    };
+    events.disconnected = [this](const QString& why) { toPublisher([&](auto& p) { p.disconnected(why); }); };
+    events.acknowledged = [this](int id) { toPublisher([&](auto& p) { p.acknowledged(id); }); };
+    events.message = [this](const QString& topic, const QByteArray& payload) {
+        if (sparkplugPublisher_)
+            sparkplugPublisher_->message(topic, payload);
+    };
+    client_.setEvents(std::move(events));
     return true;
 }
 
-record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs)
+record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs,
+                                           const QString& driveModel)
 {
+    if (sparkplug_) {
+        sparkplugPublisher_ = std::make_unique<SparkplugPublisher>(
+            client_, SparkplugMessages(*sparkplug_, std::move(columns), driveModel), target_.queueRounds, kDefaultQueueBytes,
+            notice_);
+        sparkplugPublisher_->setStartTime(startWallMs);
+        // The first connection is number 0 (the births' bdSeq 0); a later one told the client so.
+        if (client_.isConnected())
+            sparkplugPublisher_->connected(client_.connectionNumber());
+        return *sparkplugPublisher_;
+    }
     publisher_ = std::make_unique<RoundPublisher>(client_, RoundMessages(target_.prefix, std::move(columns)),
                                                   target_.queueRounds, kDefaultQueueBytes, notice_);
     publisher_->setStartTime(startWallMs);
@@ -55,28 +95,39 @@ record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> co
 QString BrokerPublication::end(int timeoutMs)
 {
     ended_ = true;
-    if (!publisher_) {
+    if (!publisher_ && !sparkplugPublisher_) {
         client_.disconnect();
         return {};
     }
-    publisher_->finish();
-    if (!publisher_->drained() && timeoutMs > 0) {
-        QEventLoop wait;
-        publisher_->setDrainedCallback([&wait] { wait.quit(); });
-        QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
-        wait.exec();
-        publisher_->setDrainedCallback({});
-    }
-    if (publisher_->drained())
+    bool drained = false;
+    toPublisher([&](auto& p) {
+        p.finish();
+        if (!p.drained() && timeoutMs > 0) {
+            QEventLoop wait;
+            p.setDrainedCallback([&wait] { wait.quit(); });
+            QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            p.setDrainedCallback({});
+        }
+        drained = p.drained();
+    });
+    if (drained)
         client_.disconnect();
     else
         client_.abandon();
-    return publisher_->summary();
+    QString summary;
+    toPublisher([&](auto& p) { summary = p.summary(); });
+    return summary;
 }
 
 bool BrokerPublication::lostRounds() const
 {
-    return publisher_ && (publisher_->droppedCount() > 0 || publisher_->unsentCount() > 0);
+    bool lost = false;
+    if (publisher_)
+        lost = publisher_->droppedCount() > 0 || publisher_->unsentCount() > 0;
+    if (sparkplugPublisher_)
+        lost = sparkplugPublisher_->droppedCount() > 0 || sparkplugPublisher_->unsentCount() > 0;
+    return lost;
 }
 
 }  // namespace vantrel::publish

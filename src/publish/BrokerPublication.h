@@ -1,13 +1,17 @@
 // A recording's publication from start to end: the client connected before the drive is
 // opened (so a broker that cannot be reached costs no drive traffic), the publisher given the
 // recording's columns once they are known, and at the end a bounded wait for what is queued.
+// The same for the plain JSON topics and for Sparkplug B; only the publisher differs.
 #pragma once
 
 #include "publish/BrokerTarget.h"
 #include "publish/MqttClient.h"
 #include "publish/RoundPublisher.h"
+#include "publish/SparkplugPublisher.h"
+#include "publish/SparkplugTarget.h"
 
 #include <memory>
+#include <optional>
 
 namespace vantrel::publish {
 
@@ -20,26 +24,33 @@ public:
     // Notices (the broker gone or back, rounds dropped) go to notice, each a line without the
     // URL.
     BrokerPublication(BrokerTarget target, RoundPublisher::Notice notice);
+    BrokerPublication(SparkplugTarget target, RoundPublisher::Notice notice);
     ~BrokerPublication();
 
     const BrokerTarget& target() const { return target_; }
 
     // Connects; false with the reason, and usage set when the fault is the command line's.
     bool connect(QString* reason, bool* usage);
-    // The sink of the recording's rounds, publishing the meta message with these columns.
-    record::RoundSink& begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs);
-    // After the last round: waits up to timeoutMs for the queue and "offline" to be
-    // acknowledged, then leaves the broker (cleanly when all went out, else without goodbye so
-    // that the broker publishes the last will). The publisher's summary.
+    // The sink of the recording's rounds, publishing the meta message (or the births) with
+    // these columns; driveModel: the drive's model for Sparkplug's birth.
+    record::RoundSink& begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs, const QString& driveModel = {});
+    // After the last round: waits up to timeoutMs for the queue and the goodbye ("offline", or
+    // the deaths) to be acknowledged, then leaves the broker (cleanly when all went out, else
+    // without goodbye so that the broker publishes the last will). The publisher's summary.
     QString end(int timeoutMs = kEndTimeoutMs);
     // Whether end() left rounds unsent or rounds were dropped.
     bool lostRounds() const;
 
 private:
+    template <typename F>
+    void toPublisher(F f);
+
     BrokerTarget target_;
+    std::optional<SparkplugTarget> sparkplug_;
     RoundPublisher::Notice notice_;
     MqttClient client_;
     std::unique_ptr<RoundPublisher> publisher_;
+    std::unique_ptr<SparkplugPublisher> sparkplugPublisher_;
     bool ended_ = false;
 };
 

@@ -146,6 +146,7 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
     mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
+    mosquitto_message_callback_set(mosq_, &MqttClient::onMessage);
     // Rounds wait in the publisher's queue meanwhile; a broker that restarts is found again
     // within two seconds.
     mosquitto_reconnect_delay_set(mosq_, 1, 2, false);
@@ -154,9 +155,11 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
         if (mosquitto_username_pw_set(mosq_, t.user.toUtf8().constData(), t.password.constData()) != MOSQ_ERR_SUCCESS)
             return fail(QStringLiteral("the user name '%1' is not valid UTF-8 for MQTT").arg(t.user), true);
     }
-    const QByteArray willTopicBytes = willTopic.toUtf8();
-    if (mosquitto_will_set(mosq_, willTopicBytes.constData(), static_cast<int>(will.size()), will.constData(), 1, true) !=
-        MOSQ_ERR_SUCCESS)
+    willTopic_ = willTopic.toUtf8();
+    // A will made for each connection changes with it (a count in it), and so is not retained.
+    const QByteArray firstWill = willMaker_ ? willMaker_(0) : will;
+    if (mosquitto_will_set(mosq_, willTopic_.constData(), static_cast<int>(firstWill.size()), firstWill.constData(), 1,
+                           !willMaker_) != MOSQ_ERR_SUCCESS)
         return fail(QStringLiteral("the topic '%1' is not valid").arg(willTopic), true);
 
     if (t.tls) {
@@ -198,7 +201,7 @@ MqttClient::ConnectResult MqttClient::connectTo(const BrokerTarget& t, const QSt
     // The broker's answer to the login comes on the client's thread.
     QEventLoop wait;
     std::optional<int> connack;
-    events_.connected = [&] {
+    events_.connected = [&](int) {
         connack = 0;
         wait.quit();
     };
@@ -262,6 +265,16 @@ int MqttClient::publish(const QString& topic, const QByteArray& payload, bool re
     return rc == MOSQ_ERR_SUCCESS ? mid : -1;
 }
 
+int MqttClient::publishAtMostOnce(const QString& topic, const QByteArray& payload)
+{
+    if (!mosq_)
+        return -1;
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq_, &mid, topic.toUtf8().constData(), static_cast<int>(payload.size()),
+                                     payload.constData(), 0, false);
+    return rc == MOSQ_ERR_SUCCESS ? mid : -1;
+}
+
 void MqttClient::disconnect()
 {
     if (!threadRunning_)
@@ -290,13 +303,20 @@ void MqttClient::stopThread(bool force)
 void MqttClient::onConnect(mosquitto*, void* self, int rc)
 {
     auto* client = static_cast<MqttClient*>(self);
+    // Subscribed here, on the client's thread, so that the broker has the subscriptions before
+    // the Qt thread publishes anything on this connection.
+    if (rc == 0) {
+        for (const QString& topic : client->subscriptions_)
+            mosquitto_subscribe(client->mosq_, nullptr, topic.toUtf8().constData(), 1);
+    }
+    const int connection = client->connection_.load();
     QMetaObject::invokeMethod(
         client,
-        [client, rc] {
+        [client, rc, connection] {
             if (rc == 0) {
                 client->connected_ = true;
                 if (client->events_.connected)
-                    client->events_.connected();
+                    client->events_.connected(connection);
             } else if (client->connackFailure_) {
                 client->connackFailure_(rc);
             } else if (client->events_.disconnected) {
@@ -306,9 +326,14 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc)
         Qt::QueuedConnection);
 }
 
-void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
+void MqttClient::onDisconnect(mosquitto* mosq, void* self, int rc)
 {
     auto* client = static_cast<MqttClient*>(self);
+    // The next connection's will, set before the client connects again on this thread.
+    if (rc != 0 && client->willMaker_) {
+        const QByteArray will = client->willMaker_(++client->connection_);
+        mosquitto_will_set(mosq, client->willTopic_.constData(), static_cast<int>(will.size()), will.constData(), 1, false);
+    }
     QMetaObject::invokeMethod(
         client,
         [client, rc] {
@@ -331,6 +356,20 @@ void MqttClient::onPublish(mosquitto*, void* self, int mid)
         [client, mid] {
             if (client->events_.acknowledged)
                 client->events_.acknowledged(mid);
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    const QString topic = QString::fromUtf8(message->topic);
+    const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+    QMetaObject::invokeMethod(
+        client,
+        [client, topic, payload] {
+            if (client->events_.message)
+                client->events_.message(topic, payload);
         },
         Qt::QueuedConnection);
 }

@@ -6,35 +6,15 @@
 
 namespace vantrel::publish {
 
-namespace {
-
-// A queued round's bookkeeping beside its payload (the deque's slot, the array's header and
-// the allocator's rounding), so that the bound holds for the process's memory as well.
-constexpr std::size_t kEntryOverhead = 64;
-// Dropped runs named one by one in the summary; the rest are counted.
-constexpr std::size_t kRunsNamed = 5;
-
-}  // namespace
-
 RoundPublisher::RoundPublisher(MessageOut& out, RoundMessages messages, std::size_t queueRounds, std::size_t queueBytes,
                                Notice notice)
     : out_(out),
       messages_(std::move(messages)),
-      queueRounds_(queueRounds),
-      queueBytes_(queueBytes),
-      notice_(std::move(notice)),
+      notice_(notice),
+      queue_(queueRounds, queueBytes, std::move(notice)),
       latest_(messages_.columns().size()),
       handed_(messages_.columns().size())
 {
-}
-
-std::size_t RoundPublisher::costOf(const Entry& e) { return static_cast<std::size_t>(e.payload.size()) + kEntryOverhead; }
-
-QString RoundPublisher::runText(const DroppedRun& run)
-{
-    return QStringLiteral("%1 s to %2 s (%3)")
-        .arg(record::RecordCsv::timeText(run.fromMs), record::RecordCsv::timeText(run.toMs))
-        .arg(run.count);
 }
 
 void RoundPublisher::connected()
@@ -91,38 +71,9 @@ void RoundPublisher::gap(std::int64_t timeMs) { enqueue(timeMs, messages_.gap(st
 
 void RoundPublisher::enqueue(std::int64_t timeMs, QByteArray payload)
 {
-    queue_.push_back({timeMs, std::move(payload)});
-    queuedBytes_ += costOf(queue_.back());
+    queue_.push({timeMs, std::move(payload)});
     pump();
-    while (queue_.size() > 1 && (queueRounds_ > 0 ? queue_.size() > queueRounds_ : queuedBytes_ > queueBytes_))
-        dropOldest();
-}
-
-void RoundPublisher::dropOldest()
-{
-    const Entry& oldest = queue_.front();
-    if (!openRun_) {
-        openRun_ = DroppedRun{oldest.timeMs, oldest.timeMs, 0};
-        notice_(queueRounds_ > 0
-                    ? QStringLiteral("the queue of rounds waiting for the broker is full (%1 rounds); the oldest are dropped")
-                          .arg(queueRounds_)
-                    : QStringLiteral("the queue of rounds waiting for the broker is full (%1 MB); the oldest are dropped")
-                          .arg(queueBytes_ / (1024 * 1024)));
-    }
-    openRun_->toMs = oldest.timeMs;
-    ++openRun_->count;
-    ++dropped_;
-    queuedBytes_ -= costOf(oldest);
-    queue_.pop_front();
-}
-
-void RoundPublisher::closeDroppedRun()
-{
-    if (!openRun_)
-        return;
-    notice_(QStringLiteral("rounds dropped: %1").arg(runText(*openRun_)));
-    droppedRuns_.push_back(*openRun_);
-    openRun_.reset();
+    queue_.trim();
 }
 
 bool RoundPublisher::hand(Kind kind, std::int64_t timeMs, const QString& topic, const QByteArray& payload, bool retain)
@@ -161,12 +112,10 @@ void RoundPublisher::pump()
         if (tagHanded)
             continue;
         if (!queue_.empty()) {
-            Entry& next = queue_.front();
+            const RoundQueue::Entry& next = queue_.front();
             if (!hand(Kind::Round, next.timeMs, messages_.roundsTopic(), next.payload, false))
                 return;
-            closeDroppedRun();
-            queuedBytes_ -= costOf(next);
-            queue_.pop_front();
+            queue_.take();
             continue;
         }
         if (offlinePending_) {
@@ -193,44 +142,18 @@ bool RoundPublisher::drained() const
     return finishing_ && !offlinePending_ && queue_.empty() && inFlight_.empty();
 }
 
-std::uint64_t RoundPublisher::unsentCount() const
+std::vector<std::int64_t> RoundPublisher::inFlightRounds() const
 {
-    std::uint64_t count = queue_.size();
+    std::vector<std::int64_t> times;
     for (const auto& [id, m] : inFlight_) {
         if (m.kind == Kind::Round)
-            ++count;
+            times.push_back(m.timeMs);
     }
-    return count;
+    return times;
 }
 
-QString RoundPublisher::summary() const
-{
-    QString text = QStringLiteral("%1 rounds published").arg(published_);
-    std::vector<DroppedRun> runs = droppedRuns_;
-    if (openRun_)
-        runs.push_back(*openRun_);
-    if (dropped_ > 0) {
-        text += QStringLiteral("; %1 dropped (the queue was full):").arg(dropped_);
-        for (std::size_t i = 0; i < runs.size() && i < kRunsNamed; ++i)
-            text += (i == 0 ? QStringLiteral(" ") : QStringLiteral(", ")) + runText(runs[i]);
-        if (runs.size() > kRunsNamed)
-            text += QStringLiteral(" and %1 more runs").arg(runs.size() - kRunsNamed);
-    }
-    const std::uint64_t unsent = unsentCount();
-    if (unsent > 0) {
-        std::int64_t from = queue_.empty() ? 0 : queue_.front().timeMs;
-        std::int64_t to = queue_.empty() ? 0 : queue_.back().timeMs;
-        bool any = !queue_.empty();
-        for (const auto& [id, m] : inFlight_) {
-            if (m.kind != Kind::Round)
-                continue;
-            from = any ? std::min(from, m.timeMs) : m.timeMs;
-            to = any ? std::max(to, m.timeMs) : m.timeMs;
-            any = true;
-        }
-        text += QStringLiteral("; left unsent: %1").arg(runText({from, to, unsent}));
-    }
-    return text;
-}
+std::uint64_t RoundPublisher::unsentCount() const { return queue_.size() + inFlightRounds().size(); }
+
+QString RoundPublisher::summary() const { return queue_.summary(published_, inFlightRounds()); }
 
 }  // namespace vantrel::publish

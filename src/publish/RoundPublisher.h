@@ -7,13 +7,13 @@
 
 #include "publish/MqttClient.h"
 #include "publish/RoundMessages.h"
+#include "publish/RoundQueue.h"
 #include "record/RoundSink.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -50,39 +50,24 @@ public:
     // Messages on PREFIX/rounds (gaps included): acknowledged by the broker, dropped from the
     // full queue, and not yet acknowledged.
     std::uint64_t publishedCount() const { return published_; }
-    std::uint64_t droppedCount() const { return dropped_; }
+    std::uint64_t droppedCount() const { return queue_.droppedCount(); }
     std::uint64_t unsentCount() const;
     // "1200 rounds published; 300 dropped (the queue was full): 12.345 s to 15.345 s; ..."
     QString summary() const;
 
 private:
-    struct Entry {
-        std::int64_t timeMs = 0;
-        QByteArray payload;
-    };
     enum class Kind { Round, Tag, Meta, Status };
     struct InFlight {
         Kind kind = Kind::Round;
         std::int64_t timeMs = 0;
     };
-    struct DroppedRun {
-        std::int64_t fromMs = 0;
-        std::int64_t toMs = 0;
-        std::uint64_t count = 0;
-    };
-
     void enqueue(std::int64_t timeMs, QByteArray payload);
-    void dropOldest();
-    void closeDroppedRun();
     void pump();
+    std::vector<std::int64_t> inFlightRounds() const;
     bool hand(Kind kind, std::int64_t timeMs, const QString& topic, const QByteArray& payload, bool retain);
-    static std::size_t costOf(const Entry& e);
-    static QString runText(const DroppedRun& run);
 
     MessageOut& out_;
     RoundMessages messages_;
-    std::size_t queueRounds_;
-    std::size_t queueBytes_;
     Notice notice_;
     std::function<void()> onDrained_;
     std::int64_t startWallMs_ = 0;
@@ -96,8 +81,7 @@ private:
     bool offlinePending_ = false;
     bool resending_ = false;  // back after a loss, the client's resends not all taken yet
 
-    std::deque<Entry> queue_;
-    std::size_t queuedBytes_ = 0;
+    RoundQueue queue_;
     std::map<int, InFlight> inFlight_;
     // Each tag's latest value and the one last handed over on this connection: PREFIX/tag/TAG
     // is sent when they differ, so a queue of rounds never holds stale tag values.
@@ -105,9 +89,6 @@ private:
     std::vector<std::optional<std::int32_t>> handed_;
 
     std::uint64_t published_ = 0;
-    std::uint64_t dropped_ = 0;
-    std::optional<DroppedRun> openRun_;
-    std::vector<DroppedRun> droppedRuns_;
 };
 
 }  // namespace vantrel::publish

@@ -38,7 +38,7 @@ std::vector<RecordColumn> recordColumns(const ParameterModel& model, const std::
     columns.reserve(tags.size());
     for (int tag : tags) {
         const ParamRecord& r = model.record(tag);
-        columns.push_back({tag, r.Name, r.Attributes});
+        columns.push_back({tag, r.Name, r.Attributes, r.Min, r.Max});
     }
     return columns;
 }

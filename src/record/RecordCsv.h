@@ -25,6 +25,8 @@ struct RecordColumn {
     int tag = 0;
     QString name;
     std::uint32_t attributes = 0;  // decimal places of the values
+    std::int32_t min = 0;          // the tag's limits, raw
+    std::int32_t max = 0;
 };
 
 // The columns of the tags as the table names and scales them.

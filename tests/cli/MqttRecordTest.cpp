@@ -4,6 +4,7 @@
 // subscriber, a broker stopped mid-recording costs no round, a killed recorder leaves its last
 // will, TLS needs the broker's own CA, and every input that cannot work is refused before the
 // drive is opened.
+#include "cli/BrokerRecording.h"
 #include "cli/CliFixture.h"
 #include "cli/CliRecording.h"
 
@@ -97,19 +98,8 @@ QStringList withoutRepeats(const QStringList& payloads)
     return kept;
 }
 
-class CliMqttTest : public ::testing::Test {
+class CliMqttTest : public BrokerRecordingTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sim.withModel([](DriveModel& m) { m.setValue(226, 123); });
-        QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        port = sim.devicePath();
-    }
-    void TearDown() override { sim.stop(); }
-
-    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QString url(const MosquittoBroker& b, const QString& scheme = QStringLiteral("mqtt")) const
     {
         return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(b.port()).arg(kPrefix);
@@ -125,13 +115,6 @@ protected:
         ASSERT_TRUE(s.start(subscriberArgs(b) + extra +
                             QStringList{QStringLiteral("-i"), id, QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
         ASSERT_TRUE(b.waitForLog(QStringLiteral("Sending SUBACK to ") + id)) << b.log().toStdString();
-    }
-    qsizetype bytesFromProgram() const
-    {
-        qsizetype count = 0;
-        for (const SimLogEntry& e : sim.log())
-            count += e.kind == SimLogEntry::FromProgram;
-        return count;
     }
     // Every round of the CSV published in order, with its values; each message's clock time
     // is the recording's start plus its time from the start.
@@ -154,10 +137,6 @@ protected:
         }
         EXPECT_LT(std::abs(QDateTime::currentMSecsSinceEpoch() - *start), 120'000);
     }
-
-    QTemporaryDir dir;
-    PtyDriveSimulator sim{shippedPresets()};
-    QString port;
 };
 
 TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterSubscriber)

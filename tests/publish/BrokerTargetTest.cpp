@@ -1,5 +1,7 @@
-// The broker URL as the user writes it: scheme, host, port, prefix, and each form refused.
+// The broker URL as the user writes it: scheme, host, port, prefix, and each form refused; the
+// Sparkplug URL's group and edge node, and the device id made from a port.
 #include "publish/BrokerTarget.h"
+#include "publish/SparkplugTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,38 @@ TEST(BrokerTargetTest, EachUrlThatCannotWorkIsRefusedWithItsReason)
         EXPECT_FALSE(parseBrokerUrl(QString::fromUtf8(url), &error));
         const QString shown = QString::fromUtf8(url).replace(QStringLiteral(":s3cret@"), QStringLiteral(":***@"));
         EXPECT_EQ(error, QStringLiteral("'%1': %2").arg(shown, QString::fromUtf8(reason)));
+    }
+}
+
+TEST(SparkplugTargetTest, AUrlGivesTheBrokerTheGroupAndTheEdgeNode)
+{
+    QString error;
+    const auto t = parseSparkplugUrl(QStringLiteral("mqtts://broker.plant.example:8884/plant/line4/"), &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    EXPECT_TRUE(t->broker.tls);
+    EXPECT_EQ(t->broker.host, QStringLiteral("broker.plant.example"));
+    EXPECT_EQ(t->broker.port, 8884);
+    EXPECT_EQ(t->group, QStringLiteral("plant"));
+    EXPECT_EQ(t->edgeNode, QStringLiteral("line4"));
+    // An escaped "/" is still a level of its own in the topic: refused, not published elsewhere.
+    EXPECT_FALSE(parseSparkplugUrl(QStringLiteral("mqtt://broker/plant/line%2F4"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("group id and an edge node id"))) << error.toStdString();
+}
+
+TEST(SparkplugTargetTest, ThePortGivesADeviceIdThatIsOneTopicLevel)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev/ttyUSB0", "ttyUSB0"},
+        {"/dev/pts/3", "pts_3"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "serial_by-id_usb-FTDI_FT232R-if00-port0"},
+        {"socket://10.0.0.7:4001", "10.0.0.7_4001"},
+        {"rfc2217://drive-server:2217", "drive-server_2217"},
+        {"/dev/tty+#", "tty__"},
+    };
+    for (const auto& [port, id] : cases) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(deviceIdOfPort(QString::fromUtf8(port)), QString::fromUtf8(id));
+        EXPECT_TRUE(sparkplugIdProblem(deviceIdOfPort(QString::fromUtf8(port))).isEmpty());
     }
 }
 
