@@ -37,6 +37,9 @@ OutputTable showOutput(const ParameterModel& model, OutputFormat format);
 extern const char* const kRecordHelp;
 int runRecord(const QStringList& args, CliContext& cx);
 
+extern const char* const kJournalHelp;
+int runJournal(const QStringList& args, CliContext& cx);
+
 extern const char* const kPrintHelp;
 int runPrint(const QStringList& args, CliContext& cx);
 

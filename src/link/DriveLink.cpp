@@ -124,7 +124,43 @@ void DriveLink::clearLinkState()
     spareProofWanted_ = false;
     misfit_ = false;
     spareMisfit_ = false;
+    driveValues_.clear();
     port_.setExpectedLength(0);
+}
+
+std::optional<std::int32_t> DriveLink::driveValue(int tag) const
+{
+    if (tag < 0 || static_cast<std::size_t>(tag) >= driveValues_.size())
+        return std::nullopt;
+    return driveValues_[static_cast<std::size_t>(tag)];
+}
+
+void DriveLink::noteDriveValue(int tag, std::int32_t value)
+{
+    if (tag < 0)
+        return;
+    if (driveValues_.size() <= static_cast<std::size_t>(tag))
+        driveValues_.resize(static_cast<std::size_t>(tag) + 1);
+    driveValues_[static_cast<std::size_t>(tag)] = value;
+}
+
+WriteNote DriveLink::writeNote(int tag, std::int32_t value) const
+{
+    return {tag, value, driveValue(tag), model_.state().Origins.of(tag)};
+}
+
+void DriveLink::stopWrites()
+{
+    ModelState& s = model_.state();
+    for (int tag = 0; tag <= s.ParamsUB; ++tag) {
+        if (ParamRecord* r = model_.writableRecord(tag); r && r->WriteFlag == WriteFlagQueued)
+            r->WriteFlag = WriteFlagNone;
+    }
+    s.WritesPending = false;
+    rearmScanTimer();
+    endPass();
+    if (events_.writesStopped)
+        events_.writesStopped();
 }
 
 // ---- Read-all -------------------------------------------------------------------------------
@@ -258,9 +294,25 @@ void DriveLink::WriteNext()
         const ParamRecord& r = model_.record(tag);
         const bool isUnsigned = (r.Attributes & AttrUnsigned) != 0;
         if (isUnsigned || fitsSignedWord(r.Value)) {
-            send({RequestKind::Write, Index, r.Value}, BuildPacket(CommandWrite, Index, r.Value));
+            const std::int32_t value = r.Value;
+            if (watcher_) {
+                // The watcher may ask the user while nothing is on its way; the link sends
+                // nothing of its own accord meanwhile.
+                ++notifying_;
+                const bool recorded = watcher_->aboutToSend(writeNote(tag, value));
+                --notifying_;
+                if (session != session_)
+                    return;
+                if (!recorded) {
+                    stopWrites();
+                    return;
+                }
+            }
+            send({RequestKind::Write, Index, value}, BuildPacket(CommandWrite, Index, value));
             return;
         }
+        if (watcher_)
+            watcher_->notSent(writeNote(tag, r.Value));
         // A signed word cannot carry this value, and a clamped one would set the drive to a
         // value nobody chose: the change is dropped and the user told.
         const QString text = writeErrorText(tag, r);
@@ -441,6 +493,9 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
     const int tag = Index;
     if (byteAt(packet, 0) == LinkAck) {
         Counters.WriteRetryCount = 0;
+        noteDriveValue(tag, sentValue);
+        if (watcher_)
+            watcher_->answered(tag, true);
         // An edit made while the write was on its way stays queued: the drive has only the
         // older value, and the next pass sends the newer one.
         if (ParamRecord* r = model_.writableRecord(tag); r && r->Value == sentValue)
@@ -465,6 +520,8 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
         if (ParamRecord* r = model_.writableRecord(tag))
             r->WriteFlag = WriteFlagNone;
         Counters.WriteRetryCount = 0;
+        if (watcher_)
+            watcher_->answered(tag, false);
         if (events_.writeSettled)
             events_.writeSettled(tag, false);
         if (alive)
@@ -613,10 +670,13 @@ bool DriveLink::heldChangesNothing() const
 void DriveLink::commitPending()
 {
     for (const HeldValue& h : held_) {
-        ParamRecord* r = model_.writableRecord(h.tag);
-        // A tag with a queued write keeps the value that waits to be written.
-        if (r && r->WriteFlag == WriteFlagNone)
-            r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+        if (ParamRecord* r = model_.writableRecord(h.tag)) {
+            const std::int32_t value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+            noteDriveValue(h.tag, value);
+            // A tag with a queued write keeps the value that waits to be written.
+            if (r->WriteFlag == WriteFlagNone)
+                r->Value = value;
+        }
         if (owedToReadAll(h)) {
             owed_[static_cast<std::size_t>(h.tag)] = false;
             model_.lowerReadFlag(h.tag);
