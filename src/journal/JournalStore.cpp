@@ -270,6 +270,39 @@ JournalStore::Opened JournalStore::prepareSchema()
         fail(doing);
         return isDamage(code) ? Opened::Damaged : Opened::Error;
     };
+    struct Identity {
+        qint64 appId = 0;
+        qint64 version = 0;
+        qint64 tables = 0;
+    };
+    auto identity = [this]() -> std::optional<Identity> {
+        Identity id;
+        for (const auto& [sql, member] : {std::pair{"PRAGMA application_id", &Identity::appId},
+                                          std::pair{"PRAGMA user_version", &Identity::version},
+                                          std::pair{"SELECT count(*) FROM sqlite_master", &Identity::tables}}) {
+            Statement s(db_, QString::fromLatin1(sql));
+            if (s.step() != SQLITE_ROW)
+                return std::nullopt;
+            id.*member = s.integer(0);
+        }
+        return id;
+    };
+    auto isNew = [](const Identity& id) { return id.appId == 0 && id.version == 0 && id.tables == 0; };
+
+    // Told apart before anything is changed: another program's database is left byte for byte.
+    const std::optional<Identity> seen = identity();
+    if (!seen)
+        return failed(QStringLiteral("be read"));
+    if (!isNew(*seen) && seen->appId != kApplicationId)
+        return Opened::Foreign;
+    if (seen->version > kSchemaVersion) {
+        error_ = QStringLiteral("The change journal %1 was written by a newer version of Vantrel (schema %2; this "
+                                "version reads %3). Use the newer version, or name another journal.")
+                     .arg(QDir::toNativeSeparators(path_))
+                     .arg(seen->version)
+                     .arg(kSchemaVersion);
+        return Opened::Error;
+    }
     // WAL lets readers and any number of writers of other processes go on beside each other;
     // NORMAL commits reach the file before a call returns, so a killed process loses nothing.
     {
@@ -284,43 +317,26 @@ JournalStore::Opened JournalStore::prepareSchema()
         }
     }
     exec("PRAGMA synchronous=NORMAL");
-    if (!exec("BEGIN IMMEDIATE"))
-        return failed(QStringLiteral("be opened"));
-    auto pragma = [this](const char* sql) -> std::optional<qint64> {
-        Statement s(db_, QString::fromLatin1(sql));
-        if (s.step() != SQLITE_ROW)
-            return std::nullopt;
-        return s.integer(0);
-    };
-    const auto appId = pragma("PRAGMA application_id");
-    const auto version = pragma("PRAGMA user_version");
-    const auto tables = pragma("SELECT count(*) FROM sqlite_master");
-    if (!appId || !version || !tables) {
-        const Opened result = failed(QStringLiteral("be read"));
-        exec("ROLLBACK");
-        return result;
-    }
-    if (*appId == 0 && *version == 0 && *tables == 0) {
-        const QByteArray setup = QByteArray(kSchema) + QByteArrayLiteral("PRAGMA application_id=") +
-                                 QByteArray::number(kApplicationId) + QByteArrayLiteral(";PRAGMA user_version=") +
-                                 QByteArray::number(kSchemaVersion) + ';';
-        if (!exec(setup.constData()) || !exec("COMMIT")) {
+    if (isNew(*seen)) {
+        // Two programs may start the same new journal: the second finds the first's schema.
+        if (!exec("BEGIN IMMEDIATE"))
+            return failed(QStringLiteral("be started"));
+        const std::optional<Identity> now = identity();
+        if (now && isNew(*now)) {
+            const QByteArray setup = QByteArray(kSchema) + QByteArrayLiteral("PRAGMA application_id=") +
+                                     QByteArray::number(kApplicationId) + QByteArrayLiteral(";PRAGMA user_version=") +
+                                     QByteArray::number(kSchemaVersion) + ';';
+            if (!exec(setup.constData())) {
+                const Opened result = failed(QStringLiteral("be started"));
+                exec("ROLLBACK");
+                return result;
+            }
+        }
+        if (!exec("COMMIT")) {
             const Opened result = failed(QStringLiteral("be started"));
             exec("ROLLBACK");
             return result;
         }
-        return Opened::Ok;
-    }
-    exec("ROLLBACK");
-    if (*appId != kApplicationId)
-        return Opened::Foreign;
-    if (*version > kSchemaVersion) {
-        error_ = QStringLiteral("The change journal %1 was written by a newer version of Vantrel (schema %2; this "
-                                "version reads %3). Use the newer version, or name another journal.")
-                     .arg(QDir::toNativeSeparators(path_))
-                     .arg(*version)
-                     .arg(kSchemaVersion);
-        return Opened::Error;
     }
     // A damaged file may still open: the newest pages, those a crash or a cut copy loses, are
     // read before anything is added.
