@@ -10,6 +10,8 @@
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/EventLoopWaiter.h"
+#include "journal/JournalQuestion.h"
+#include "journal/JournalRecorder.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
@@ -194,6 +196,12 @@ private:
     DocumentsOf documents_{files_};
     FilePresetSource presets_{programDir_};
     Shutdown shutdown_{ShutdownParts{*window_, settings_, link_, startupHelp_, documents_, state_}};
+
+    // The change journal: every value sent to the drive, recorded before it goes out.
+    journal::JournalQuestion journalQuestion_{messages_, [this](const QString& note) { window_->showStatusNote(note); }};
+    std::unique_ptr<journal::JournalStore> journalStore_;
+    std::unique_ptr<journal::JournalRecorder> journal_;
+    QString journalNotice_;  // a damaged journal renamed aside at the start
 };
 
 Program::Program(const QString& programDir) : programDir_(programDir)
@@ -221,6 +229,14 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     };
     hooks.statusNote = [this](const QString& text) { window_->showStatusNote(text); };
     online_.setHooks(std::move(hooks));
+
+    const QString journalFile =
+        settings_.journalFile().isEmpty() ? journal::JournalStore::defaultPath() : settings_.journalFile();
+    QString journalError;
+    journalStore_ = journal::JournalStore::open(journalFile, &journalError, &journalNotice_);
+    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError);
+    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), {}); });
+    online_.link().setWriteWatcher(journal_.get());
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
     connectMenus();
@@ -253,7 +269,10 @@ StartupResult Program::start(const std::optional<QString>& commandLinePath)
 {
     StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
                        documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};
-    return runStartup(parts);
+    const StartupResult result = runStartup(parts);
+    if (!journalNotice_.isEmpty())
+        journalQuestion_.notice(journalNotice_);
+    return result;
 }
 
 void Program::connectMenus()

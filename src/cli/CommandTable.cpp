@@ -21,7 +21,12 @@ const Command kCommands[] = {
      "list every tag of a parameter set", kShowHelp, runShow},
     {"record", "record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL]",
      "record tags of a drive round after round into a CSV file", kRecordHelp, runRecord},
-    {"journal", "journal [--journal FILE] [--since TIME] [--until TIME] [--port PORT] [--tags LIST] [--source TEXT] [--format text|csv|json]",
+    {"journal",
+     "journal [--journal FILE] [--since TIME] [--until TIME] [--port PORT] [--tags LIST] [--source TEXT] "
+     "[--format text|csv|json]\n"
+     "       vantrel-cli journal take-back ACTION|entry:ID... PORT [--dry-run]\n"
+     "       vantrel-cli journal back-to TIME PORT [--dry-run]\n"
+     "       vantrel-cli journal --follow --mqtt URL [--journal FILE]",
      "list the change journal: every value written to a drive", kJournalHelp, runJournal},
     {"print", "print SOURCE --pdf OUT.pdf [--paper A4|Letter]",
      "write the printed listing of a parameter set to a PDF file", kPrintHelp, runPrint, true},

@@ -35,6 +35,8 @@ public:
     // The journal stopped a write it could not record: said on standard error.
     bool stoppedWrites() const { return stopped_; }
     journal::JournalStore* store() { return store_.get(); }
+    // Null before watch() or without a journal.
+    journal::JournalRecorder* recorder() { return recorder_.get(); }
 
 private:
     bool goOnWithoutJournal(const QString& problem) override;

@@ -296,7 +296,9 @@ std::vector<int> tagsAWriteSends(const ModelState& drive, int fileRows)
     return tags;
 }
 
-int runWrite(const QStringList& args, CliContext& cx)
+int runWrite(const QStringList& args, CliContext& cx) { return runWriteFor(args, cx, {}); }
+
+int runWriteFor(const QStringList& args, CliContext& cx, const WriteOnBehalf& behalf)
 {
     const Command& self = *findCommand(QStringLiteral("write"));
     QCommandLineParser parser;
@@ -383,11 +385,23 @@ int runWrite(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
+    if (!behalf.model.isEmpty()) {
+        const QString model = journal::JournalRecorder::identityOf(drive.model(), portText, {}).model;
+        if (model != behalf.model) {
+            printError(cx, QStringLiteral("%1: the drive is a %2, the changes were made to a %3: nothing was written")
+                               .arg(drive.portText(), model, behalf.model));
+            return ExitCode::UsageOrFile;
+        }
+    }
+
     // Without --tags, the write-all sends the whole table: the file's tags, and the drive's own
     // values of the tags a shorter file lacks, as the program sends them.
     const bool stopped = drive.model().IsDriveStopped();
-    WriteActionScope action(drive.state(), only ? QStringLiteral("vantrel-cli write --tags")
-                                                : QStringLiteral("vantrel-cli write"));
+    WriteActionScope action(drive.state(), !behalf.source.isEmpty() ? behalf.source
+                                           : only                    ? QStringLiteral("vantrel-cli write --tags")
+                                                                     : QStringLiteral("vantrel-cli write"));
+    if (journal.recorder() && !behalf.takesBack.empty())
+        journal.recorder()->setTakesBack(action.action(), behalf.takesBack);
     const WritePlan plan = only ? applyTags(drive, path, file.Content->Settings, *only, outcome, cx) : writeFile(drive, path, fileRows, outcome, cx);
     if (!plan.started)  // the drive runs, or the file could no longer be read: said why
         return stopped || only ? ExitCode::UsageOrFile : ExitCode::Link;

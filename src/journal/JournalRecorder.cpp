@@ -93,7 +93,9 @@ qint64 JournalRecorder::write(const WriteNote& note, JournalResult result)
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto known = actions_.find(serial);
         if (known == actions_.end()) {
-            const qint64 action = store_->newAction(entry.source, entry.timeMs);
+            const auto back = takesBack_.find(serial);
+            const qint64 action = store_->newAction(entry.source, entry.timeMs,
+                                                    back == takesBack_.end() ? std::vector<qint64>{} : back->second);
             if (action == 0)
                 return 0;
             known = actions_.emplace(serial, action).first;

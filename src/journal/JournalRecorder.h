@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace vantrel {
 class ParameterModel;
@@ -39,6 +40,9 @@ public:
     // Who writes, for every entry; by default the login name and the host's name.
     void setUser(const QString& user, const QString& host);
     void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
+
+    // The action of serial takes back these entries (a take-back's own entries name them).
+    void setTakesBack(std::uint64_t serial, std::vector<qint64> entries) { takesBack_[serial] = std::move(entries); }
 
     // The user chose to go on without the journal (or the journal was never asked for).
     bool isOff() const { return off_; }
@@ -78,7 +82,8 @@ private:
     std::map<std::uint64_t, qint64> actions_;  // the process's action serials and their ids
     int actionsGeneration_ = 0;
     std::map<int, Open> open_;                 // the entry of each write awaiting its answer
-    std::uint64_t ownAction_ = 0;              // a write with no source of its own
+    std::uint64_t ownAction_ = 0;
+    std::map<std::uint64_t, std::vector<qint64>> takesBack_;              // a write with no source of its own
 };
 
 }  // namespace vantrel::journal

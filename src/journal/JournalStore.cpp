@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace vantrel::journal {
 
 namespace {
@@ -206,8 +211,15 @@ bool JournalStore::exec(const char* sql)
 bool JournalStore::fail(const QString& doing)
 {
     const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    // The system's own reason, where SQLite met one (a read-only file system, no permission).
+    int system = db_ ? sqlite3_system_errno(db_) : 0;
+    // A new journal that cannot be made: the folder says why better than the file's last try.
+    if ((code & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path_) &&
+        ::access(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), W_OK) != 0)
+        system = errno;
+    const bool denied = system == EROFS || system == EACCES || system == EPERM;
     QString reason;
-    switch (code & 0xff) {
+    switch (denied ? SQLITE_READONLY : code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         reason = QStringLiteral("it is locked by another program");
@@ -225,6 +237,8 @@ bool JournalStore::fail(const QString& doing)
         reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("unknown error");
         break;
     }
+    if (system != 0)
+        reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
     error_ = QStringLiteral("The change journal %1 cannot %2: %3.").arg(QDir::toNativeSeparators(path_), doing, reason);
     return false;
 }
