@@ -27,14 +27,20 @@ constexpr int kPollMs = 250;
 // leaves "sent, result unknown" for good.
 constexpr qint64 kAnswerWaitMs = 5000;
 constexpr int kConnectTimeoutMs = 10000;
+// At the end, the longest wait for the broker to acknowledge what is on its way.
+constexpr int kDrainMs = 10000;
 
-// One entry as its JSON object, the listing's fields in the listing's order.
+// One entry as its JSON object on one line, the listing's fields in the listing's order.
 QByteArray entryPayload(const journal::JournalEntry& e)
 {
-    QString json = formatTable(journalOutput({e}, OutputFormat::Json), OutputFormat::Json);
+    const QString json = formatTable(journalOutput({e}, OutputFormat::Json), OutputFormat::Json);
     const qsizetype open = json.indexOf(QLatin1Char('{'));
     const qsizetype close = json.lastIndexOf(QLatin1Char('}'));
-    return json.mid(open, close - open + 1).toUtf8();
+    // The listing's lines, each without its indent: a text value holds no line break unescaped.
+    QString line;
+    for (const QString& part : json.mid(open, close - open + 1).split(QLatin1Char('\n')))
+        line += part.trimmed();
+    return line.toUtf8();
 }
 
 }  // namespace
@@ -84,8 +90,9 @@ int runJournalFollow(const QCommandLineParser& parser, const QString& path, cons
     QEventLoop loop;
     int code = ExitCode::Success;
 
+    bool stopping = false;
     auto pump = [&] {
-        if (!client.isConnected())
+        if (stopping || !client.isConnected())
             return;
         const int room = publish::kInFlightWindow - static_cast<int>(inFlight.size());
         if (room <= 0)
@@ -145,6 +152,18 @@ int runJournalFollow(const QCommandLineParser& parser, const QString& path, cons
     pump();
     loop.exec();
     poll.stop();
+    stopping = true;
+    // What is on its way gets its acknowledgement first, so that the place moves over it and a
+    // follower started again sends none of it twice.
+    if (code == ExitCode::Success && !inFlight.empty() && client.isConnected()) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(kDrainMs);
+        while (!inFlight.empty() && limit.isActive()) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+    }
     if (code == ExitCode::Success) {
         client.publish(statusTopic, "offline", true);
         client.disconnect();

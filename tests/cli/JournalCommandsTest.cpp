@@ -4,7 +4,9 @@
 #include "cli/CliFiles.h"
 #include "cli/CliFixture.h"
 
+#include "cli/CliRecording.h"
 #include "journal/JournalStore.h"
+#include "support/broker/MosquittoBroker.h"
 #include "model/ParameterFileFormat.h"
 #include "support/presets_fixture.h"
 #include "tools/drive-sim/PtyDriveSimulator.h"
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 
 #include <csignal>
 #include <memory>
+#include <numeric>
 
 #include <unistd.h>
 
@@ -369,6 +373,96 @@ TEST_F(CliJournalTest, ATakeBackOnlineLeavesTheDriveAsItWasButForWhatWasChangedL
     EXPECT_EQ(wrong.exitCode, UsageOrFile) << wrong.out.toStdString();
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("the changes were made to a"))) << wrong.err.toStdString();
     EXPECT_TRUE(other->writes().empty());
+}
+
+// The follower publishes every entry to a real mosquitto, in order, across a stop and start of
+// the broker and a restart of its own, from the place it keeps in the journal.
+TEST_F(CliJournalTest, TheFollowerPublishesEveryEntryAcrossABrokerRestartAndItsOwn)
+{
+    auto store = journal::JournalStore::open(journal, nullptr);
+    ASSERT_TRUE(store);
+    const qint64 action = store->newAction(QStringLiteral("Compare: Apply"), 1);
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            journal::JournalEntry e;
+            e.action = action;
+            e.timeMs = QDateTime::currentMSecsSinceEpoch() - 10'000;
+            e.drive.port = QStringLiteral("/dev/ttyUSB0");
+            e.source = QStringLiteral("Compare: Apply");
+            e.tag = 100 + i % 50;
+            e.rawSent = i;
+            e.result = journal::JournalResult::Confirmed;
+            ASSERT_GT(store->addEntry(e), 0);
+        }
+    };
+    add(40);
+    MosquittoBroker broker(files.path(QStringLiteral("broker")));
+    QString error;
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    const QString prefix = QStringLiteral("plant/line4/pc1");
+    const QString topic = prefix + QStringLiteral("/journal");
+    MqttSubscriber reader;
+    ASSERT_TRUE(reader.start({QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker.port()),
+                              QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("-i"),
+                              QStringLiteral("reader"), QStringLiteral("-t"), topic}));
+    ASSERT_TRUE(broker.waitForLog(QStringLiteral("Sending SUBACK to reader")));
+    // The ids that reached the reader, in order, QoS 1's repeats left out; false on one out of order.
+    auto ids = [&](const QStringList& lines, bool* inOrder = nullptr) {
+        std::vector<qint64> seen;
+        for (const QString& line : lines) {
+            if (!line.startsWith(topic + QLatin1Char(' ')))
+                continue;
+            const qint64 id = QJsonDocument::fromJson(line.mid(topic.size() + 1).toUtf8()).object()[QStringLiteral("id")].toInteger();
+            if (!seen.empty() && id <= seen.back()) {
+                if (inOrder && std::find(seen.begin(), seen.end(), id) == seen.end())
+                    *inOrder = false;
+                continue;
+            }
+            seen.push_back(id);
+        }
+        return seen;
+    };
+    const QStringList follow = {QStringLiteral("journal"), QStringLiteral("--follow"), QStringLiteral("--journal"), journal,
+                                QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(broker.port()).arg(prefix)};
+    QProcess follower;
+    startCliProcess(follower, follow);
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return ids(l).size() >= 40; }, 60'000))
+        << follower.readAllStandardError().toStdString();
+
+    // The broker goes; entries are written meanwhile; it comes back.
+    broker.stop();
+    add(30);
+    QThread::msleep(1500);
+    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return ids(l).size() >= 70; }, 60'000))
+        << follower.readAllStandardError().toStdString();
+    const CliRun first = interruptCliProcess(follower);
+    EXPECT_EQ(first.exitCode, Success) << first.err.toStdString();
+    EXPECT_TRUE(first.err.contains(QStringLiteral("entries wait in the journal until the broker is back"))) << first.err.toStdString();
+    EXPECT_TRUE(first.err.contains(QStringLiteral("the broker is back"))) << first.err.toStdString();
+
+    // Started again, it goes on from its place: only the new entries follow.
+    add(5);
+    const qsizetype linesBefore = reader.lines().size();
+    QProcess again;
+    startCliProcess(again, follow);
+    ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return ids(l).size() >= 75; }, 60'000));
+    const CliRun second = interruptCliProcess(again);
+    EXPECT_EQ(second.exitCode, Success) << second.err.toStdString();
+
+    bool inOrder = true;
+    const std::vector<qint64> seen = ids(reader.lines(), &inOrder);
+    EXPECT_TRUE(inOrder);
+    std::vector<qint64> expected(75);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(seen, expected);
+    int afterRestart = 0;
+    for (qsizetype i = linesBefore; i < reader.lines().size(); ++i)
+        afterRestart += reader.lines()[i].startsWith(topic + QLatin1Char(' '));
+    EXPECT_EQ(afterRestart, 5) << "nothing old again";
+    EXPECT_EQ(store->place(QStringLiteral("mqtt://127.0.0.1:%1/%2 %3").arg(broker.port()).arg(prefix,
+                                                                                                QSysInfo::machineHostName() + QStringLiteral(":journal"))),
+              75);
 }
 
 TEST_F(CliJournalTest, ListingOptionsThatDoNotParseAreUsageErrors)
