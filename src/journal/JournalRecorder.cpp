@@ -39,6 +39,50 @@ JournalRecorder::JournalRecorder(ParameterModel& model, JournalStore* store, Jou
         actionsGeneration_ = store_->generation();
 }
 
+JournalRecorder::~JournalRecorder() { linkStopped(); }
+
+void JournalRecorder::linkStopped()
+{
+    dropUpcoming();
+    flushResults();
+}
+
+bool JournalRecorder::matches(const Open& open, const WriteNote& note) const
+{
+    return open.value == note.value && open.action == note.origin.action && store_ &&
+           open.generation == store_->generation();
+}
+
+void JournalRecorder::dropUpcoming()
+{
+    if (upcoming_ && store_ && upcoming_->second.generation == store_->generation())
+        results_.emplace_back(upcoming_->second.id, JournalResult::NotSent);
+    upcoming_.reset();
+}
+
+void JournalRecorder::flushResults()
+{
+    if (results_.empty() || off_ || !store_)
+        return;
+    // A result that cannot be added leaves "sent, result unknown": the write has gone out and
+    // stopping the link would not call it back.
+    if (!store_->setResults(results_))
+        problem_ = store_->lastError();
+    results_.clear();
+}
+
+void JournalRecorder::upcoming(const WriteNote& note)
+{
+    if (off_ || !store_)
+        return;
+    if (upcoming_ && upcoming_->first == note.tag && matches(upcoming_->second, note))
+        return;
+    dropUpcoming();
+    // Not asked about here: a journal that cannot record is met when the write goes out.
+    if (const qint64 id = write(note, JournalResult::Unconfirmed))
+        upcoming_ = std::make_pair(note.tag, Open{id, note.origin.action, note.value, store_->generation()});
+}
+
 void JournalRecorder::setUser(const QString& user, const QString& host)
 {
     user_ = user;
@@ -82,6 +126,8 @@ qint64 JournalRecorder::write(const WriteNote& note, JournalResult result)
     if (store_->generation() != actionsGeneration_) {
         actions_.clear();
         open_.clear();
+        upcoming_.reset();
+        results_.clear();
         actionsGeneration_ = store_->generation();
     }
     std::uint64_t serial = note.origin.action;
@@ -101,13 +147,17 @@ qint64 JournalRecorder::write(const WriteNote& note, JournalResult result)
             known = actions_.emplace(serial, action).first;
         }
         entry.action = known->second;
-        if (const qint64 id = store_->addEntry(entry))
+        if (const qint64 id = store_->addEntry(entry, results_)) {
+            results_.clear();
             return id;
+        }
         if (store_->generation() == actionsGeneration_)
             return 0;
         // Renamed aside for damage: the action starts again in the new journal.
         actions_.clear();
         open_.clear();
+        upcoming_.reset();
+        results_.clear();
         actionsGeneration_ = store_->generation();
     }
     return 0;
@@ -131,11 +181,18 @@ bool JournalRecorder::aboutToSend(const WriteNote& note)
         return cannotRecord(problem_);
     // A retry of the write on its way keeps its entry.
     if (const auto it = open_.find(note.tag); it != open_.end()) {
-        if (it->second.value == note.value && it->second.action == note.origin.action &&
-            it->second.generation == store_->generation())
+        if (matches(it->second, note))
             return true;
         open_.erase(it);
     }
+    // Made ahead while the write before was on the line.
+    if (upcoming_ && upcoming_->first == note.tag && matches(upcoming_->second, note)) {
+        open_[note.tag] = upcoming_->second;
+        upcoming_.reset();
+        problem_.clear();
+        return true;
+    }
+    dropUpcoming();
     const qint64 id = write(note, JournalResult::Unconfirmed);
     if (const QString notice = store_->takeNotice(); !notice.isEmpty())
         prompt_.notice(notice);
@@ -155,10 +212,10 @@ void JournalRecorder::answered(int tag, bool accepted)
     open_.erase(it);
     if (off_ || !store_ || entry.generation != store_->generation())
         return;
-    // A result that cannot be added leaves "sent, result unknown": the write has gone out and
-    // stopping the link would not call it back.
-    if (!store_->setResult(entry.id, accepted ? JournalResult::Confirmed : JournalResult::Refused))
-        problem_ = store_->lastError();
+    results_.emplace_back(entry.id, accepted ? JournalResult::Confirmed : JournalResult::Refused);
+    // With a write to follow, the answer goes with its entry; else into the file now.
+    if (!upcoming_)
+        flushResults();
 }
 
 void JournalRecorder::notSent(const WriteNote& note)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -34,6 +35,11 @@ class JournalRecorder : public WriteWatcher {
 public:
     // store may be null: the journal could not be opened, and the first write asks.
     JournalRecorder(ParameterModel& model, JournalStore* store, JournalPrompt& prompt, QString openError = {});
+    // Results still held are written, and an entry made ahead for a write that never went out
+    // is marked not sent.
+    ~JournalRecorder() override;
+    JournalRecorder(const JournalRecorder&) = delete;
+    JournalRecorder& operator=(const JournalRecorder&) = delete;
 
     // The drive the link talks to; read when each entry is written.
     void setDrive(std::function<DriveIdentity()> drive) { drive_ = std::move(drive); }
@@ -52,6 +58,8 @@ public:
     bool aboutToSend(const WriteNote& note) override;
     void answered(int tag, bool accepted) override;
     void notSent(const WriteNote& note) override;
+    void upcoming(const WriteNote& note) override;
+    void linkStopped() override;
 
     // The identity of the model's drive as the table holds it, for setDrive.
     static DriveIdentity identityOf(const ParameterModel& model, const QString& port, const QString& driveName);
@@ -65,8 +73,12 @@ private:
     };
 
     JournalEntry entryFor(const WriteNote& note, JournalResult result) const;
-    // The entry written (its id), or 0 when it could not be.
+    // The entry written (its id), or 0 when it could not be; the results held go with it.
     qint64 write(const WriteNote& note, JournalResult result);
+    bool matches(const Open& open, const WriteNote& note) const;
+    // The entry made ahead is not for the write going out: it was never sent.
+    void dropUpcoming();
+    void flushResults();
     // Asks whether to go on; true when the write may go out.
     bool cannotRecord(const QString& problem);
 
@@ -82,6 +94,11 @@ private:
     std::map<std::uint64_t, qint64> actions_;  // the process's action serials and their ids
     int actionsGeneration_ = 0;
     std::map<int, Open> open_;                 // the entry of each write awaiting its answer
+    // The entry made ahead for the write expected next, while the one before was on the line.
+    std::optional<std::pair<int, Open>> upcoming_;
+    // Answers not yet in the file: they go with the next entry's transaction, off the line's
+    // path, or at once when no write follows.
+    JournalStore::Results results_;
     std::uint64_t ownAction_ = 0;
     std::map<std::uint64_t, std::vector<qint64>> takesBack_;              // a write with no source of its own
 };

@@ -95,6 +95,11 @@ public:
         else
             sqlite3_bind_null(stmt_, i);
     }
+    void reset()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     // SQLITE_ROW, SQLITE_DONE or the error.
     int step()
     {
@@ -331,6 +336,10 @@ JournalStore::Opened JournalStore::prepareSchema()
         }
     }
     exec("PRAGMA synchronous=NORMAL");
+    // A checkpoint copies the log into the file and waits for the disk: not in the middle of a
+    // whole-file write (some 2000 pages of log), but when the log has grown past 40 MB or the
+    // last program closes the journal.
+    exec("PRAGMA wal_autocheckpoint=10000");
     if (isNew(*seen)) {
         // Two programs may start the same new journal: the second finds the first's schema.
         if (!exec("BEGIN IMMEDIATE"))
@@ -434,10 +443,18 @@ qint64 JournalStore::newAction(const QString& source, qint64 timeMs, const std::
     return 0;
 }
 
-qint64 JournalStore::addEntry(const JournalEntry& e)
+qint64 JournalStore::addEntry(const JournalEntry& e, const Results& results)
 {
     if (!db_)
         return 0;
+    const bool transaction = !results.empty();
+    if (transaction && (!exec("BEGIN IMMEDIATE") || !updateResults(results))) {
+        const int code = sqlite3_extended_errcode(db_);
+        fail(QStringLiteral("record a change"));
+        exec("ROLLBACK");
+        recoverIfDamaged(code);
+        return 0;
+    }
     Statement s(db_, QStringLiteral("INSERT INTO entries(action, time_ms, port, drive_name, model, firmware, "
                                     "firmware2, user, host, source, tag, name, raw_before, before, raw_sent, sent, "
                                     "result) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -458,13 +475,46 @@ qint64 JournalStore::addEntry(const JournalEntry& e)
     s.bind(15, static_cast<qint64>(e.rawSent));
     s.bind(16, e.sent);
     s.bind(17, resultWord(e.result));
-    if (s.ok() && s.step() == SQLITE_DONE)
-        return sqlite3_last_insert_rowid(db_);
+    if (s.ok() && s.step() == SQLITE_DONE) {
+        const qint64 id = sqlite3_last_insert_rowid(db_);
+        if (!transaction || exec("COMMIT"))
+            return id;
+    }
     const int code = sqlite3_extended_errcode(db_);
     fail(QStringLiteral("record a change"));
+    if (transaction)
+        exec("ROLLBACK");
     // The action the entry names is in the damaged file: the caller starts it again.
     recoverIfDamaged(code);
     return 0;
+}
+
+bool JournalStore::updateResults(const Results& results)
+{
+    Statement s(db_, QStringLiteral("UPDATE entries SET result = ? WHERE id = ?"));
+    for (const auto& [id, result] : results) {
+        s.reset();
+        s.bind(1, resultWord(result));
+        s.bind(2, id);
+        if (!s.ok() || s.step() != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+bool JournalStore::setResults(const Results& results)
+{
+    if (!db_)
+        return false;
+    if (results.empty())
+        return true;
+    if (exec("BEGIN IMMEDIATE") && updateResults(results) && exec("COMMIT"))
+        return true;
+    const int code = sqlite3_extended_errcode(db_);
+    fail(QStringLiteral("record a result"));
+    exec("ROLLBACK");
+    recoverIfDamaged(code);
+    return false;
 }
 
 bool JournalStore::setResult(qint64 id, JournalResult result)

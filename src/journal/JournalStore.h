@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -108,9 +109,12 @@ public:
 
     // A new action; its id, or 0 on failure.
     qint64 newAction(const QString& source, qint64 timeMs, const std::vector<qint64>& takesBack = {});
-    // The entry committed (its id), or 0 on failure (lastError()).
-    qint64 addEntry(const JournalEntry& entry);
+    using Results = std::vector<std::pair<qint64, JournalResult>>;
+    // The entry committed (its id), or 0 on failure (lastError()); the results of earlier
+    // entries in the same transaction.
+    qint64 addEntry(const JournalEntry& entry, const Results& results = {});
     bool setResult(qint64 id, JournalResult result);
+    bool setResults(const Results& results);
 
     // Entries matching the filter, oldest first unless the page asks otherwise.
     std::vector<JournalEntry> entries(const JournalFilter& filter, const JournalPage& page = {});
@@ -134,6 +138,7 @@ private:
     // Damage found by a call: renamed aside and started again (true) or an error (false).
     bool recoverIfDamaged(int code);
     bool exec(const char* sql);
+    bool updateResults(const Results& results);
 
     QString path_;
     sqlite3* db_ = nullptr;

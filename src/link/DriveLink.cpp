@@ -98,6 +98,8 @@ void DriveLink::stop()
     clearLinkState();
     if (spare_)
         spare_->spareLineStopped();
+    if (watcher_)
+        watcher_->linkStopped();
 }
 
 void DriveLink::clearLinkState()
@@ -147,6 +149,19 @@ void DriveLink::noteDriveValue(int tag, std::int32_t value)
 WriteNote DriveLink::writeNote(int tag, std::int32_t value) const
 {
     return {tag, value, driveValue(tag), model_.state().Origins.of(tag)};
+}
+
+std::optional<WriteNote> DriveLink::nextQueuedWrite(int after) const
+{
+    for (int tag = after + 1; tag <= model_.state().ParamsUB; ++tag) {
+        const ParamRecord& r = model_.record(tag);
+        if (r.WriteFlag != WriteFlagQueued)
+            continue;
+        if ((r.Attributes & AttrUnsigned) == 0 && !fitsSignedWord(r.Value))
+            return std::nullopt;
+        return writeNote(tag, r.Value);
+    }
+    return std::nullopt;
 }
 
 void DriveLink::stopWrites()
@@ -309,6 +324,10 @@ void DriveLink::WriteNext()
                 }
             }
             send({RequestKind::Write, Index, value}, BuildPacket(CommandWrite, Index, value));
+            if (watcher_) {
+                if (const std::optional<WriteNote> next = nextQueuedWrite(tag))
+                    watcher_->upcoming(*next);
+            }
             return;
         }
         if (watcher_)

@@ -309,6 +309,8 @@ private:
     std::vector<std::optional<std::int32_t>> driveValues_;
     void noteDriveValue(int tag, std::int32_t value);
     WriteNote writeNote(int tag, std::int32_t value) const;
+    // The next queued write after tag that can be sent, as WriteNext would find it.
+    std::optional<WriteNote> nextQueuedWrite(int after) const;
     // The watcher cannot record: every queued write is dropped.
     void stopWrites();
 

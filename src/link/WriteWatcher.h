@@ -29,6 +29,12 @@ public:
     virtual void answered(int tag, bool accepted) = 0;
     // A queued write that cannot be sent (a signed word cannot carry its value): dropped.
     virtual void notSent(const WriteNote& note) = 0;
+    // The write that goes out next, as the queue stands when a write has just gone out: the
+    // watcher may record it while the line carries the one before, so that its own entry costs
+    // the line nothing. It may yet change, or never go out.
+    virtual void upcoming(const WriteNote& note) { (void)note; }
+    // The link has stopped: nothing more goes out until it starts again.
+    virtual void linkStopped() {}
 };
 
 }  // namespace vantrel

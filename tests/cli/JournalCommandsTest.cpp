@@ -140,7 +140,7 @@ TEST_F(CliJournalTest, AWriteKilledMidwayLeavesAnEntryForEveryValueTheDriveRecei
 
     const QJsonArray entries = listJournal(journal);
     ASSERT_GE(static_cast<std::size_t>(entries.size()), drive.size());
-    ASSERT_LE(static_cast<std::size_t>(entries.size()), drive.size() + 1) << "one entry may wait for its request";
+    ASSERT_LE(static_cast<std::size_t>(entries.size()), drive.size() + 1) << "one entry may be made ahead of its request";
     for (std::size_t i = 0; i < drive.size(); ++i) {
         const QJsonObject e = entries[static_cast<qsizetype>(i)].toObject();
         EXPECT_EQ(e[QStringLiteral("tag")].toInt(), drive[i].tag) << i;
@@ -156,7 +156,8 @@ TEST_F(CliJournalTest, AWriteKilledMidwayLeavesAnEntryForEveryValueTheDriveRecei
             EXPECT_EQ(unknown, 0) << "a confirmed entry after an unknown one";
     }
     EXPECT_GE(unknown, 0);
-    EXPECT_LE(unknown, 2);
+    // The last one answered may not be on record yet, the one on the line, and the next.
+    EXPECT_LE(unknown, 3);
     EXPECT_EQ(entries.last().toObject()[QStringLiteral("result")].toString(), QStringLiteral("unconfirmed"));
 }
 

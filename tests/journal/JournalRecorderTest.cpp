@@ -128,13 +128,23 @@ TEST_F(JournalRecorderTest, EachValueSentIsOnDiskBeforeItsRequestWithTheValueRea
     EXPECT_EQ(entries().back().rawBefore, 33);
 }
 
-TEST_F(JournalRecorderTest, AWriteWithoutAnAnswerStaysSentResultUnknown)
+// The link goes down with a write on the line: its entry stays "sent, result unknown"; the
+// entry made ahead for the next write, which never went out, says so.
+TEST_F(JournalRecorderTest, AWriteWithoutAnAnswerStaysSentResultUnknownAndOneNeverSentIsNotSent)
 {
-    queue(QStringLiteral("Value Editor"), {{4, 44}});
+    queue(QStringLiteral("Compare: Apply"), {{4, 44}, {7, 77}});
     drive->model().faults().silent = true;
-    clock.advance(FirstPass + 2 * ScanIntervalMs);
-    ASSERT_EQ(entries().size(), 1u);
-    EXPECT_EQ(entries()[0].result, JournalResult::Unconfirmed);
+    const std::size_t sentBefore = port.sent().size();
+    for (int i = 0; i < 100 && port.sent().size() == sentBefore; ++i)
+        clock.advance(5);
+    ASSERT_EQ(port.allSent(), BuildPacket(CommandWrite, 4, 44, false));
+    goOffline();
+    const std::vector<JournalEntry> all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].tag, 4);
+    EXPECT_EQ(all[0].result, JournalResult::Unconfirmed);
+    EXPECT_EQ(all[1].tag, 7);
+    EXPECT_EQ(all[1].result, JournalResult::NotSent);
 }
 
 TEST_F(JournalRecorderTest, WhatTheJournalCannotRecordIsNotSentUnlessTheUserGoesOnWithoutIt)
