@@ -263,6 +263,8 @@ Program::~Program()
 {
     // Closing windows may still lower poll counts in the table: they go before the model does.
     window_.reset();
+    // The journal goes before the link that tells it of writes.
+    online_.link().setWriteWatcher(nullptr);
 }
 
 StartupResult Program::start(const std::optional<QString>& commandLinePath)

@@ -170,6 +170,8 @@ int runJournalFollow(const QCommandLineParser& parser, const QString& path, cons
     } else {
         client.abandon();
     }
+    // Its events name what goes before it does.
+    client.setEvents({});
     return code;
 }
 
