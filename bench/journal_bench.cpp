@@ -1,7 +1,9 @@
 // The change journal's cost on the line: vantrel-cli write of the shipped presets file (a read-all
 // of 434 tags, then 275 values written) with the journal against the same with --no-journal,
 // taking turns on one paced pseudo-terminal drive, each timed as the drive sees it. Targets: the
-// read-all and the whole-file write each at most 1.02 times without the journal (medians).
+// read-all and the whole-file write each at most 1.02 times without the journal: the median of
+// the ratios of each pair, whose two runs follow each other, so that the machine's other work
+// weighs on both alike.
 #include "AnchorRead.h"
 
 #include "model/ParameterFileFormat.h"
@@ -21,7 +23,7 @@ using namespace vantrel;
 
 namespace {
 
-constexpr int kPairs = 8;
+constexpr int kPairs = 12;
 constexpr double kRatioTarget = 1.02;
 
 struct Timing {
@@ -93,10 +95,11 @@ int main(int argc, char* argv[])
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli");
     const QString journal = dir.filePath(QStringLiteral("journal.sqlite"));
     const QStringList base = {QStringLiteral("--quiet"), QStringLiteral("write"), sim.devicePath(), file};
-    std::vector<double> readWith, readWithout, writeWith, writeWithout;
+    std::vector<double> readWith, readWithout, writeWith, writeWithout, readRatios, writeRatios;
     for (int pair = 0; pair < kPairs; ++pair) {
         // Both orders, so that neither side always follows the other.
-        for (const bool journalFirst : {pair % 2 == 0, pair % 2 != 0}) {
+        for (const bool withJournal : {pair % 2 == 0, pair % 2 != 0}) {
+            const bool journalFirst = withJournal;
             const QStringList args = base + (journalFirst ? QStringList{QStringLiteral("--journal"), journal}
                                                           : QStringList{QStringLiteral("--no-journal")});
             const auto t = timedWrite(sim, cli, args, lastTag);
@@ -105,11 +108,13 @@ int main(int argc, char* argv[])
             (journalFirst ? readWith : readWithout).push_back(t->readAllMs);
             (journalFirst ? writeWith : writeWithout).push_back(t->writeMs);
         }
+        readRatios.push_back(readWith.back() / readWithout.back());
+        writeRatios.push_back(writeWith.back() / writeWithout.back());
     }
     sim.stop();
-    const double readRatio = median(readWith) / median(readWithout);
-    const double writeRatio = median(writeWith) / median(writeWithout);
-    std::printf("vantrel-cli write of 434 tags (275 written), %d pairs on the paced drive, medians:\n", kPairs);
+    const double readRatio = median(readRatios);
+    const double writeRatio = median(writeRatios);
+    std::printf("vantrel-cli write of 434 tags (275 written), %d pairs on the paced drive, medians (ratio: of the pairs):\n", kPairs);
     std::printf("  read-all    without %7.1f ms   with journal %7.1f ms   ratio %.3f (target at most %.2f)\n",
                 median(readWithout), median(readWith), readRatio, kRatioTarget);
     std::printf("  whole write without %7.1f ms   with journal %7.1f ms   ratio %.3f (target at most %.2f)\n",

@@ -66,12 +66,30 @@ const char* const kEntryColumns =
 // A prepared statement that finalizes itself.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql) : db_(db)
+    Statement(sqlite3* db, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
         code_ = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // One the store keeps prepared (slot), made on first use: a write on the drive's line pays
+    // for no parsing.
+    Statement(sqlite3* db, sqlite3_stmt*& slot, const char* sql) : owned_(false)
+    {
+        if (!slot)
+            code_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        stmt_ = slot;
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    ~Statement()
+    {
+        if (owned_)
+            sqlite3_finalize(stmt_);
+        else if (stmt_)
+            sqlite3_reset(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -117,7 +135,7 @@ public:
     }
 
 private:
-    sqlite3* db_;
+    bool owned_ = true;
     sqlite3_stmt* stmt_ = nullptr;
     int code_ = SQLITE_OK;
 };
@@ -203,6 +221,10 @@ QString JournalStore::takeNotice()
 
 void JournalStore::close()
 {
+    for (sqlite3_stmt** kept : {&insertEntry_, &updateResult_}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -455,9 +477,10 @@ qint64 JournalStore::addEntry(const JournalEntry& e, const Results& results)
         recoverIfDamaged(code);
         return 0;
     }
-    Statement s(db_, QStringLiteral("INSERT INTO entries(action, time_ms, port, drive_name, model, firmware, "
-                                    "firmware2, user, host, source, tag, name, raw_before, before, raw_sent, sent, "
-                                    "result) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement s(db_, insertEntry_,
+                "INSERT INTO entries(action, time_ms, port, drive_name, model, firmware, firmware2, user, host, source, "
+                "tag, name, raw_before, before, raw_sent, sent, result) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, e.action);
     s.bind(2, e.timeMs);
     s.bind(3, e.drive.port.isNull() ? QStringLiteral("") : e.drive.port);
@@ -491,7 +514,7 @@ qint64 JournalStore::addEntry(const JournalEntry& e, const Results& results)
 
 bool JournalStore::updateResults(const Results& results)
 {
-    Statement s(db_, QStringLiteral("UPDATE entries SET result = ? WHERE id = ?"));
+    Statement s(db_, updateResult_, "UPDATE entries SET result = ? WHERE id = ?");
     for (const auto& [id, result] : results) {
         s.reset();
         s.bind(1, resultWord(result));
@@ -517,20 +540,7 @@ bool JournalStore::setResults(const Results& results)
     return false;
 }
 
-bool JournalStore::setResult(qint64 id, JournalResult result)
-{
-    if (!db_)
-        return false;
-    Statement s(db_, QStringLiteral("UPDATE entries SET result = ? WHERE id = ?"));
-    s.bind(1, resultWord(result));
-    s.bind(2, id);
-    if (s.ok() && s.step() == SQLITE_DONE)
-        return true;
-    const int code = sqlite3_extended_errcode(db_);
-    fail(QStringLiteral("record a result"));
-    recoverIfDamaged(code);
-    return false;
-}
+bool JournalStore::setResult(qint64 id, JournalResult result) { return setResults({{id, result}}); }
 
 std::vector<JournalEntry> JournalStore::entries(const JournalFilter& filter, const JournalPage& page)
 {

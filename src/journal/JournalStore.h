@@ -21,6 +21,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vantrel::journal {
 
@@ -142,6 +143,8 @@ private:
 
     QString path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* insertEntry_ = nullptr;
+    sqlite3_stmt* updateResult_ = nullptr;
     QString error_;
     QString notice_;
     int generation_ = 0;
