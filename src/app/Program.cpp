@@ -10,6 +10,8 @@
 #include "help/ui/HelpService.h"
 #include "help/ui/HelpWindow.h"
 #include "link/EventLoopWaiter.h"
+#include "journal/JournalQuestion.h"
+#include "journal/JournalRecorder.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
@@ -194,6 +196,12 @@ private:
     DocumentsOf documents_{files_};
     FilePresetSource presets_{programDir_};
     Shutdown shutdown_{ShutdownParts{*window_, settings_, link_, startupHelp_, documents_, state_}};
+
+    // The change journal: every value sent to the drive, recorded before it goes out.
+    journal::JournalQuestion journalQuestion_{messages_, [this](const QString& note) { window_->showStatusNote(note); }};
+    std::unique_ptr<journal::JournalStore> journalStore_;
+    std::unique_ptr<journal::JournalRecorder> journal_;
+    QString journalNotice_;  // a damaged journal renamed aside at the start
 };
 
 Program::Program(const QString& programDir) : programDir_(programDir)
@@ -222,6 +230,14 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     hooks.statusNote = [this](const QString& text) { window_->showStatusNote(text); };
     online_.setHooks(std::move(hooks));
 
+    const QString journalFile =
+        settings_.journalFile().isEmpty() ? journal::JournalStore::defaultPath() : settings_.journalFile();
+    QString journalError;
+    journalStore_ = journal::JournalStore::open(journalFile, &journalError, &journalNotice_);
+    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError);
+    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), {}); });
+    online_.link().setWriteWatcher(journal_.get());
+
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
     connectMenus();
     registerBlockWindows(*window_, model_, help_);
@@ -247,13 +263,18 @@ Program::~Program()
 {
     // Closing windows may still lower poll counts in the table: they go before the model does.
     window_.reset();
+    // The journal goes before the link that tells it of writes.
+    online_.link().setWriteWatcher(nullptr);
 }
 
 StartupResult Program::start(const std::optional<QString>& commandLinePath)
 {
     StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
                        documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};
-    return runStartup(parts);
+    const StartupResult result = runStartup(parts);
+    if (!journalNotice_.isEmpty())
+        journalQuestion_.notice(journalNotice_);
+    return result;
 }
 
 void Program::connectMenus()

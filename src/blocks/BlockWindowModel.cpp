@@ -381,6 +381,7 @@ bool BlockWindowModel::clickTarget(const char* frame, bool doubleClick)
         const std::optional<std::int32_t> value = clickValue(target, secondTag, second);
         if (!value)
             return false;
+        WriteActionScope action(model_.state(), caption_);
         model_.SetParameterValue(tag, *value, true, false);
         if (secondTag >= 0)
             model_.SetParameterValue(secondTag, second, true, false);

@@ -55,6 +55,7 @@ void SetDriveClockToSystem(ParameterModel& model, const QDateTime& now)
     const std::int32_t values[] = {time.second(), time.minute(), time.hour(), date.dayOfWeek() % 7 + 1,
                                    date.day(),    date.month(),  date.year() % 100};
     const bool online = model.seam().online && model.seam().online->isOnline();
+    WriteActionScope action(model.state(), QStringLiteral("Date/Time: Set to System"));
     for (int tag = TagClockFirst; tag <= TagClockLast; ++tag) {
         const std::int32_t value = values[tag - TagClockFirst];
         if (online) {

@@ -37,6 +37,10 @@ QString FaultHistoryText(const ParameterModel& model, const DateTimeText& texts)
 
 bool ClearFaultEnabled(const ParameterModel& model) { return model.record(TagLatchedFault).Value != 0; }
 
-void ClearFault(ParameterModel& model) { model.SetParameterValue(TagClearFault, 1, false, false); }
+void ClearFault(ParameterModel& model)
+{
+    WriteActionScope action(model.state(), QStringLiteral("Fault Log: Clear Fault"));
+    model.SetParameterValue(TagClearFault, 1, false, false);
+}
 
 }  // namespace vantrel::blocks

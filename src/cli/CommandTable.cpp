@@ -13,13 +13,21 @@ const QString kQuiet = QStringLiteral("--quiet");
 
 const Command kCommands[] = {
     {"read", "read PORT -o FILE", "read every tag of a drive into a parameter file", kReadHelp, runRead},
-    {"write", "write PORT FILE [--tags LIST] [--save-ee]", "write a parameter file to a drive", kWriteHelp, runWrite},
+    {"write", "write PORT FILE [--tags LIST] [--save-ee] [--journal FILE | --no-journal] [--drive-name NAME]",
+     "write a parameter file to a drive", kWriteHelp, runWrite},
     {"compare", "compare A B [--all] [--writable] [--format text|csv|json]",
      "compare two parameter sets tag by tag", kCompareHelp, runCompare},
     {"show", "show SOURCE [--format text|csv|json]",
      "list every tag of a parameter set", kShowHelp, runShow},
     {"record", "record PORT --tags LIST [--seconds N] [-o FILE.csv] [--mqtt URL] [--sparkplug URL]",
      "record tags of a drive round after round into a CSV file", kRecordHelp, runRecord},
+    {"journal",
+     "journal [--journal FILE] [--since TIME] [--until TIME] [--port PORT] [--tags LIST] [--source TEXT] "
+     "[--format text|csv|json]\n"
+     "       vantrel-cli journal take-back ACTION|entry:ID... PORT [--dry-run]\n"
+     "       vantrel-cli journal back-to TIME PORT [--dry-run]\n"
+     "       vantrel-cli journal --follow --mqtt URL [--journal FILE]",
+     "list the change journal: every value written to a drive", kJournalHelp, runJournal},
     {"print", "print SOURCE --pdf OUT.pdf [--paper A4|Letter]",
      "write the printed listing of a parameter set to a PDF file", kPrintHelp, runPrint, true},
 };

@@ -5,9 +5,13 @@
 #include "cli/CliContext.h"
 #include "cli/TableOutput.h"
 #include "compare/ParameterCompare.h"
+#include "journal/JournalStore.h"
+
+#include <QCommandLineParser>
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace vantrel::cli {
@@ -17,6 +21,15 @@ int runRead(const QStringList& args, CliContext& cx);
 
 extern const char* const kWriteHelp;
 int runWrite(const QStringList& args, CliContext& cx);
+// A write --tags on behalf of another command (journal take-back): its source in the journal,
+// the entries it takes back, and the drive model those entries were written to (a drive of
+// another model gets nothing).
+struct WriteOnBehalf {
+    QString source;
+    std::vector<qint64> takesBack;
+    QString model;
+};
+int runWriteFor(const QStringList& args, CliContext& cx, const WriteOnBehalf& behalf);
 // The tags write sends of a whole file of fileRows tags to the drive whose table is `drive`
 // (the file loaded into it): every tag of the file and the drive that a write-all sends, judged
 // on the drive's table, in ascending order. compare --writable compares these.
@@ -36,6 +49,16 @@ OutputTable showOutput(const ParameterModel& model, OutputFormat format);
 
 extern const char* const kRecordHelp;
 int runRecord(const QStringList& args, CliContext& cx);
+
+extern const char* const kJournalHelp;
+int runJournal(const QStringList& args, CliContext& cx);
+// A TIME of the journal's options: ISO 8601 with a zone or Z, else local time as
+// "2026-12-16 10:15[:00[.000]]" or a date alone; milliseconds since the epoch.
+std::optional<qint64> parseJournalTime(const QString& text);
+// The journal's entries as the listing prints them in that format.
+OutputTable journalOutput(const std::vector<journal::JournalEntry>& entries, OutputFormat format);
+// journal --follow: the parser holds the journal command's options.
+int runJournalFollow(const QCommandLineParser& parser, const QString& path, const Command& command, CliContext& cx);
 
 extern const char* const kPrintHelp;
 int runPrint(const QStringList& args, CliContext& cx);

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/DriveSession.h"
 #include "cli/Interrupt.h"
+#include "cli/JournalOptions.h"
 
 #include "compare/CompareSession.h"
 #include "link/WriteAll.h"
@@ -45,6 +46,15 @@ const char* const kWriteHelp =
     "                to EE does, and wait until the drive reports it done. Not done when a\n"
     "                value was refused or the write did not finish.\n"
     "  --quiet       no progress on standard error\n"
+    "  --journal FILE  keep the change journal in FILE (an SQLite database) instead of\n"
+    "                $XDG_DATA_HOME/Vantrel/journal.sqlite\n"
+    "  --no-journal  write without the change journal\n"
+    "  --drive-name NAME  the drive's name in the journal's entries\n"
+    "\n"
+    "Every value sent is first recorded in the change journal (vantrel-cli journal lists\n"
+    "it), with the drive's value before, and its result once the drive answers. A journal\n"
+    "that cannot record (locked, read-only, a full disk, a newer version's) stops the write\n"
+    "before the next value goes out, with exit 2.\n"
     "\n"
     "Ctrl+C stops the write after the value in flight. A write that does not finish lists\n"
     "the tags the drive took (written), those sent without an answer (sent but not confirmed:\n"
@@ -117,8 +127,10 @@ public:
             return;
         }
         ModelState& s = online_.model().state();
-        for (const int tag : tagsAWriteSends(s, fileRows_))
+        for (const int tag : tagsAWriteSends(s, fileRows_)) {
             s.Params[static_cast<std::size_t>(tag)].WriteFlag = WriteFlagQueued;
+            s.Origins.stamp(tag);
+        }
         s.WritesPending = true;
     }
 
@@ -284,12 +296,15 @@ std::vector<int> tagsAWriteSends(const ModelState& drive, int fileRows)
     return tags;
 }
 
-int runWrite(const QStringList& args, CliContext& cx)
+int runWrite(const QStringList& args, CliContext& cx) { return runWriteFor(args, cx, {}); }
+
+int runWriteFor(const QStringList& args, CliContext& cx, const WriteOnBehalf& behalf)
 {
     const Command& self = *findCommand(QStringLiteral("write"));
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(kTagsOption, QStringLiteral("the tags to write"), QStringLiteral("LIST")));
     parser.addOption(QCommandLineOption(kSaveEeOption));
+    addJournalOptions(parser);
     if (!parseCommandLine(parser, args, self, 2, 2, cx))
         return ExitCode::UsageOrFile;
     const QString portText = parser.positionalArguments().at(0);
@@ -326,6 +341,11 @@ int runWrite(const QStringList& args, CliContext& cx)
         }
     }
 
+    // The journal before the drive: one that cannot record costs no read of the drive.
+    CliJournal journal(cx);
+    if (!journal.open(parser, portText))
+        return ExitCode::UsageOrFile;
+
     // What the hooks fill outlives the session that calls them.
     WriteOutcome outcome;
     QString savedNote;
@@ -346,6 +366,7 @@ int runWrite(const QStringList& args, CliContext& cx)
 
     if (const int code = drive.open(portText); code != ExitCode::Success)
         return code;
+    journal.watch(drive);
     if (only) {
         // The drive's own highest tag: a file longer than the presets extends the table online,
         // up to it.
@@ -364,9 +385,23 @@ int runWrite(const QStringList& args, CliContext& cx)
         return ExitCode::Link;
     }
 
+    if (!behalf.model.isEmpty()) {
+        const QString model = journal::JournalRecorder::identityOf(drive.model(), portText, {}).model;
+        if (model != behalf.model) {
+            printError(cx, QStringLiteral("%1: the drive is a %2, the changes were made to a %3: nothing was written")
+                               .arg(drive.portText(), model, behalf.model));
+            return ExitCode::UsageOrFile;
+        }
+    }
+
     // Without --tags, the write-all sends the whole table: the file's tags, and the drive's own
     // values of the tags a shorter file lacks, as the program sends them.
     const bool stopped = drive.model().IsDriveStopped();
+    WriteActionScope action(drive.state(), !behalf.source.isEmpty() ? behalf.source
+                                           : only                    ? QStringLiteral("vantrel-cli write --tags")
+                                                                     : QStringLiteral("vantrel-cli write"));
+    if (journal.recorder() && !behalf.takesBack.empty())
+        journal.recorder()->setTakesBack(action.action(), behalf.takesBack);
     const WritePlan plan = only ? applyTags(drive, path, file.Content->Settings, *only, outcome, cx) : writeFile(drive, path, fileRows, outcome, cx);
     if (!plan.started)  // the drive runs, or the file could no longer be read: said why
         return stopped || only ? ExitCode::UsageOrFile : ExitCode::Link;
@@ -383,6 +418,10 @@ int runWrite(const QStringList& args, CliContext& cx)
         printError(cx, QStringLiteral("%1: interrupted: stopped after the value in flight").arg(drive.portText()));
     cx.io.out(outcome.summary(plan.skipped, plan.queued, finished));
 
+    if (journal.stoppedWrites()) {
+        drive.close();
+        return ExitCode::UsageOrFile;
+    }
     const bool complete = finished && outcome.refused.empty();
     if (saveEe) {
         if (!complete) {

@@ -467,6 +467,7 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
         return outcome;
     const std::set<int> checked(checkedTags.begin(), checkedTags.end());
     const bool online = isOnline();
+    WriteActionScope action(program_.state(), QStringLiteral("Compare: Apply"), WriteActionScope::Nesting::Joined);
     std::vector<int> queued;
     const ParameterModel& source = tableOf(1);
     std::vector<int> order(checked.begin(), checked.end());

@@ -9,6 +9,7 @@ namespace vantrel {
 
 void ModelParameterWriter::SetParameterValue(int tag, std::int32_t value, bool markChanged, bool applyLinks)
 {
+    WriteActionScope action(model_.state(), QStringLiteral("Virtual Operator"));
     model_.SetParameterValue(tag, value, markChanged, applyLinks);
 }
 

@@ -98,6 +98,8 @@ void DriveLink::stop()
     clearLinkState();
     if (spare_)
         spare_->spareLineStopped();
+    if (watcher_)
+        watcher_->linkStopped();
 }
 
 void DriveLink::clearLinkState()
@@ -127,7 +129,56 @@ void DriveLink::clearLinkState()
     propsReply_.clear();
     propsLast_.clear();
     propsDisagreed_ = 0;
+    driveValues_.clear();
     port_.setExpectedLength(0);
+}
+
+std::optional<std::int32_t> DriveLink::driveValue(int tag) const
+{
+    if (tag < 0 || static_cast<std::size_t>(tag) >= driveValues_.size())
+        return std::nullopt;
+    return driveValues_[static_cast<std::size_t>(tag)];
+}
+
+void DriveLink::noteDriveValue(int tag, std::int32_t value)
+{
+    if (tag < 0)
+        return;
+    if (driveValues_.size() <= static_cast<std::size_t>(tag))
+        driveValues_.resize(static_cast<std::size_t>(tag) + 1);
+    driveValues_[static_cast<std::size_t>(tag)] = value;
+}
+
+WriteNote DriveLink::writeNote(int tag, std::int32_t value) const
+{
+    return {tag, value, driveValue(tag), model_.state().Origins.of(tag)};
+}
+
+std::optional<WriteNote> DriveLink::nextQueuedWrite(int after) const
+{
+    for (int tag = after + 1; tag <= model_.state().ParamsUB; ++tag) {
+        const ParamRecord& r = model_.record(tag);
+        if (r.WriteFlag != WriteFlagQueued)
+            continue;
+        if ((r.Attributes & AttrUnsigned) == 0 && !fitsSignedWord(r.Value))
+            return std::nullopt;
+        return writeNote(tag, r.Value);
+    }
+    return std::nullopt;
+}
+
+void DriveLink::stopWrites()
+{
+    ModelState& s = model_.state();
+    for (int tag = 0; tag <= s.ParamsUB; ++tag) {
+        if (ParamRecord* r = model_.writableRecord(tag); r && r->WriteFlag == WriteFlagQueued)
+            r->WriteFlag = WriteFlagNone;
+    }
+    s.WritesPending = false;
+    rearmScanTimer();
+    endPass();
+    if (events_.writesStopped)
+        events_.writesStopped();
 }
 
 // ---- Read-all -------------------------------------------------------------------------------
@@ -261,9 +312,29 @@ void DriveLink::WriteNext()
         const ParamRecord& r = model_.record(tag);
         const bool isUnsigned = (r.Attributes & AttrUnsigned) != 0;
         if (isUnsigned || fitsSignedWord(r.Value)) {
-            send({RequestKind::Write, Index, r.Value}, BuildPacket(CommandWrite, Index, r.Value));
+            const std::int32_t value = r.Value;
+            if (watcher_) {
+                // The watcher may ask the user while nothing is on its way; the link sends
+                // nothing of its own accord meanwhile.
+                ++notifying_;
+                const bool recorded = watcher_->aboutToSend(writeNote(tag, value));
+                --notifying_;
+                if (session != session_)
+                    return;
+                if (!recorded) {
+                    stopWrites();
+                    return;
+                }
+            }
+            send({RequestKind::Write, Index, value}, BuildPacket(CommandWrite, Index, value));
+            if (watcher_) {
+                if (const std::optional<WriteNote> next = nextQueuedWrite(tag))
+                    watcher_->upcoming(*next);
+            }
             return;
         }
+        if (watcher_)
+            watcher_->notSent(writeNote(tag, r.Value));
         // A signed word cannot carry this value, and a clamped one would set the drive to a
         // value nobody chose: the change is dropped and the user told.
         const QString text = writeErrorText(tag, r);
@@ -444,6 +515,9 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
     const int tag = Index;
     if (byteAt(packet, 0) == LinkAck) {
         Counters.WriteRetryCount = 0;
+        noteDriveValue(tag, sentValue);
+        if (watcher_)
+            watcher_->answered(tag, true);
         // An edit made while the write was on its way stays queued: the drive has only the
         // older value, and the next pass sends the newer one.
         if (ParamRecord* r = model_.writableRecord(tag); r && r->Value == sentValue)
@@ -468,6 +542,8 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
         if (ParamRecord* r = model_.writableRecord(tag))
             r->WriteFlag = WriteFlagNone;
         Counters.WriteRetryCount = 0;
+        if (watcher_)
+            watcher_->answered(tag, false);
         if (events_.writeSettled)
             events_.writeSettled(tag, false);
         if (alive)
@@ -620,10 +696,13 @@ bool DriveLink::heldChangesNothing() const
 void DriveLink::commitPending()
 {
     for (const HeldValue& h : held_) {
-        ParamRecord* r = model_.writableRecord(h.tag);
-        // A tag with a queued write keeps the value that waits to be written.
-        if (r && r->WriteFlag == WriteFlagNone)
-            r->Value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+        if (ParamRecord* r = model_.writableRecord(h.tag)) {
+            const std::int32_t value = RetrieveData(h.high, h.low, (r->Attributes & AttrUnsigned) != 0);
+            noteDriveValue(h.tag, value);
+            // A tag with a queued write keeps the value that waits to be written.
+            if (r->WriteFlag == WriteFlagNone)
+                r->Value = value;
+        }
         if (owedToReadAll(h)) {
             owed_[static_cast<std::size_t>(h.tag)] = false;
             model_.lowerReadFlag(h.tag);

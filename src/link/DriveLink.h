@@ -50,10 +50,12 @@
 #include "link/ReplyFrame.h"
 #include "link/SerialPort.h"
 #include "link/SpareLineReader.h"
+#include "link/WriteWatcher.h"
 #include "model/ParameterModel.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -83,6 +85,9 @@ struct DriveLinkEvents {
     // A queued write has gone out to the drive (again on each retry).
     std::function<void(int tag)> writeSent;
     std::function<void(std::uint32_t pass)> passEnded;
+    // The write watcher could not record a write: it and every other queued write were dropped
+    // unsent.
+    std::function<void()> writesStopped;
 };
 
 // The consecutive-error counters; they survive going offline and online.
@@ -149,6 +154,12 @@ public:
     }
     // Some tag up to ParamsUB waits to be sent.
     bool anyWriteQueued() const;
+
+    // The watcher of every write sent (null for none); told before each write goes out.
+    void setWriteWatcher(WriteWatcher* watcher) { watcher_ = watcher; }
+    WriteWatcher* writeWatcher() const { return watcher_; }
+    // The drive's value of tag as last read from it or taken by it since the link started.
+    std::optional<std::int32_t> driveValue(int tag) const;
 
     // A read-all: the caller has raised the poll count of every tag up to lastTag. Each tag's count
     // is lowered as soon as its value has been stored from a reply with a good check in an aligned
@@ -306,6 +317,15 @@ private:
     ReplyFrame frame_;
     bool misfit_ = false;
     bool spareMisfit_ = false;
+    WriteWatcher* watcher_ = nullptr;
+    std::vector<std::optional<std::int32_t>> driveValues_;
+    void noteDriveValue(int tag, std::int32_t value);
+    WriteNote writeNote(int tag, std::int32_t value) const;
+    // The next queued write after tag that can be sent, as WriteNext would find it.
+    std::optional<WriteNote> nextQueuedWrite(int after) const;
+    // The watcher cannot record: every queued write is dropped.
+    void stopWrites();
+
     // Changes at every start and stop, so a handler resuming after a message box can tell that
     // the link it was working for is gone.
     std::uint64_t session_ = 0;

@@ -143,6 +143,7 @@ void OnlineController::ToggleComStatus()
             return;
         }
         if (GoOnLine()) {
+            WriteActionScope action(model_.state(), QStringLiteral("Online: Write Parameters"));
             SetAllWriteFlags(WriteFlagQueued);
             showProgress(TransferMode::WriteAll);
         }
@@ -196,7 +197,13 @@ bool OnlineController::SaveToEe()
     saveRefused_ = false;
     writtenAfterSave_ = false;
     awaitingSave_ = true;
-    model_.SetParameterValue(TagSaveParameters, 1, true, false);
+    {
+        // The menu's save is an action of its own; a command that saves after its write keeps
+        // its own source and action.
+        WriteActionScope action(model_.state(), QStringLiteral("Save Drive Parameters to EE"),
+                                WriteActionScope::Nesting::Joined);
+        model_.SetParameterValue(TagSaveParameters, 1, true, false);
+    }
     model_.raiseReadFlag(TagSaveParameters);
     auto done = [this] { return saveAccepted_ && model_.record(TagSaveParameters).Value != 1; };
     waiter_.waitUntil([&] { return done() || saveRefused_ || !isOnline(); }, SaveToEeLimitMs);
@@ -268,6 +275,7 @@ void OnlineController::mnuFileWrite()
     }
     if (!GoOnLine())
         return;
+    WriteActionScope action(model_.state(), QStringLiteral("File: Write to Drive"));
     SetAllWriteFlags(WriteFlagQueued);
     model_.state().DriveChanged = true;
     showProgress(TransferMode::WriteAll);
@@ -290,6 +298,7 @@ void OnlineController::mnuToolsLoadDrive()
 {
     if (!isOnline())
         return;
+    WriteActionScope action(model_.state(), QStringLiteral("Load Drive Parameters from EE"));
     model_.SetParameterValue(TagLoadParameters, 1, true, false);
     model_.state().DriveChanged = false;
 }

@@ -20,8 +20,11 @@ bool IsWriteAllTag(const ModelState& state, int tag) { return WriteAllSkipOf(sta
 void MarkForWriteAll(ModelState& state, std::uint8_t newState)
 {
     for (int tag = 0; tag <= state.ParamsUB; ++tag) {
-        if (IsWriteAllTag(state, tag))
+        if (IsWriteAllTag(state, tag)) {
             state.Params[static_cast<std::size_t>(tag)].WriteFlag = newState;
+            if (newState == WriteFlagQueued)
+                state.Origins.stamp(tag);
+        }
     }
     if (newState == WriteFlagQueued)
         state.WritesPending = true;

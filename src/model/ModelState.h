@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/ParamRecord.h"
+#include "model/WriteOrigin.h"
 
 #include <QString>
 
@@ -49,6 +50,9 @@ struct ModelState {
     bool ModifyOK = false;
 
     IOWizardArgs WizardIOArgs;
+
+    // Who queued each write waiting for the link, for the change journal.
+    WriteOrigins Origins;
 };
 
 }  // namespace vantrel

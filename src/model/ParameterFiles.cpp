@@ -375,8 +375,11 @@ void ParameterFiles::LoadAndAssignSettingsFromFile(const QString& fileName)
         if (model_.HasAttribute(AttrLink | AttrRelink, tag))
             model_.UpdateLinkedParameters(tag);
     }
-    if (link)
+    if (link) {
+        WriteActionScope action(s, QStringLiteral("File Open: ") + GetFileNameFromPath(fileName),
+                                WriteActionScope::Nesting::Joined);
         link->SetAllWriteFlags(WriteFlagQueued);
+    }
     s.WritesPending = true;
     // Tags the file made read-only were marked but are not queued; release them for the scan.
     for (ParamRecord& r : s.Params) {

@@ -170,6 +170,7 @@ void ParameterModel::SetParameterValue(int tag, std::int32_t value, bool markCha
         r->WriteFlag = WriteFlagNone;
     } else {
         r->WriteFlag = WriteFlagQueued;
+        state_.Origins.stamp(tag);
         state_.WritesPending = true;
     }
     if (applyLinks)
@@ -188,6 +189,9 @@ void ParameterModel::EditParameter(int kind, int tag)
     state_.ModifyTag = static_cast<std::int16_t>(tag);
     state_.ModifyValue = record(tag).Value;
     state_.ModifyOK = false;
+    // The editor's own writes (a link destination taken from another input) and its value are
+    // one action.
+    WriteActionScope action(state_, QStringLiteral("Value Editor"));
     if (seam_.editor)
         seam_.editor->editValue(*this);
     // The port may have opened or closed while the editor was open: ask only now.

@@ -153,6 +153,8 @@ void Settings::setCommPortText(const QString& text)
     write("Options", "CommPort", text);
 }
 
+QString Settings::journalFile() const { return text("Options", "JournalFile"); }
+
 QStringList Settings::recentPorts() const
 {
     QStringList texts;

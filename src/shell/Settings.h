@@ -59,6 +59,9 @@ public:
     // "Options"/"RecentPort1".. : the ports the port dialog offers again, the last used first.
     QStringList recentPorts() const;
     void setRecentPorts(const QStringList& texts);
+    // "Options"/"JournalFile": the change journal kept elsewhere (a plant's shared drive, a
+    // project's folder); empty for the user's own.
+    QString journalFile() const;
 
     // Writes everything to disk now; false when the store reports an error.
     bool sync() override;

@@ -4,8 +4,9 @@
 
 namespace vantrel::wizards {
 
-void runWritePlan(const WritePlan& plan, ParameterModel& model)
+void runWritePlan(const WritePlan& plan, ParameterModel& model, const QString& source)
 {
+    WriteActionScope action(model.state(), source);
     for (const PlanStep& step : plan) {
         if (const auto* write = std::get_if<WriteValue>(&step)) {
             model.SetParameterValue(write->tag, write->value, write->markChanged, write->applyLinks);

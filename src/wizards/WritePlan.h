@@ -43,6 +43,7 @@ using WritePlan = std::vector<PlanStep>;
 
 // Runs the steps in order: writes through SetParameterValue, messages (OK only) through the
 // model's message seam.
-void runWritePlan(const WritePlan& plan, ParameterModel& model);
+// Every write of the plan is one action of source's (the wizard's Finish).
+void runWritePlan(const WritePlan& plan, ParameterModel& model, const QString& source);
 
 }  // namespace vantrel::wizards

@@ -791,7 +791,7 @@ TEST_F(CliDriveTest, WriteOfABadFileTagListOrDriveSendsNothing)
          exactly(fileOpen.arg(readFailureText(files.foreign, readParameterFile(files.foreign).Error)))},
         {"a range that runs backwards", {}, writeOf(files.reference, {tags, QStringLiteral("5-3")}), UsageOrFile,
          exactly(QStringLiteral("vantrel-cli: the range '5-3' runs backwards: write 3-5\n") +
-                 usageOf("write PORT FILE [--tags LIST] [--save-ee]", "write"))},
+                 usageOf("write PORT FILE [--tags LIST] [--save-ee] [--journal FILE | --no-journal] [--drive-name NAME]", "write"))},
         {"tags the file lacks", {}, writeOf(files.different, {tags, QStringLiteral("100,429-433")}), UsageOrFile,
          exactly(QStringLiteral("vantrel-cli: %1 has no tags 430-433 (its last tag is 429); nothing was written\n").arg(files.different))},
         {"tags the drive lacks", [](DriveModel& m) { m.setHighestTag(425); },

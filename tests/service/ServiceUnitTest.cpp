@@ -1,4 +1,4 @@
-// The recorder's unit as systemd reads it, without a running systemd (a container, a CI
+// The units (the recorder's, the journal follower's) as systemd reads them, without a running systemd (a container, a CI
 // machine): systemd-analyze verify has nothing to say about it (no unknown or misspelt setting,
 // no value it ignores, the program where ExecStart names it), and the security review rates its
 // sandbox 3.0 or better. Both read a root of the test's own: the unit in /etc/systemd/system,
@@ -15,8 +15,6 @@
 namespace vantrel::test {
 namespace {
 
-const QString kUnit = QStringLiteral("vantrel-record@.service");
-
 struct AnalyzeRun {
     int exitCode = -1;
     QString output;  // standard output and error
@@ -32,10 +30,11 @@ AnalyzeRun systemdAnalyze(const QStringList& args)
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
 
-class ServiceUnitTest : public ::testing::Test {
+class ServiceUnitTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        const QString kUnit = QString::fromLatin1(GetParam());
         ASSERT_TRUE(root.isValid());
         const QString units = root.filePath(QStringLiteral("etc/systemd/system"));
         const QString bin = root.filePath(QStringLiteral("usr/local/bin"));
@@ -58,22 +57,28 @@ protected:
     QString unit;
 };
 
-TEST_F(ServiceUnitTest, SystemdFindsNothingToSayAboutTheUnit)
+TEST_P(ServiceUnitTest, SystemdFindsNothingToSayAboutTheUnit)
 {
     const AnalyzeRun run = systemdAnalyze({QStringLiteral("verify"), rootOption(), unit});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.output, QString()) << "every line is a setting systemd ignores or a fault";
 }
 
-TEST_F(ServiceUnitTest, TheSandboxIsRatedThreeOrBetter)
+TEST_P(ServiceUnitTest, TheSandboxIsRatedThreeOrBetter)
 {
     const AnalyzeRun run = systemdAnalyze({QStringLiteral("security"), QStringLiteral("--offline=true"), rootOption(), unit});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    static const QRegularExpression overall(QStringLiteral("Overall exposure level for vantrel-record@i\\.service: (\\d+\\.\\d)"));
+    const QString name = QString::fromLatin1(GetParam()).replace(QStringLiteral("@."), QStringLiteral("@i."));
+    const QRegularExpression overall(QStringLiteral("Overall exposure level for %1: (\\d+\\.\\d)").arg(QRegularExpression::escape(name)));
     const QRegularExpressionMatch m = overall.match(run.output);
     ASSERT_TRUE(m.hasMatch()) << run.output.toStdString();
     EXPECT_LE(m.captured(1).toDouble(), 3.0) << run.output.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, ServiceUnitTest, ::testing::Values("vantrel-record@.service", "vantrel-journal@.service"),
+                         [](const auto& info) {
+                             return std::string(info.param).find("record") != std::string::npos ? "Recorder" : "JournalFollower";
+                         });
 
 }  // namespace
 }  // namespace vantrel::test

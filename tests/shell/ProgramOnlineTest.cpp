@@ -15,6 +15,7 @@
 #include "shell/MainWindow.h"
 #include "support/FakeSeam.h"
 #include "support/ModalAnswers.h"
+#include "journal/JournalStore.h"
 #include "support/TempHome.h"
 #include "support/link/NetworkServers.h"
 #include "support/presets_fixture.h"
@@ -427,6 +428,8 @@ struct CompareOutcome {
     QStringList rowsAfter;                              // "tag: reason" of the rows shown after Apply
     std::vector<int> progressCaptions;                  // progress windows seen (count only)
     std::vector<QString> messages;
+    std::vector<journal::JournalEntry> journal;        // the program's journal afterwards
+    QString port;                                      // as the program was given it
 };
 
 constexpr int kIcrTag = 33;  // Analog Input 1 Type
@@ -509,6 +512,9 @@ CompareOutcome runCompareApply(Via via)
     };
     EXPECT_EQ(runThisProgram(hooks), 0);
     sim.stop();
+    outcome.port = port.text();
+    if (auto store = journal::JournalStore::open(journal::JournalStore::defaultPath(), nullptr))
+        outcome.journal = store->entries({});
     return outcome;
 }
 
@@ -521,6 +527,18 @@ TEST_P(ProgramCompare, ApplyOnTheDriveWritesOnlyTheCheckedValuesItMayAndShowsThe
     EXPECT_EQ(outcome.writes, (std::vector<std::pair<int, std::int32_t>>{{100, -10000}, {428, 125}}));
     EXPECT_EQ(outcome.rowsAfter, (QStringList{QStringLiteral("33: needs the drive stopped"),
                                               QStringLiteral("422: read only")}));
+    // The program's journal holds what the drive took, as one Apply, with the values before.
+    ASSERT_EQ(outcome.journal.size(), 2u);
+    const std::vector<ParamRecord> image = driveImage();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const journal::JournalEntry& e = outcome.journal[i];
+        EXPECT_EQ(std::make_pair(e.tag, e.rawSent), outcome.writes[i]);
+        EXPECT_EQ(e.rawBefore, image[static_cast<std::size_t>(e.tag)].Value);
+        EXPECT_EQ(e.source, QStringLiteral("Compare: Apply"));
+        EXPECT_EQ(e.result, journal::JournalResult::Confirmed);
+        EXPECT_EQ(e.drive.port, outcome.port);
+        EXPECT_EQ(e.action, outcome.journal[0].action);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, ProgramCompare, ::testing::Values(Via::Pty, Via::RawTcp, Via::Telnet),

@@ -274,7 +274,7 @@ TEST(BasicWizardPlan, RunOfflineOnAFreshModel)
     const WritePlan plan = f.finishFrom(false, OperatingMode::StandardVelocity, Feedback::Tachometer, false);
     const std::vector<ParamRecord> before = f.state.Params;
     f.fakes.messages.clear();
-    runWritePlan(plan, f.model);
+    runWritePlan(plan, f.model, QStringLiteral("Basic Setup Wizard: Finish"));
     for (const PlanStep& step : plan) {
         if (const auto* w = std::get_if<WriteValue>(&step)) {
             EXPECT_EQ(f.at(w->tag).Value, w->value) << w->tag;
@@ -298,7 +298,7 @@ TEST(BasicWizardPlan, RunOnlineWithTheSaveClearsDriveChangedLast)
 {
     PlanFixture f;
     const WritePlan plan = f.finishFrom(true, OperatingMode::StandardVelocity, Feedback::Encoder, true);
-    runWritePlan(plan, f.model);
+    runWritePlan(plan, f.model, QStringLiteral("Basic Setup Wizard: Finish"));
     EXPECT_EQ(f.at(TagSaveParameters).Value, 1);
     EXPECT_EQ(f.at(TagSaveParameters).WriteFlag, WriteFlagQueued);
     EXPECT_FALSE(f.state.DriveChanged);

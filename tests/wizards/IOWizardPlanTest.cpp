@@ -247,7 +247,7 @@ TEST(IOWizardPlan, FinishRunsOnlyFromTheLastPageAndThePlanReachesTheTable)
     ASSERT_EQ(f.page(), 10);
     const auto plan = f.wizard.finish();
     ASSERT_TRUE(plan);
-    wizards::runWritePlan(*plan, f.model);
+    wizards::runWritePlan(*plan, f.model, QStringLiteral("I/O Wizard: Finish"));
     EXPECT_EQ(f.at(69).Value, 12);
     EXPECT_EQ(f.at(75).Value, 5);
     EXPECT_EQ(f.at(78).Value, 2);

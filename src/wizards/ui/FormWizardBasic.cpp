@@ -578,7 +578,7 @@ void FormWizardBasic::finishClicked()
     const std::optional<WritePlan> plan = core_.finish();
     if (!plan)
         return;
-    runWritePlan(*plan, model_);
+    runWritePlan(*plan, model_, QStringLiteral("Basic Setup Wizard: Finish"));
     accept();
 }
 

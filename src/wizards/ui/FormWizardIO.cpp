@@ -515,7 +515,7 @@ void FormWizardIO::finishClicked()
     const std::optional<WritePlan> plan = core_.finish();
     if (!plan)
         return;
-    runWritePlan(*plan, model_);
+    runWritePlan(*plan, model_, QStringLiteral("I/O Wizard: Finish"));
     accept();
 }
 

@@ -1,0 +1,173 @@
+// The journal beside the link engine on the manual clock and the fake drive: an entry for each
+// value sent, on disk before its request goes out, with the drive's value before it and the
+// drive's answer; and no value sent that the journal cannot record.
+#include "journal/JournalRecorder.h"
+
+#include "../link/LinkFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace vantrel::test {
+namespace {
+
+using journal::JournalEntry;
+using journal::JournalResult;
+
+constexpr std::int64_t FirstPass = ScanIntervalMs + 50;
+
+class ScriptedJournalPrompt : public journal::JournalPrompt {
+public:
+    bool goOnWithoutJournal(const QString& problem) override
+    {
+        asked.push_back(problem);
+        return answer;
+    }
+    void notice(const QString& text) override { notices.push_back(text); }
+
+    bool answer = false;
+    QStringList asked;
+    QStringList notices;
+};
+
+class JournalRecorderTest : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        begin(plainTable(12));
+        QString error;
+        store = journal::JournalStore::open(dir.filePath(QStringLiteral("journal.sqlite")), &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        recorder = std::make_unique<journal::JournalRecorder>(model, store.get(), prompt);
+        recorder->setDrive([] { return journal::DriveIdentity{QStringLiteral("/dev/ttyFAKE"), QStringLiteral("Line 4"), {}, {}, {}}; });
+        recorder->setUser(QStringLiteral("engineer"), QStringLiteral("line4-pc"));
+        link->setWriteWatcher(recorder.get());
+    }
+    void queue(const QString& source, std::initializer_list<std::pair<int, std::int32_t>> writes)
+    {
+        WriteActionScope action(state, source);
+        for (const auto& [tag, value] : writes)
+            model.SetParameterValue(tag, value, true, false);
+    }
+    std::vector<JournalEntry> entries() { return store->entries({}); }
+    // Another program holds the journal in a transaction of its own.
+    void sqlite3Lock()
+    {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(store->path()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void unlock()
+    {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    void TearDown() override
+    {
+        if (other)
+            unlock();
+    }
+    sqlite3* other = nullptr;
+
+    QTemporaryDir dir;
+    std::unique_ptr<journal::JournalStore> store;
+    ScriptedJournalPrompt prompt;
+    std::unique_ptr<journal::JournalRecorder> recorder;
+};
+
+TEST_F(JournalRecorderTest, EachValueSentIsOnDiskBeforeItsRequestWithTheValueReadBeforeAndTheDrivesAnswer)
+{
+    // Tag 3 was read from the drive; tag 5 never was.
+    drive->model().setValue(3, 30);
+    poll({3});
+    clock.advance(FirstPass);
+    model.lowerReadFlag(3);
+    drive->model().faults().refusedTags = {9};
+
+    // When each request leaves, its entry must already be in the file.
+    std::vector<std::size_t> onDiskAtSend;
+    const std::size_t sentBefore = port.sent().size();
+    queue(QStringLiteral("Compare: Apply"), {{3, 33}, {5, -5}});
+    queue(QStringLiteral("Value Editor"), {{9, 99}});
+    for (int i = 0; i < 40 && port.sent().size() < sentBefore + 5; ++i) {
+        const std::size_t sent = port.sent().size();
+        clock.advance(5);
+        if (port.sent().size() > sent)
+            onDiskAtSend.push_back(entries().size());
+    }
+    clock.advance(5 * ScanIntervalMs);
+
+    const std::vector<JournalEntry> all = entries();
+    ASSERT_EQ(all.size(), 3u) << "a retry keeps its entry";
+    for (std::size_t i = 0; i < onDiskAtSend.size() && i < 3; ++i)
+        EXPECT_GE(onDiskAtSend[i], i + 1) << "request " << i;
+
+    EXPECT_EQ(all[0].tag, 3);
+    EXPECT_EQ(all[0].rawBefore, 30);
+    EXPECT_EQ(all[0].rawSent, 33);
+    EXPECT_EQ(all[0].result, JournalResult::Confirmed);
+    EXPECT_EQ(all[1].tag, 5);
+    EXPECT_FALSE(all[1].rawBefore.has_value()) << "never read: unknown";
+    EXPECT_EQ(all[1].result, JournalResult::Confirmed);
+    EXPECT_EQ(all[0].action, all[1].action) << "one Apply, one action";
+    EXPECT_EQ(all[0].source, QStringLiteral("Compare: Apply"));
+    EXPECT_EQ(all[2].tag, 9);
+    EXPECT_EQ(all[2].source, QStringLiteral("Value Editor"));
+    EXPECT_NE(all[2].action, all[0].action);
+    EXPECT_EQ(all[2].result, JournalResult::Refused);
+    EXPECT_EQ(all[2].drive.port, QStringLiteral("/dev/ttyFAKE"));
+    EXPECT_EQ(all[2].drive.driveName, QStringLiteral("Line 4"));
+    EXPECT_EQ(all[2].user, QStringLiteral("engineer"));
+    EXPECT_EQ(all[2].name, QStringLiteral("Param 9"));
+
+    // The value the drive took is the "before" of the next change.
+    queue(QStringLiteral("Value Editor"), {{3, 34}});
+    clock.advance(2 * ScanIntervalMs);
+    EXPECT_EQ(entries().back().rawBefore, 33);
+}
+
+// The link goes down with a write on the line: its entry stays "sent, result unknown"; the
+// entry made ahead for the next write, which never went out, says so.
+TEST_F(JournalRecorderTest, AWriteWithoutAnAnswerStaysSentResultUnknownAndOneNeverSentIsNotSent)
+{
+    queue(QStringLiteral("Compare: Apply"), {{4, 44}, {7, 77}});
+    drive->model().faults().silent = true;
+    const std::size_t sentBefore = port.sent().size();
+    for (int i = 0; i < 100 && port.sent().size() == sentBefore; ++i)
+        clock.advance(5);
+    ASSERT_EQ(port.allSent(), BuildPacket(CommandWrite, 4, 44, false));
+    goOffline();
+    const std::vector<JournalEntry> all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].tag, 4);
+    EXPECT_EQ(all[0].result, JournalResult::Unconfirmed);
+    EXPECT_EQ(all[1].tag, 7);
+    EXPECT_EQ(all[1].result, JournalResult::NotSent);
+}
+
+TEST_F(JournalRecorderTest, WhatTheJournalCannotRecordIsNotSentUnlessTheUserGoesOnWithoutIt)
+{
+    // Another program holds the journal for longer than the busy timeout.
+    sqlite3Lock();
+    queue(QStringLiteral("Basic Setup Wizard: Finish"), {{3, 33}, {5, 55}});
+    clock.advance(FirstPass);
+    EXPECT_TRUE(port.allSent().isEmpty()) << "nothing without its entry";
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].contains(QStringLiteral("locked by another program"))) << prompt.asked[0].toStdString();
+    EXPECT_EQ(state.Params[5].WriteFlag, WriteFlagNone);
+    EXPECT_FALSE(state.WritesPending);
+
+    // Asked again on the next write: this time the user goes on without the journal.
+    prompt.answer = true;
+    queue(QStringLiteral("Value Editor"), {{6, 66}});
+    clock.advance(2 * ScanIntervalMs);
+    EXPECT_EQ(prompt.asked.size(), 2);
+    EXPECT_TRUE(recorder->isOff());
+    EXPECT_EQ(drive->model().value(6, clock.now()), 66);
+    unlock();
+}
+
+}  // namespace
+}  // namespace vantrel::test
