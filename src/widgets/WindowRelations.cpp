@@ -83,20 +83,32 @@ public:
         QTimer::singleShot(kGrantMs, this, [this] {
             if (window_.isVisible() && !window_.isMinimized() && !x11::holdsKeyboard(window_))
                 x11::activateForTheUser(window_);
-            deleteLater();
+            done();
         });
+    }
+
+    // True while a click in the window waits for the keyboard that Qt asked for.
+    static bool waiting(const QWidget& window)
+    {
+        return window.findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &window_ && event->type() == QEvent::WindowActivate) {
-            window_.removeEventFilter(this);
-            deleteLater();
-        }
+        if (watched == &window_ && event->type() == QEvent::WindowActivate)
+            done();
         return false;
     }
 
 private:
+    // No longer waiting from this moment on, though the object goes only with the event loop.
+    void done()
+    {
+        window_.removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+    }
+
     QWidget& window_;
 };
 
@@ -143,7 +155,7 @@ private:
             return;
         if (QApplication::activeWindow() == &window) {
             takeKeyboardLater(&window);  // Qt does not ask where it believes the window active
-        } else if (!window.findChild<QObject*>(QLatin1String(AskWhereQtWasRefused::kName), Qt::FindDirectChildrenOnly)) {
+        } else if (!AskWhereQtWasRefused::waiting(window)) {
             new AskWhereQtWasRefused(window);
         }
     }
@@ -208,24 +220,32 @@ public:
     }
 };
 
-void bringAboveOwner(QWidget& owned, bool waited = false);
+void bringAboveOwner(QWidget& owned, bool gaveUp = false);
 
 // Openbox raises a window it gives the keyboard to, and a click in a tool bar raises it at once
 // and gives it the keyboard only when it asks (KeyboardFollowsTheUser), which it does a moment
 // later. An owned window brought back above its owner in between would dip below it again, as
-// help on a wizard flickered on a busy machine: it waits until the owner has the keyboard and the
-// program has heard so (a clicked window asks again until then), or for a moment at most where
-// the owner does not get it.
-class AboveOwnerOnceItHasTheKeyboard : public QObject {
+// help on a wizard flickered on a busy machine. It comes back once the owner has settled: it has
+// the keyboard, the program has heard so, and no request of the program for the keyboard is
+// still open. That is a state, looked at again as each of its parts changes (the stacking, the
+// owner's activation, an open request's end), never an event awaited: the owner may have got the
+// keyboard before the window manager restacked. Where the owner does not get the keyboard, the
+// owned window comes back after a moment at most.
+class AboveOwnerOnceItHasSettled : public QObject {
 public:
     static constexpr int kGiveUpMs = 2000;
-    static constexpr char kName[] = "vantrelAboveOwnerOnceItHasTheKeyboard";
+    static constexpr char kName[] = "vantrelAboveOwnerOnceItHasSettled";
 
-    AboveOwnerOnceItHasTheKeyboard(QWidget& owned, QWidget& owner) : QObject(&owned), owned_(owned), owner_(&owner)
+    AboveOwnerOnceItHasSettled(QWidget& owned, QWidget& owner) : QObject(&owned), owned_(owned), owner_(&owner)
     {
         setObjectName(QLatin1String(kName));
         owner.installEventFilter(this);
-        QTimer::singleShot(kGiveUpMs, this, [this] { bringBack(); });
+        QTimer::singleShot(kGiveUpMs, this, [this] {
+            if (objectName().isEmpty())
+                return;  // stopped, and about to go
+            stopWaiting();
+            bringAboveOwner(owned_, true);
+        });
     }
 
     static bool waiting(const QWidget& owned)
@@ -233,20 +253,26 @@ public:
         return owned.findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
     }
 
+    static void stop(const QWidget& owned)
+    {
+        if (auto* waiter = owned.findChild<AboveOwnerOnceItHasSettled*>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+            waiter->stopWaiting();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Looked at once the event is done with: the open request hears of it too.
         if (watched == owner_ && event->type() == QEvent::WindowActivate)
-            bringBack();
+            QTimer::singleShot(0, &owned_, [owned = &owned_] { bringAboveOwner(*owned); });
         return false;
     }
 
 private:
-    void bringBack()
+    void stopWaiting()
     {
         if (owner_)
             owner_->removeEventFilter(this);
         setObjectName(QString());
-        QTimer::singleShot(0, &owned_, [owned = &owned_] { bringAboveOwner(*owned, true); });
         deleteLater();
     }
 
@@ -254,19 +280,27 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// The owner has the keyboard, the program knows, and no request for it is open: the window
+// manager is done raising it for what the user did.
+bool settled(const QWidget& owner)
+{
+    return x11::holdsKeyboard(owner) && QApplication::activeWindow() == &owner && !AskWhereQtWasRefused::waiting(owner);
+}
+
 // The owned window back above its owner where the window manager has put the owner over it.
-void bringAboveOwner(QWidget& owned, bool waited)
+void bringAboveOwner(QWidget& owned, bool gaveUp)
 {
     QWidget* owner = ownerOf(owned);
-    if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned))
-        return;
-    const bool clickedAwaitingTheKeyboard =
-        owner->findChild<QObject*>(QLatin1String(AskWhereQtWasRefused::kName), Qt::FindDirectChildrenOnly);
-    if (!waited && (clickedAwaitingTheKeyboard || !x11::holdsKeyboard(*owner))) {
-        if (!AboveOwnerOnceItHasTheKeyboard::waiting(owned))
-            new AboveOwnerOnceItHasTheKeyboard(owned, *owner);
+    if (!owner || !owned.isVisible() || owned.isMinimized() || !x11::stackedAbove(*owner, owned)) {
+        AboveOwnerOnceItHasSettled::stop(owned);
         return;
     }
+    if (!gaveUp && !settled(*owner)) {
+        if (!AboveOwnerOnceItHasSettled::waiting(owned))
+            new AboveOwnerOnceItHasSettled(owned, *owner);
+        return;
+    }
+    AboveOwnerOnceItHasSettled::stop(owned);
     // Openbox stacks a window only to the top: above a window the owner opened after this one,
     // this one would cover it. It waits for that window to close, which restacks again. Such a
     // window is above the owner, or about to be placed there: shown, not managed yet.

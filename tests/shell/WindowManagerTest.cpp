@@ -36,7 +36,9 @@
 #include "wizards/ui/RegisterWizards.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -47,6 +49,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -1000,6 +1003,38 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
         wm::click(*point);
     }
 
+    // A control of the page that takes the keyboard on a click and opens nothing (an entry box,
+    // a spin box, an option, a check box), enabled and wholly in view beside help; null when the
+    // page has none.
+    QWidget* controlInView(QWidget& page) const
+    {
+        const QRect helpFrame = frameOf(*help.window());
+        for (QWidget* control : page.findChildren<QWidget*>()) {
+            const bool opensNothing = qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+                                      qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control);
+            if (opensNothing && control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::ClickFocus) &&
+                control->visibleRegion().contains(control->rect()) && !helpFrame.intersects(onScreen(control)))
+                return control;
+        }
+        return nullptr;
+    }
+
+    // A click into the caller brings it forward over help, and the window manager gives it the
+    // keyboard; help is back above it as the caller takes the keyboard, not seconds later (it
+    // sat beneath the wizard then, where the user looked for it). The program's own reaction is
+    // a few X requests: a second is ample on a busy machine, and half the time the program gives
+    // up waiting for a caller that never gets the keyboard.
+    void expectHelpBackAboveAsTheCallerTakesTheKeyboard(const QWidget& callerWindow, const char* clicked)
+    {
+        SCOPED_TRACE(clicked);
+        constexpr int kBackAboveMs = 1000;
+        ASSERT_TRUE(waitUntil([&] { return active(&callerWindow); }));
+        const WId helpId = help.window()->winId();
+        EXPECT_TRUE(waitUntil([&] { return x.isAbove(helpId, callerWindow.winId()); }, kBackAboveMs))
+            << "help still beneath " << callerWindow.windowTitle().toStdString() << " " << kBackAboveMs
+            << " ms after it took the keyboard";
+    }
+
     // Runs body from inside the loop of the modal window that trigger opens, once the window
     // manager shows it; body closes it. False when none opened.
     bool whileModal(const std::function<void()>& trigger, const std::function<void(QWidget&)>& body)
@@ -1216,10 +1251,20 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             auto* wizard = qobject_cast<wizards::WizardDialog*>(&callerWindow);
             ASSERT_NE(wizard, nullptr);
             ASSERT_EQ(wizard->shownPage(), row.page);
-            // Help, as F1 opened it, has the keyboard as the user turns back to the page.
+            QWidget& page = *wizard->page(row.page);
+            // Help, as F1 opened it, has the keyboard as the user turns back to the page: a click on
+            // a free spot of it, then, with help in use again, on a box or option that takes the
+            // keyboard, where the page has one help leaves in view.
             ASSERT_TRUE(waitUntil([&] { return active(help.window()); }));
-            clickIntoPage(*wizard->page(row.page));
+            clickIntoPage(page);
+            expectHelpBackAboveAsTheCallerTakesTheKeyboard(*wizard, "a free spot of the page");
             expectTheRowHolds();
+            if (QWidget* control = controlInView(page)) {
+                helpTakesTheKeyboard();
+                wm::click(control->mapToGlobal(control->rect().center()));
+                expectHelpBackAboveAsTheCallerTakesTheKeyboard(*wizard, control->metaObject()->className());
+                expectTheRowHolds();
+            }
             // Help dragged over the wizard by its title bar stays in view there.
             dragHelpTo(*help.window(), frameOf(*wizard).center());
             EXPECT_TRUE(waitUntil([&] { return x.isAbove(help.window()->winId(), wizard->winId()); }));
