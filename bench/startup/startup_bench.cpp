@@ -1,5 +1,5 @@
-// Cold start to an idle main window: the program against a minimal Qt Widgets program, run in
-// turns, each run in fresh XDG folders on the offscreen platform. The program finds a stored
+// Cold start to an idle main window: the program against a minimal Qt Widgets program and against
+// the same showing a line of text (which loads the fonts, as the program does), run in turns, each run in fresh XDG folders on the offscreen platform. The program finds a stored
 // port (so no dialog waits), reads Presets.fil and opens a parameter file from its command line.
 // Time runs from the spawn to the child's ready line; peak memory is the child's ru_maxrss.
 //
@@ -173,6 +173,7 @@ int main(int argc, char* argv[])
 
     const std::vector<std::string> program{(dir / "startup_ready_vantrel").string(), file.string()};
     const std::vector<std::string> minimal{(dir / "startup_ready_minimal").string()};
+    const std::vector<std::string> text{(dir / "startup_ready_text").string()};
 
     int number = 0;
     auto once = [&](const std::vector<std::string>& args) {
@@ -183,16 +184,20 @@ int main(int argc, char* argv[])
     };
     once(program);  // warm-up: the file cache, the dynamic loader
     once(minimal);
+    once(text);
 
-    std::vector<double> programMs, minimalMs;
-    std::vector<long> programKb, minimalKb;
+    std::vector<double> programMs, minimalMs, textMs;
+    std::vector<long> programKb, minimalKb, textKb;
     for (int i = 0; i < runs; ++i) {
         const Run p = once(program);
         const Run m = once(minimal);
+        const Run t = once(text);
         programMs.push_back(p.ms);
         programKb.push_back(p.maxRssKb);
         minimalMs.push_back(m.ms);
         minimalKb.push_back(m.maxRssKb);
+        textMs.push_back(t.ms);
+        textKb.push_back(t.maxRssKb);
     }
     fs::remove_all(root);
 
@@ -202,6 +207,7 @@ int main(int argc, char* argv[])
 
     const double pm = median(programMs);
     const double mm = median(minimalMs);
+    const double tm = median(textMs);
     std::printf("runs each: %d (after one warm-up), cores: %d, platform: offscreen\n", runs, cores);
     std::printf("vantrel  median %s ms  (min %s, max %s)  peak memory median %ld KiB\n", fixed1(pm).c_str(),
                 fixed1(*std::min_element(programMs.begin(), programMs.end())).c_str(),
@@ -209,6 +215,10 @@ int main(int argc, char* argv[])
     std::printf("minimal  median %s ms  (min %s, max %s)  peak memory median %ld KiB\n", fixed1(mm).c_str(),
                 fixed1(*std::min_element(minimalMs.begin(), minimalMs.end())).c_str(),
                 fixed1(*std::max_element(minimalMs.begin(), minimalMs.end())).c_str(), median(minimalKb));
-    std::printf("ratio    %s (target at most 1.50)\n", fixed2(pm / mm).c_str());
+    std::printf("text     median %s ms  (min %s, max %s)  peak memory median %ld KiB\n", fixed1(tm).c_str(),
+                fixed1(*std::min_element(textMs.begin(), textMs.end())).c_str(),
+                fixed1(*std::max_element(textMs.begin(), textMs.end())).c_str(), median(textKb));
+    std::printf("ratio    %s against minimal (target at most 1.50), %s against text\n", fixed2(pm / mm).c_str(),
+                fixed2(pm / tm).c_str());
     return 0;
 }

@@ -288,8 +288,8 @@ void NetworkLine::readSocket()
 void NetworkLine::onReadyRead()
 {
     readSocket();
-    if (!inCall_ && open_ && !arrived_.isEmpty())
-        emit dataArrived();
+    if (!inCall_ && open_ && !arrived_.isEmpty() && arrivedHandler_)
+        arrivedHandler_();
 }
 
 void NetworkLine::onDisconnected()
@@ -403,3 +403,9 @@ int NetworkLine::roundTripMs() const
 }
 
 }  // namespace vantrel
+
+// The module's entry point, looked up by name when the first network port opens.
+extern "C" __attribute__((visibility("default"))) vantrel::NetworkConnection* vantrel_make_network_connection()
+{
+    return new vantrel::NetworkLine;
+}

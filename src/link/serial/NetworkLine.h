@@ -8,10 +8,14 @@
 // Nothing here listens: the program only connects. A connection that breaks stays "open" to the
 // link, which then hears nothing, as on a pulled serial cable, until it goes offline; the next
 // open connects again.
+//
+// Built into the module vantrel_network.so (NetworkConnection.h), which the program loads when a
+// network port first opens.
 #pragma once
 
 #include "link/CommPort.h"
 #include "link/SerialPort.h"
+#include "link/serial/NetworkConnection.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -27,10 +31,7 @@ union telnet_event_t;
 
 namespace vantrel {
 
-// How long connecting (and, for Telnet, agreeing the COM port option and the line settings) may take.
-inline constexpr int NetworkConnectLimitMs = 5000;
-
-class NetworkLine : public QObject {
+class NetworkLine : public QObject, public NetworkConnection {
     Q_OBJECT
 public:
     explicit NetworkLine(QObject* parent = nullptr);
@@ -38,32 +39,31 @@ public:
 
     // Connects within NetworkConnectLimitMs. Runs no event loop: it blocks, as opening a serial
     // device does.
-    SerialOpenResult open(const CommPort& port);
+    SerialOpenResult open(const CommPort& port) override;
     // Lets the bytes written so far leave before the connection closes.
-    void close();
-    bool isOpen() const { return open_; }
+    void close() override;
+    bool isOpen() const override { return open_; }
     // True once the far side has closed the connection or it failed.
-    bool isBroken() const { return broken_; }
-    const QString& breakReason() const { return breakReason_; }
+    bool isBroken() const override { return broken_; }
+    QString breakReason() const override { return breakReason_; }
 
-    void write(const QByteArray& bytes);
+    void write(const QByteArray& bytes) override;
     // The drive's bytes that have arrived (Telnet commands taken out), and the system's unread
-    // bytes read in first. Never emits dataArrived from inside.
-    QByteArray takeArrived();
+    // bytes read in first. Never calls the arrival handler from inside.
+    QByteArray takeArrived() override;
     // Asks the far side to throw away what it has received from the drive and not sent yet.
-    void purgeFarSide();
+    void purgeFarSide() override;
 
     // The connection's round trip in milliseconds, rounded up: the system's measure of the TCP
     // connection, or a longer one seen at the protocol level (a tunnel or a relay hides its
     // delay from TCP): Telnet's answers, and the drive's replies less their time on the wire.
-    int roundTripMs() const;
+    int roundTripMs() const override;
     // A request of `sent` bytes went out that waits for a reply of `expected` bytes; its reply
     // came whole (the caller's clock).
-    void requestSent();
-    void replyReceived(qsizetype bytesSent, qsizetype bytesReceived);
+    void requestSent() override;
+    void replyReceived(qsizetype bytesSent, qsizetype bytesReceived) override;
 
-signals:
-    void dataArrived();
+    void setArrivedHandler(std::function<void()> handler) override { arrivedHandler_ = std::move(handler); }
 
 private:
     static void telnetEvent(telnet_t* telnet, telnet_event_t* event, void* self);
@@ -84,6 +84,7 @@ private:
     bool inCall_ = false;
     QString breakReason_;
     QByteArray arrived_;
+    std::function<void()> arrivedHandler_;
 
     // Telnet: the peer's answer on the COM port option, and the line settings it confirmed.
     enum class ComPortAnswer { None, Agreed, Refused };

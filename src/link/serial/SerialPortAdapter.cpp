@@ -116,7 +116,6 @@ QString holdersText(const QList<qint64>& pids)
 SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &SerialPortAdapter::gather);
-    connect(&net_, &NetworkLine::dataArrived, this, &SerialPortAdapter::gather);
 }
 
 SerialPortAdapter::~SerialPortAdapter()
@@ -133,9 +132,18 @@ SerialOpenResult SerialPortAdapter::open(const QString& devicePath)
     expected_ = 0;
     requestBytes_ = 0;
     const std::optional<CommPort> port = CommPort::fromText(devicePath);
-    network_ = port && port->isNetwork();
-    if (network_)
-        return net_.open(*port);
+    network_ = false;
+    if (port && port->isNetwork()) {
+        if (!net_) {
+            SerialOpenResult result;
+            net_ = makeNetworkConnection(&result.errorText);
+            if (!net_)
+                return result;
+            net_->setArrivedHandler([this] { gather(); });
+        }
+        network_ = true;
+        return net_->open(*port);
+    }
     devicePath_ = devicePath;
     return openSerial(devicePath);
 }
@@ -171,7 +179,7 @@ SerialOpenResult SerialPortAdapter::openSerial(const QString& devicePath)
 void SerialPortAdapter::close()
 {
     if (network_) {
-        net_.close();
+        net_->close();
     } else if (port_.isOpen()) {
         // A drive command is written just before the line closes: it must reach the drive.
         port_.flush();
@@ -185,7 +193,7 @@ void SerialPortAdapter::close()
     expected_ = 0;
 }
 
-bool SerialPortAdapter::isOpen() const { return network_ ? net_.isOpen() : port_.isOpen(); }
+bool SerialPortAdapter::isOpen() const { return network_ ? net_->isOpen() : port_.isOpen(); }
 
 void SerialPortAdapter::write(const QByteArray& bytes)
 {
@@ -194,9 +202,9 @@ void SerialPortAdapter::write(const QByteArray& bytes)
     if (network_) {
         if (expected_ > 0) {
             requestBytes_ = bytes.size();
-            net_.requestSent();
+            net_->requestSent();
         }
-        net_.write(bytes);
+        net_->write(bytes);
         return;
     }
     port_.write(bytes);
@@ -214,10 +222,10 @@ void SerialPortAdapter::setExpectedLength(int length)
 qsizetype SerialPortAdapter::discardInput()
 {
     if (network_) {
-        buffer_ += net_.takeArrived();
+        buffer_ += net_->takeArrived();
         const qsizetype count = buffer_.size();
         buffer_.clear();
-        net_.purgeFarSide();
+        net_->purgeFarSide();
         return count;
     }
     // What the system holds is read and counted before it is thrown away, never flushed unseen: a
@@ -234,7 +242,7 @@ qsizetype SerialPortAdapter::discardInput()
 qsizetype SerialPortAdapter::bytesWaiting()
 {
     if (network_) {
-        buffer_ += net_.takeArrived();
+        buffer_ += net_->takeArrived();
         return buffer_.size();
     }
     if (!port_.isOpen())
@@ -245,7 +253,7 @@ qsizetype SerialPortAdapter::bytesWaiting()
 
 void SerialPortAdapter::setReplyReadyHandler(ReplyReadyHandler handler) { handler_ = std::move(handler); }
 
-int SerialPortAdapter::roundTripMs() const { return network_ ? net_.roundTripMs() : 0; }
+int SerialPortAdapter::roundTripMs() const { return network_ ? net_->roundTripMs() : 0; }
 
 QString SerialPortAdapter::otherHolders() const
 {
@@ -256,12 +264,12 @@ QString SerialPortAdapter::otherHolders() const
 
 QString SerialPortAdapter::lineFault() const
 {
-    return network_ && net_.isOpen() && net_.isBroken() ? net_.breakReason() : QString();
+    return network_ && net_->isOpen() && net_->isBroken() ? net_->breakReason() : QString();
 }
 
 void SerialPortAdapter::gather()
 {
-    buffer_ += network_ ? net_.takeArrived() : port_.readAll();
+    buffer_ += network_ ? net_->takeArrived() : port_.readAll();
     deliver();
 }
 
@@ -288,7 +296,7 @@ void SerialPortAdapter::deliver()
     while (handler_ && isOpen() && expected_ > 0 && buffer_.size() >= expected_) {
         const QByteArray bytes = std::exchange(buffer_, {});
         if (network_)
-            net_.replyReceived(requestBytes_, bytes.size());
+            net_->replyReceived(requestBytes_, bytes.size());
         delivering_ = true;
         handler_(bytes);
         delivering_ = false;

@@ -1,15 +1,18 @@
 // The drive's line: a serial device on QSerialPort (38400 baud, 8N1, no flow control), or a
-// serial device server on the network (NetworkLine) when the port is one of the URL forms. It
-// gathers what arrives and hands it to the link engine under the receive contract of SerialPort.
+// serial device server on the network (NetworkConnection, loaded with the first network port)
+// when the port is one of the URL forms. It gathers what arrives and hands it to the link engine
+// under the receive contract of SerialPort.
 // Line errors are not reported: a dead or unplugged line, or a connection the far side closed,
 // shows up as missing replies, which take the link offline after the third.
 #pragma once
 
 #include "link/SerialPort.h"
-#include "link/serial/NetworkLine.h"
+#include "link/serial/NetworkConnection.h"
 
 #include <QObject>
 #include <QSerialPort>
+
+#include <memory>
 
 namespace vantrel {
 
@@ -38,7 +41,7 @@ private:
     void scheduleDelivery();
 
     QSerialPort port_;
-    NetworkLine net_;
+    std::unique_ptr<NetworkConnection> net_;  // made when a network port first opens
     bool network_ = false;
     QString devicePath_;  // the serial device last opened
     QByteArray buffer_;
