@@ -18,6 +18,7 @@
 #include "link/ui/FormCommunications.h"
 #include "link/ui/FormProgressBar.h"
 #include "link/ui/FormSelectCommMode.h"
+#include "model/DataFolder.h"
 #include "model/ListingRows.h"
 #include "model/ParameterFiles.h"
 #include "model/ParameterModel.h"
@@ -41,6 +42,8 @@
 #include "widgets/WaitCursor.h"
 #include "wizards/ui/RegisterWizards.h"
 
+#include "Version.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -48,6 +51,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -340,13 +345,18 @@ void Program::showWebPage()
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks)
 {
+    // Answered before any display is opened, as vantrel-cli answers it.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vantrel %d.%d.%d%s\n", version::kMajor, version::kMinor, version::kRevision, version::kSuffix);
+        return 0;
+    }
     PlatformArguments arguments(argc, argv);
     QApplication app(arguments.argc(), arguments.argv());
     // Dialogs and the help window have no icon of their own.
     QApplication::setWindowIcon(programIcon());
     if (hooks.started)
         hooks.started();
-    Program program(QCoreApplication::applicationDirPath());
+    Program program(programDataFolder(QCoreApplication::applicationDirPath()));
 
     switch (program.start(CommandLinePathOfApplication())) {
     case StartupResult::AlreadyRunning: return 0;

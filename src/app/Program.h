@@ -20,7 +20,7 @@ struct ProgramHooks {
 
 // Creates the application from the command line, runs the program and returns its exit status:
 // 0 after a normal exit or when another instance is already running, 1 when Presets.fil cannot
-// be read.
+// be read. "--version" alone prints the version and returns 0 without a display.
 int runProgram(int argc, char** argv, const ProgramHooks& hooks = {});
 
 }  // namespace vantrel

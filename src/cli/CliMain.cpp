@@ -3,6 +3,7 @@
 #include "cli/CommandTable.h"
 #include "cli/Sources.h"
 #include "link/UrlLogin.h"
+#include "model/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -104,7 +105,7 @@ int runCliMain(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
 
     StdIo io;
-    CliContext cx{io, QCoreApplication::applicationDirPath(), false, {}};
+    CliContext cx{io, programDataFolder(QCoreApplication::applicationDirPath()), false, {}};
     return runCli(args, cx);
 }
 

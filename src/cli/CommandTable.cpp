@@ -142,7 +142,11 @@ int runCli(const QStringList& allArgs, CliContext& cx)
         return ExitCode::Success;
     }
     if (first == QLatin1String("--version")) {
-        cx.io.out(QStringLiteral("vantrel-cli %1.%2.%3\n").arg(version::kMajor).arg(version::kMinor).arg(version::kRevision));
+        cx.io.out(QStringLiteral("vantrel-cli %1.%2.%3%4\n")
+                      .arg(version::kMajor)
+                      .arg(version::kMinor)
+                      .arg(version::kRevision)
+                      .arg(QLatin1String(version::kSuffix)));
         return ExitCode::Success;
     }
     const Command* command = findCommand(first);

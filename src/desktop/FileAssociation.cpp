@@ -1,6 +1,7 @@
 #include "desktop/FileAssociation.h"
 
 #include "desktop/ProgramIcon.h"
+#include "model/DataFolder.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -256,8 +257,19 @@ std::optional<AssociationError> writeAssociation(const AssociationFiles& files, 
 
 namespace vantrel {
 
+bool machineWideAssociationServes(const QString& programDir)
+{
+    const QString data = installedDataRoot(programDir);
+    return QFileInfo::exists(data + QStringLiteral("/applications/vantrel.desktop"))
+           && QFileInfo::exists(data + QStringLiteral("/mime/packages/vantrel-qel.xml"));
+}
+
 std::optional<AssociationError> registerParameterFileAssociation(CacheUpdate update)
 {
+    // A user's copy would only shadow the installed one, and name this path after an update
+    // moved the program.
+    if (machineWideAssociationServes(QCoreApplication::applicationDirPath()))
+        return std::nullopt;
     AssociationRequest request;
     request.exePath = QCoreApplication::applicationFilePath();
     request.className = QStringLiteral("Vantrel");

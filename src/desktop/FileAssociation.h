@@ -1,7 +1,7 @@
-// The parameter-file association, written per user at every start: a shared-mime-info package
-// that names the file type, a desktop entry that opens such files with the program, and the
-// program icon that the entry names. The pure part computes the files; the writer stores them
-// and refreshes the desktop's caches.
+// The parameter-file association, written per user at a start where no machine-wide one serves: a
+// shared-mime-info package that names the file type, a desktop entry that opens such files with the
+// program, and the program icon that the entry names. The pure part computes the files; the writer
+// stores them and refreshes the desktop's caches.
 #pragma once
 
 #include <QByteArray>
@@ -66,8 +66,13 @@ std::optional<AssociationError> writeAssociation(const AssociationFiles& files, 
 
 namespace vantrel {
 
+// True when the program in programDir was installed with the machine-wide association (the
+// desktop entry and the MIME type in the data folder beside it), which then serves every user.
+bool machineWideAssociationServes(const QString& programDir);
+
 // The program's own association: "Qel" files of class "Vantrel", written below the user's data
-// folder for the running executable. Start-up calls it and ignores a failure.
+// folder for the running executable, unless the machine-wide one serves. Start-up calls it and
+// ignores a failure.
 std::optional<AssociationError> registerParameterFileAssociation(CacheUpdate update = CacheUpdate::Detached);
 
 }  // namespace vantrel

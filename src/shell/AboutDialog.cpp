@@ -55,7 +55,7 @@ AboutDialog::AboutDialog(MessagePrompt& messages, QWidget* parent, Launcher laun
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
 
-    auto* lblVersion = new QLabel(versionText(version::kMajor, version::kMinor, version::kRevision));
+    auto* lblVersion = new QLabel(versionText(version::kMajor, version::kMinor, version::kRevision) + QLatin1String(version::kSuffix));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
     auto* lblDescription = new QLabel(maker::contactBlock().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -6,6 +6,8 @@
 
 #include "cli/CliFixture.h"
 
+#include "Version.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,7 +192,8 @@ TEST(CliCommandTableTest, HelpAndVersionGoToStdout)
     }
     const CliRun version = runCliInProcess({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, Success);
-    EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0\n"));
+    // A build from a tree with local changes says so.
+    EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0%1\n").arg(QLatin1String(version::kSuffix)));
 }
 
 TEST(CliProgressTest, BarOnATerminalOnlyAndNotWhenQuiet)

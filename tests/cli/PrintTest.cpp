@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include "Version.h"
+
 #include <gtest/gtest.h>
 
 namespace vantrel::test {
@@ -223,7 +225,8 @@ TEST_F(CliPrintTest, TheExecutableRunsWithoutADisplay)
 
     const CliRun version = runCliProcess({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, Success);
-    EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0\n"));
+    // A build from a tree with local changes says so.
+    EXPECT_EQ(version.out, QStringLiteral("vantrel-cli 1.0.0%1\n").arg(QLatin1String(version::kSuffix)));
 
     const CliRun unknown = runCliProcess({QStringLiteral("compare"), files.reference, files.different, QStringLiteral("--colour")});
     EXPECT_EQ(unknown.exitCode, UsageOrFile);

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <utility>
+#include <vector>
 #include <filesystem>
 
 namespace vantrel {
@@ -396,6 +397,35 @@ TEST(FileAssociation, ProgramRegistrationGoesToTheUsersDataFolder)
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %f")));
     EXPECT_FALSE(text.contains(QStringLiteral("NoDisplay")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/applications/mimeapps.list")));
+}
+
+TEST(FileAssociation, TheMachineWideOneServesOnlyAProgramInstalledWithIt)
+{
+    struct Case {
+        const char* label;
+        std::vector<const char*> files;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"installed with both files", {"share/applications/vantrel.desktop", "share/mime/packages/vantrel-qel.xml"}, true},
+        {"no MIME type", {"share/applications/vantrel.desktop"}, false},
+        {"no desktop entry", {"share/mime/packages/vantrel-qel.xml"}, false},
+        {"another program's entry", {"share/applications/other.desktop", "share/mime/packages/vantrel-qel.xml"}, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        for (const char* file : c.files) {
+            const QString path = prefix.filePath(QString::fromLatin1(file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(machineWideAssociationServes(prefix.filePath(QStringLiteral("bin"))), c.serves) << c.label;
+    }
+    // A build folder: the program writes the user's association.
+    EXPECT_FALSE(machineWideAssociationServes(QCoreApplication::applicationDirPath()));
 }
 
 }  // namespace

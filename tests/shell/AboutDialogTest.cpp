@@ -32,7 +32,8 @@ TEST(AboutDialog, ShowsTitleVersionAndMakerTexts)
     EXPECT_EQ(labelText(about, "lblVersion"), QStringLiteral("Version %1.%2.%3")
                                                   .arg(version::kMajor)
                                                   .arg(version::kMinor)
-                                                  .arg(version::kRevision));
+                                                  .arg(version::kRevision)
+                                                  + QLatin1String(version::kSuffix));
     // A file version 1.2.0.1 is major 1, minor 2, revision 1.
     EXPECT_EQ(AboutDialog::versionText(1, 2, 1), QStringLiteral("Version 1.2.1"));
 

@@ -131,7 +131,11 @@ void PrintCommand::reportFileNotWritten(const QString& fileName, const QString& 
 
 QString PrintCommand::versionText()
 {
-    return QStringLiteral("Vantrel Version: %1.%2.%3").arg(version::kMajor).arg(version::kMinor).arg(version::kRevision);
+    return QStringLiteral("Vantrel Version: %1.%2.%3%4")
+        .arg(version::kMajor)
+        .arg(version::kMinor)
+        .arg(version::kRevision)
+        .arg(QLatin1String(version::kSuffix));
 }
 
 ListingInput PrintCommand::listingInput(const std::optional<ListingRowList>& listRows) const
