@@ -113,7 +113,7 @@ int runJournalFollow(const QCommandLineParser& parser, const QString& path, cons
         }
     };
     publish::MqttClient::Events events;
-    events.connected = [&] {
+    events.connected = [&](int) {
         if (!lost.isEmpty())
             printError(cx, QStringLiteral("%1: the broker is back").arg(target.url));
         lost.clear();
