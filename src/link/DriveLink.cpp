@@ -28,7 +28,7 @@ std::uint8_t byteAt(const QByteArray& bytes, qsizetype i) { return static_cast<s
 // check while the stream slips: a surplus start byte inside it passes the check when the reply's
 // own check byte is the start byte too, and if the next reply lacks its start byte, the left-over
 // check byte takes that place and the stream is back in step with the counts even. The left-over
-// byte follows such a reply within a character, so a moment's wait before the next request shows it.
+// byte follows such a reply within a character, so a wait before the next request shows it.
 bool valueHoldsStartByte(const QByteArray& reply)
 {
     return byteAt(reply, 2) == byteAt(reply, 0) || byteAt(reply, 3) == byteAt(reply, 0);
@@ -130,6 +130,7 @@ void DriveLink::clearLinkState()
     propsLast_.clear();
     propsDisagreed_ = 0;
     driveValues_.clear();
+    spareHanded_.clear();
     port_.setExpectedLength(0);
 }
 
@@ -573,7 +574,8 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
         if (valueHoldsStartByte(packet)) {
             Index = static_cast<std::int16_t>(tag + 1);
             lingering_ = true;
-            timers_.pause.start(TrailingByteWaitMs);
+            const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
+            timers_.pause.start(trailingByteWaitMs(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned)));
             return;
         }
     } else {
@@ -789,6 +791,7 @@ void DriveLink::setSpareReader(SpareLineReader* reader)
     spareAsker_ = nullptr;
     // The values the reader that let go was handed are its own to drop.
     spareUnproven_ = 0;
+    spareHanded_.clear();
     spareProofWanted_ = false;
     serveSpare();
 }
@@ -851,16 +854,18 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         return;
     }
     // The reply's length is proven only with the rest, by the next quiet wait.
+    const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
+    const std::int32_t value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned);
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_) {
-        const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
         ++spareUnproven_;
         ++spareSinceFault_;
         spareLastDropped_ = false;
-        reader->spareValue(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned));
+        spareHanded_.emplace_back(tag, value);
+        reader->spareValue(tag, value);
     }
     if (valueHoldsStartByte(packet)) {
         spareLingering_ = true;
-        timers_.pause.start(TrailingByteWaitMs);
+        timers_.pause.start(trailingByteWaitMs(tag, value));
         return;
     }
     if (scanDue_) {
@@ -942,11 +947,23 @@ void DriveLink::spareLineQuiet(qsizetype leftOver)
         return;
     }
     frame_.proven();
+    for (const auto& [tag, value] : spareHanded_)
+        noteDriveValue(tag, value);
+    spareHanded_.clear();
     if (spareUnproven_ == 0)
         return;
     spareUnproven_ = 0;
     if (spare_)
         spare_->spareProven();
+}
+
+int DriveLink::trailingByteWaitMs(int tag, std::int32_t value) const
+{
+    // A value read one byte late differs from the one the drive holds; one the drive was proven
+    // to hold cannot be such a reading of it.
+    if (driveValue(tag) == value)
+        return TrailingByteWaitMs;
+    return SettleMs + port_.roundTripMs();
 }
 
 void DriveLink::spareOutOfStep()
@@ -967,12 +984,15 @@ void DriveLink::spareOutOfStep()
         if (!spareLastDropped_) {
             spareLastDropped_ = true;
             --spareUnproven_;
+            if (!spareHanded_.empty())
+                spareHanded_.pop_back();
             if (spare_)
                 spare_->spareLastShifted();
         }
         return;
     }
     spareUnproven_ = 0;
+    spareHanded_.clear();
     if (spare_)
         spare_->spareShifted();
 }

@@ -71,7 +71,9 @@ inline constexpr int SettleMs = 20;
 // some 2% of it.
 inline constexpr int SpareReadsPerProofMax = 512;
 // The wait before the next request after a read reply whose value holds the start byte: room for
-// a byte left behind it (one character on the line) and for its delivery.
+// a byte left behind it (one character on the line) and for its delivery. That is the whole wait
+// for a value the drive was proven to hold already; a new one waits as long as a quiet wait, since
+// a USB adapter may hand over the byte behind a reply in a later transfer.
 inline constexpr int TrailingByteWaitMs = 1;
 
 // What the engine tells the online switching. Every member may be empty.
@@ -209,6 +211,8 @@ private:
     void continueSequence();
     void ParseReadPropPacket(const QByteArray& packet);
     void onPropertiesSettled();
+    // The wait after a read reply whose value holds the start byte (see TrailingByteWaitMs).
+    int trailingByteWaitMs(int tag, std::int32_t value) const;
     void ParseSparePacket(const QByteArray& packet, int tag);
     // Sends the spare reader's next read when the line is free until the next pass.
     void serveSpare();
@@ -319,6 +323,8 @@ private:
     bool spareMisfit_ = false;
     WriteWatcher* watcher_ = nullptr;
     std::vector<std::optional<std::int32_t>> driveValues_;
+    // The spare values handed over since the last proof, by tag: proven, they are the drive's.
+    std::vector<std::pair<int, std::int32_t>> spareHanded_;
     void noteDriveValue(int tag, std::int32_t value);
     WriteNote writeNote(int tag, std::int32_t value) const;
     // The next queued write after tag that can be sent, as WriteNext would find it.

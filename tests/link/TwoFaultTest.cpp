@@ -36,6 +36,16 @@ struct TwoFaults {
     const char* name;
     Extra first;
     Extra second;
+    Extra late{};  // a byte of the first fault's reply held back, as a USB adapter's later transfer does
+
+    std::vector<Extra> faults() const
+    {
+        std::vector<Extra> all{first};
+        if (late.spoil != ReplySpoil::None)
+            all.push_back(late);
+        all.push_back(second);
+        return all;
+    }
 };
 
 void PrintTo(const TwoFaults& c, std::ostream* os) { *os << c.name; }
@@ -46,6 +56,7 @@ constexpr Extra surplus(int reply, int position = -1, std::uint8_t byte = 0x00)
 }
 constexpr Extra shortReply(int reply, int position = -1) { return {ReplySpoil::MissingByte, 0, reply, position, 0, 0}; }
 constexpr Extra spoil(ReplySpoil kind, int reply) { return {kind, 0, reply, -1, 0, 0}; }
+constexpr Extra lastByteLate(int reply, std::int64_t us) { return {ReplySpoil::LateByte, 0, reply, -1, 0, us}; }
 
 const TwoFaults kCases[] = {
     {"surplus_then_short_1_later", surplus(kFirstFault), shortReply(kFirstFault + 1)},
@@ -65,6 +76,11 @@ const TwoFaults kCases[] = {
      shortReply(kFirstFault + 1, 0)},
     {"start_byte_surplus_in_the_low_byte_then_reply_without_its_start_byte", surplus(kFirstFault, 3, LinkStx),
      shortReply(kFirstFault + 1, 0)},
+    // The same with the byte behind the reply handed over 5 and 15 ms later.
+    {"start_byte_surplus_in_the_value_with_its_rest_5_ms_late_then_reply_without_its_start_byte",
+     surplus(kFirstFault, 2, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 5000)},
+    {"start_byte_surplus_in_the_low_byte_with_its_rest_15_ms_late_then_reply_without_its_start_byte",
+     surplus(kFirstFault, 3, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 15000)},
     {"short_then_surplus", shortReply(kFirstFault), surplus(kFirstFault + 3)},
     {"surplus_then_lost_reply", surplus(kFirstFault), spoil(ReplySpoil::Drop, kFirstFault + 2)},
     {"surplus_then_bad_check_byte", surplus(kFirstFault), spoil(ReplySpoil::BadCheck, kFirstFault + 2)},
@@ -85,7 +101,7 @@ protected:
 TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
 {
     const TwoFaults& c = GetParam();
-    sim.withModel([&](DriveModel& m) { m.faults().extra = {c.first, c.second}; });
+    sim.withModel([&](DriveModel& m) { m.faults().extra = c.faults(); });
     expectEveryTagReadAndNothingElse(1);
 }
 
@@ -208,7 +224,7 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
     };
     std::vector<Line> lines;
     for (const TwoFaults& c : kCases)
-        lines.push_back({c.name, {c.first, c.second}});
+        lines.push_back({c.name, c.faults()});
     lines.push_back({"a surplus byte after every 97th reply and a short one every 89th",
                      {{ReplySpoil::ExtraByte, 97}, {ReplySpoil::MissingByte, 89}}});
     lines.push_back({"a surplus byte after every 7th reply", {{ReplySpoil::ExtraByte, 7}}});
