@@ -131,6 +131,7 @@ void DriveLink::clearLinkState()
     propsDisagreed_ = 0;
     driveValues_.clear();
     spareHanded_.clear();
+    spareLingeredLong_ = false;
     port_.setExpectedLength(0);
 }
 
@@ -417,7 +418,11 @@ void DriveLink::onPauseEnd()
         if (port_.bytesWaiting() > 0) {
             spareDiscarded(port_.discardInput());
             spareResync_ = true;
+        } else if (std::exchange(spareLingeredLong_, false)) {
+            // As long as a quiet wait and as quiet: it proves the values before it.
+            spareLineQuiet(0);
         }
+        spareLingeredLong_ = false;
         startDuePass();
         return;
     }
@@ -865,7 +870,9 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     }
     if (valueHoldsStartByte(packet)) {
         spareLingering_ = true;
-        timers_.pause.start(trailingByteWaitMs(tag, value));
+        const int waitMs = trailingByteWaitMs(tag, value);
+        spareLingeredLong_ = waitMs > TrailingByteWaitMs;
+        timers_.pause.start(waitMs);
         return;
     }
     if (scanDue_) {

@@ -325,6 +325,7 @@ private:
     std::vector<std::optional<std::int32_t>> driveValues_;
     // The spare values handed over since the last proof, by tag: proven, they are the drive's.
     std::vector<std::pair<int, std::int32_t>> spareHanded_;
+    bool spareLingeredLong_ = false;  // the wait after a spare reply is as long as a quiet wait
     void noteDriveValue(int tag, std::int32_t value);
     WriteNote writeNote(int tag, std::int32_t value) const;
     // The next queued write after tag that can be sent, as WriteNext would find it.

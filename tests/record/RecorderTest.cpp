@@ -366,12 +366,18 @@ TEST_F(ShiftedLineTest, ASurplusByteCostsARetryNeverAWrongValueAndTheRecordingGo
 TEST_F(ShiftedLineTest, TheQuietWaitsFollowHowOftenTheLineFails)
 {
     record(tags);
-    clock.advance(3 * 2 * SpareReadsPerProofMax);
+    clock.advance(4 * 2 * SpareReadsPerProofMax);
     std::vector<int> runs = readsBetweenQuietWaits(0);
-    ASSERT_GE(runs.size(), 3u);
+    ASSERT_GE(runs.size(), 4u) << ::testing::PrintToString(runs);
     runs.pop_back();  // the run under way
-    for (int run : runs)
-        EXPECT_EQ(run, SpareReadsPerProofMax);
+    // The wait after the first read of 512, a value that holds the start byte, is as long as a
+    // quiet wait and proves the reads before it; the next proof comes at the end of a round.
+    const auto roundSize = static_cast<int>(tags.size());
+    EXPECT_LE(runs[0], roundSize) << ::testing::PrintToString(runs);
+    EXPECT_GE(runs[1], SpareReadsPerProofMax);
+    EXPECT_LT(runs[1], SpareReadsPerProofMax + roundSize);
+    for (std::size_t i = 2; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i], SpareReadsPerProofMax) << ::testing::PrintToString(runs);
 
     std::size_t from = port.sent().size();
     surplusAfter(0, 1);
