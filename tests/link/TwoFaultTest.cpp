@@ -129,12 +129,12 @@ protected:
 
     ReadProperties drives() const
     {
-        const ParamRecord& r = table(kLastTag)[1];
+        const ParamRecord r = table(kLastTag)[1];
         return {r.Min, kHighestTag, static_cast<std::int32_t>(r.Attributes), r.Preset, tagOneValue()};
     }
     static std::int32_t tagOneValue()
     {
-        const ParamRecord& r = table(kLastTag)[1];
+        const ParamRecord r = table(kLastTag)[1];
         auto word = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
         std::uint8_t x = CommandReadProperties;
         for (std::uint16_t w : {word(r.Min), word(kHighestTag), word(static_cast<std::int32_t>(r.Attributes)), word(r.Preset)})
