@@ -982,7 +982,10 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
     void userClick(QWidget* w, std::optional<QPoint> at = std::nullopt)
     {
         const QPoint local = at.value_or(w->rect().center());
-        const QPoint point = w->mapToGlobal(local);
+        // Where the user sees it: a window manager that has just moved the window (one placed
+        // partly off a small screen) has not yet told the program, whose own mapping is stale.
+        const std::optional<QPoint> origin = x.originOnScreen(w->window()->winId());
+        const QPoint point = origin ? *origin + w->mapTo(w->window(), local) : w->mapToGlobal(local);
         const HelpWindow* helpWindow = help.window();
         if ((helpWindow && helpWindow->isVisible() && frameOf(*helpWindow).contains(point) && w->window() != helpWindow) ||
             !w->visibleRegion().contains(local))
@@ -1060,7 +1063,15 @@ struct WindowManagerRelations : WindowManagerHelp, ::testing::WithParamInterface
             modalRan = true;
             if (++ran == bodies.size())
                 poll.stop();
+            const QPointer<QWidget> open = modal;
             bodies[ran - 1](*modal);
+            // Each body closes its window. One whose click or key went astray (a window manager
+            // still busy with the window on a loaded machine) would leave the program in that
+            // window's loop for good: the test fails there instead of hanging until it is killed.
+            if (!waitUntil([&] { return !open || !open->isVisible(); })) {
+                ADD_FAILURE() << open->windowTitle().toStdString() << " stayed open after the step meant to close it";
+                open->close();
+            }
         });
         poll.start();
         trigger();

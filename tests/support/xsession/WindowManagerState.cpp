@@ -94,6 +94,15 @@ bool XServer::isViewable(WId window) const
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::optional<QPoint> XServer::originOnScreen(WId window) const
+{
+    const auto cookie = xcb_translate_coordinates(c_, static_cast<xcb_window_t>(window), root(), 0, 0);
+    Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(c_, cookie, nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
+
 QStringList allowedActions(WId window)
 {
     const XServer x;

@@ -3,11 +3,13 @@
 // keeps the program's events running while the window manager does its part.
 #pragma once
 
+#include <QPoint>
 #include <QStringList>
 #include <QWindow>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -51,6 +53,9 @@ public:
     // Mapped, and so are its ancestors: a minimised window is not, whether the window manager
     // keeps it iconified or the program withdrew it.
     bool isViewable(WId window) const;
+    // Where the window's top left corner is on the screen now, as the X server has it: the
+    // program hears of a move by the window manager only later.
+    std::optional<QPoint> originOnScreen(WId window) const;
 
 private:
     xcb_connection_t* c_;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +20,8 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // A test that CTest kills at its timeout still shows what failed before it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Listing the tests for CTest needs no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
