@@ -596,6 +596,31 @@ std::vector<JournalEntry> JournalStore::entries(const JournalFilter& filter, con
         where << QStringLiteral("action IN (%1)").arg(numbers(filter.actions));
     if (!filter.ids.empty())
         where << QStringLiteral("id IN (%1)").arg(numbers(filter.ids));
+    // A page runs along the ids; a time bound on the far side of it would make the page walk
+    // every entry beyond the bound first. The time index gives the last (or first) id within
+    // it, exactly: every entry past that id lies outside the bound, whatever its writer's clock.
+    // No id: no entry within the bound (or a failure, in lastError()).
+    const auto idBound = [this](const char* sql, qint64 time) -> std::optional<qint64> {
+        Statement b(db_, QString::fromLatin1(sql));
+        b.bind(1, time);
+        if (b.step() != SQLITE_ROW) {
+            fail(QStringLiteral("be read"));
+            return std::nullopt;
+        }
+        return b.isNull(0) ? std::nullopt : std::optional<qint64>(b.integer(0));
+    };
+    if (page.newestFirst && filter.untilMs) {
+        const std::optional<qint64> last = idBound("SELECT max(id) FROM entries WHERE time_ms <= ?", *filter.untilMs);
+        if (!last)
+            return out;
+        where << QStringLiteral("id <= %1").arg(*last);
+    }
+    if (!page.newestFirst && filter.sinceMs) {
+        const std::optional<qint64> first = idBound("SELECT min(id) FROM entries WHERE time_ms >= ?", *filter.sinceMs);
+        if (!first)
+            return out;
+        where << QStringLiteral("id >= %1").arg(*first);
+    }
     if (page.afterId)
         where << QStringLiteral("id > %1").arg(*page.afterId);
     if (page.beforeId)
