@@ -3,8 +3,9 @@
 // with it in the same process: the plain SQLite query of the same first page, on the same file
 // and its indexes, by a connection of its own. The figures (the window within 0.5 s, a
 // filter within 100 ms) are printed beside the absolute times; the verdict is on the ratios to
-// the yardstick (the median of the rounds' ratios): at most 25 for the window, 20 for a filter. A time filter whose entries are all
-// old (until a time early in the journal) walks the newer entries by id, as the yardstick does.
+// the yardstick (the median of the rounds' ratios): at most 25 for the window, 20 for a filter.
+// The yardstick of a filter up to a time early in the journal walks every newer entry by id; the
+// store goes through the time index first, so its ratio there is far below 1.
 #include "journal/JournalStore.h"
 #include "journal/ui/FormChangeJournal.h"
 #include "journal/ui/JournalTableModel.h"
@@ -168,6 +169,8 @@ int main(int argc, char* argv[])
          "SELECT * FROM entries WHERE time_ms >= 1797033600000 ORDER BY id DESC LIMIT 200"},
         {"until a time (the oldest)", "TextTo", "2026-12-10T09:00:00Z",
          "SELECT * FROM entries WHERE time_ms <= 1796893200000 ORDER BY id DESC LIMIT 200"},
+        {"until a time (most entries)", "TextTo", "2026-12-13T00:00:00Z",
+         "SELECT * FROM entries WHERE time_ms <= 1797120000000 ORDER BY id DESC LIMIT 200"},
     };
     std::vector<double> openMs, openRef, openRatio;
     std::vector<std::vector<double>> filterMs(std::size(filters)), filterRef(std::size(filters)),
@@ -219,7 +222,7 @@ int main(int argc, char* argv[])
                     filters[f].what, median(filterMs[f]), median(filterRef[f]), median(filterRatio[f]), kFilterRatio);
         ok = ok && median(filterRatio[f]) <= kFilterRatio;
         if (median(filterMs[f]) > 100)
-            std::printf("    above the issue's 100 ms here: the page walks the newer entries by id\n");
+            std::printf("    above the issue's 100 ms here\n");
     }
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;

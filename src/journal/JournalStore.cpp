@@ -599,6 +599,7 @@ std::vector<JournalEntry> JournalStore::entries(const JournalFilter& filter, con
     // A page runs along the ids; a time bound on the far side of it would make the page walk
     // every entry beyond the bound first. The time index gives the last (or first) id within
     // it, exactly: every entry past that id lies outside the bound, whatever its writer's clock.
+    // (Named: left to itself, SQLite finds a max(id) by walking the ids from the far end.)
     // No id: no entry within the bound (or a failure, in lastError()).
     const auto idBound = [this](const char* sql, qint64 time) -> std::optional<qint64> {
         Statement b(db_, QString::fromLatin1(sql));
@@ -610,13 +611,15 @@ std::vector<JournalEntry> JournalStore::entries(const JournalFilter& filter, con
         return b.isNull(0) ? std::nullopt : std::optional<qint64>(b.integer(0));
     };
     if (page.newestFirst && filter.untilMs) {
-        const std::optional<qint64> last = idBound("SELECT max(id) FROM entries WHERE time_ms <= ?", *filter.untilMs);
+        const std::optional<qint64> last =
+            idBound("SELECT max(id) FROM entries INDEXED BY entries_time WHERE time_ms <= ?", *filter.untilMs);
         if (!last)
             return out;
         where << QStringLiteral("id <= %1").arg(*last);
     }
     if (!page.newestFirst && filter.sinceMs) {
-        const std::optional<qint64> first = idBound("SELECT min(id) FROM entries WHERE time_ms >= ?", *filter.sinceMs);
+        const std::optional<qint64> first =
+            idBound("SELECT min(id) FROM entries INDEXED BY entries_time WHERE time_ms >= ?", *filter.sinceMs);
         if (!first)
             return out;
         where << QStringLiteral("id >= %1").arg(*first);
