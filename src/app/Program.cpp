@@ -12,6 +12,7 @@
 #include "link/EventLoopWaiter.h"
 #include "journal/JournalQuestion.h"
 #include "journal/JournalRecorder.h"
+#include "journal/ui/FormChangeJournal.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
@@ -50,6 +51,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -86,14 +88,15 @@ private:
 
 class DialogsOf : public StartupDialogs {
 public:
-    DialogsOf(OnlineController& online, ParameterModel& model, HelpService& help, QWidget& owner, Settings& settings)
-        : online_(online), model_(model), help_(help), owner_(owner), settings_(settings)
+    DialogsOf(OnlineController& online, ParameterModel& model, HelpService& help, QWidget& owner,
+              std::function<void(FormCommunications&)> setUp)
+        : online_(online), model_(model), help_(help), owner_(owner), setUp_(std::move(setUp))
     {
     }
     void showCommunications() override
     {
         FormCommunications dialog(online_, &help_, &owner_);
-        dialog.setRecentPorts(settings_.recentPorts(), [this](const QStringList& ports) { settings_.setRecentPorts(ports); });
+        setUp_(dialog);
         dialog.exec();
     }
     bool selectCommMode() override
@@ -108,7 +111,7 @@ private:
     ParameterModel& model_;
     HelpService& help_;
     QWidget& owner_;
-    Settings& settings_;
+    std::function<void(FormCommunications&)> setUp_;
 };
 
 class HelpOf : public StartupHelp {
@@ -165,6 +168,11 @@ private:
     void connectMenus();
     void showWebPage();
     void printListing();
+    // The port dialog's recent ports and the drive's name, from the settings and back.
+    void setUpCommunications(FormCommunications& dialog);
+    // The Change Journal window, and a take-back's plan shown in a Compare window of its own.
+    void registerChangeJournal();
+    void showTakeBack(const journal::TakeBackPlan& plan, const QString& source);
 
     QString programDir_;
     std::unique_ptr<MainWindow> window_ = std::make_unique<MainWindow>();
@@ -195,7 +203,8 @@ private:
     Settings settings_;
     LockOf lock_;
     LinkOf link_{online_};
-    DialogsOf dialogs_{online_, model_, help_, *window_, settings_};
+    QString driveName_ = settings_.driveName();  // for the journal's entries
+    DialogsOf dialogs_{online_, model_, help_, *window_, [this](FormCommunications& d) { setUpCommunications(d); }};
     HelpOf startupHelp_{help_};
     AssociationOf association_;
     DocumentsOf documents_{files_};
@@ -207,6 +216,7 @@ private:
     std::unique_ptr<journal::JournalStore> journalStore_;
     std::unique_ptr<journal::JournalRecorder> journal_;
     QString journalNotice_;  // a damaged journal renamed aside at the start
+    QString journalError_;   // why the journal could not be opened
 };
 
 Program::Program(const QString& programDir) : programDir_(programDir)
@@ -237,10 +247,9 @@ Program::Program(const QString& programDir) : programDir_(programDir)
 
     const QString journalFile =
         settings_.journalFile().isEmpty() ? journal::JournalStore::defaultPath() : settings_.journalFile();
-    QString journalError;
-    journalStore_ = journal::JournalStore::open(journalFile, &journalError, &journalNotice_);
-    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError);
-    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), {}); });
+    journalStore_ = journal::JournalStore::open(journalFile, &journalError_, &journalNotice_);
+    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError_);
+    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), driveName_); });
     online_.link().setWriteWatcher(journal_.get());
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
@@ -262,6 +271,40 @@ Program::Program(const QString& programDir) : programDir_(programDir)
     });
     registerCompareWindow(*window_, model_, &online_, help_,
                           {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
+    registerChangeJournal();
+}
+
+void Program::registerChangeJournal()
+{
+    window_->windows().setWindowOpener(QStringLiteral("FormChangeJournal"), [this]() -> QWidget* {
+        journal::ChangeJournalHooks hooks;
+        hooks.showPlan = [this](const journal::TakeBackPlan& plan, const QString& source) { showTakeBack(plan, source); };
+        hooks.print = [this] { printListing(); };
+        hooks.port = [this] { return online_.commPort().text(); };
+        return new journal::FormChangeJournal(model_, journalStore_.get(), &help_, std::move(hooks), journalError_);
+    });
+}
+
+void Program::showTakeBack(const journal::TakeBackPlan& plan, const QString& source)
+{
+    compare::ComparePlan compared;
+    compared.label = source == QStringLiteral("Change Journal: Back To") ? QStringLiteral("Back To")
+                                                                         : QStringLiteral("Take Back");
+    for (const journal::TakeBackRow& row : plan.rows) {
+        if (!row.targetText.isNull() || row.blocked.isEmpty())
+            compared.targets[row.tag] = row.target;
+        if (!row.blocked.isEmpty())
+            compared.blocked[row.tag] = row.blocked;
+    }
+    compared.source = source;
+    // The take-back's action names the entries it takes back, as vantrel-cli's does.
+    compared.started = [this, entries = plan.entries](std::uint64_t action) { journal_->setTakesBack(action, entries); };
+    auto* form = new compare::FormCompare(model_, &online_, &help_,
+                                          {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
+    QObject::connect(window_.get(), &MainWindow::emulationTicked, form, &compare::FormCompare::followProgram);
+    window_->windows().showChild(form);
+    // An online read of the drive waits until the window stands in the work area.
+    QTimer::singleShot(0, form, [form, compared] { form->compareWithPlan(compared); });
 }
 
 Program::~Program()
@@ -300,7 +343,7 @@ void Program::connectMenus()
 
     w.setCommand(QStringLiteral("mnuOptionsCommunications"), [this] {
         FormCommunications dialog(online_, &help_, window_.get());
-        dialog.setRecentPorts(settings_.recentPorts(), [this](const QStringList& ports) { settings_.setRecentPorts(ports); });
+        setUpCommunications(dialog);
         dialog.exec();
     });
 
@@ -320,6 +363,17 @@ void Program::connectMenus()
     w.setCommand(QStringLiteral("mnuHelpAbout"), [this] {
         AboutDialog about(messages_, window_.get());
         about.exec();
+    });
+}
+
+void Program::setUpCommunications(FormCommunications& dialog)
+{
+    dialog.setRecentPorts(settings_.recentPorts(), [this](const QStringList& ports) { settings_.setRecentPorts(ports); });
+    dialog.setDriveName(driveName_, [this](const QString& name) {
+        if (name == driveName_)
+            return;
+        driveName_ = name;
+        settings_.setDriveName(name);
     });
 }
 

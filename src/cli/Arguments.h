@@ -2,6 +2,8 @@
 // and positional arguments.
 #pragma once
 
+#include "model/TagList.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -14,19 +16,9 @@ namespace vantrel::cli {
 struct Command;
 struct CliContext;
 
-// The highest tag a parameter file (and so a drive) can have.
-inline constexpr int kHighestTag = 32767;
-
-struct TagListParse {
-    std::vector<int> tags;  // in the order given, each tag once
-    QString error;          // empty when the list is good
-
-    bool ok() const { return error.isEmpty(); }
-};
-
-// "101,230-233,305": tags and inclusive ranges, separated by commas; blanks around items are
-// allowed. Every tag lies within 0 to kHighestTag and a range runs upwards.
-TagListParse parseTagList(const QString& text);
+using vantrel::kHighestTag;
+using vantrel::parseTagList;
+using vantrel::TagListParse;
 
 // The tags as parseTagList reads them, runs of consecutive tags as ranges: "0-5,7,230-233".
 QString formatTagList(std::vector<int> tags);

@@ -5,6 +5,7 @@
 #include "cli/CliContext.h"
 #include "cli/TableOutput.h"
 #include "compare/ParameterCompare.h"
+#include "journal/JournalFields.h"
 #include "journal/JournalStore.h"
 
 #include <QCommandLineParser>
@@ -52,9 +53,8 @@ int runRecord(const QStringList& args, CliContext& cx);
 
 extern const char* const kJournalHelp;
 int runJournal(const QStringList& args, CliContext& cx);
-// A TIME of the journal's options: ISO 8601 with a zone or Z, else local time as
-// "2026-12-16 10:15[:00[.000]]" or a date alone; milliseconds since the epoch.
-std::optional<qint64> parseJournalTime(const QString& text);
+// A TIME of the journal's options: journal::parseJournalTime.
+using journal::parseJournalTime;
 // The journal's entries as the listing prints them in that format.
 OutputTable journalOutput(const std::vector<journal::JournalEntry>& entries, OutputFormat format);
 // journal --follow: the parser holds the journal command's options.

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 
 #include "cli/Sources.h"
+#include "journal/JournalFields.h"
 #include "journal/JournalStore.h"
 #include "journal/TakeBack.h"
 #include "model/ParameterFileFormat.h"
@@ -66,72 +67,30 @@ namespace {
 
 const QString kJournalOption = QStringLiteral("journal");
 
-QString timeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
 }  // namespace
-
-std::optional<qint64> parseJournalTime(const QString& text)
-{
-    const QString t = text.trimmed();
-    QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!at.isValid()) {
-        for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")}) {
-            at = QDateTime::fromString(t, format);
-            if (at.isValid())
-                break;
-        }
-    }
-    if (!at.isValid())
-        return std::nullopt;
-    return at.toMSecsSinceEpoch();
-}
 
 OutputTable journalOutput(const std::vector<journal::JournalEntry>& entries, OutputFormat format)
 {
+    // The fields are the journal's own, shared with the window's export; the text listing
+    // leaves out the raw values, the model and the host, and shows an unknown value before as ?.
     OutputTable table;
     const bool text = format == OutputFormat::Text;
-    auto column = [&](const char* key, const char* title, bool right, bool inText) {
-        if (inText || !text)
-            table.columns.push_back({QString::fromLatin1(key), QString::fromLatin1(title), right});
-    };
-    column("id", "Id", true, true);
-    column("action", "Action", true, true);
-    column("time", "Time (UTC)", false, true);
-    column("port", "Port", false, true);
-    column("drive_name", "Drive", false, true);
-    column("model", "Model", false, false);
-    column("user", "User", false, true);
-    column("host", "Host", false, false);
-    column("source", "Source", false, true);
-    column("tag", "Tag", true, true);
-    column("name", "Name", false, true);
-    column("raw_before", "", true, false);
-    column("before", "Before", false, true);
-    column("raw_sent", "", true, false);
-    column("sent", "Sent", false, true);
-    column("result", "Result", false, true);
-    auto orNull = [](const QString& s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); };
+    const std::vector<journal::JournalField>& fields = journal::journalFields();
+    for (const journal::JournalField& f : fields) {
+        if (f.inText || !text)
+            table.columns.push_back({f.key, f.title, f.number});
+    }
     for (const journal::JournalEntry& e : entries) {
-        std::vector<QJsonValue> cells = {e.id, e.action, timeText(e.timeMs), e.drive.port, orNull(e.drive.driveName)};
-        if (!text)
-            cells.push_back(orNull(e.drive.model));
-        cells.push_back(orNull(e.user));
-        if (!text)
-            cells.push_back(orNull(e.host));
-        cells.push_back(e.source);
-        cells.push_back(e.tag);
-        cells.push_back(e.name);
-        if (!text)
-            cells.push_back(e.rawBefore ? QJsonValue(*e.rawBefore) : QJsonValue());
-        cells.push_back(e.rawBefore ? QJsonValue(e.before) : (text ? QJsonValue(QStringLiteral("?")) : QJsonValue()));
-        if (!text)
-            cells.push_back(e.rawSent);
-        cells.push_back(e.sent);
-        cells.push_back(journal::resultWord(e.result));
+        const std::vector<QJsonValue> values = journal::journalValues(e);
+        std::vector<QJsonValue> cells;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (text && !fields[i].inText)
+                continue;
+            if (text && fields[i].key == QStringLiteral("before") && !e.rawBefore)
+                cells.push_back(QStringLiteral("?"));
+            else
+                cells.push_back(values[i]);
+        }
         table.rows.push_back(std::move(cells));
     }
     return table;
@@ -333,7 +292,9 @@ int runJournal(const QStringList& args, CliContext& cx)
         printError(cx, store->lastError());
         return ExitCode::UsageOrFile;
     }
-    cx.io.out(formatTable(journalOutput(entries, *format), *format));
+    // CSV is the journal's own, the same as the Change Journal window exports.
+    cx.io.out(*format == OutputFormat::Csv ? journal::journalCsv(entries)
+                                           : formatTable(journalOutput(entries, *format), *format));
     return ExitCode::Success;
 }
 

@@ -239,6 +239,38 @@ bool CompareSession::useFile(int side, const QString& path)
     return true;
 }
 
+void CompareSession::usePlan(int side, ComparePlan plan)
+{
+    plan_ = std::move(plan);
+    usePlan(side);
+}
+
+bool CompareSession::usePlan(int side)
+{
+    if (!plan_)
+        return false;
+    Side& s = sides_[index(side)];
+    s.kind = SourceKind::Plan;
+    s.path.clear();
+    s.table.reset();
+    makePlanTables();
+    return true;
+}
+
+void CompareSession::makePlanTables()
+{
+    for (Side& s : sides_) {
+        if (s.kind != SourceKind::Plan || !plan_)
+            continue;
+        std::vector<ParamRecord> records = program_.state().Params;
+        for (const auto& [tag, value] : plan_->targets) {
+            if (tag >= 0 && static_cast<std::size_t>(tag) < records.size())
+                records[static_cast<std::size_t>(tag)].Value = value;
+        }
+        s.table = std::make_unique<SourceTable>(std::move(records));
+    }
+}
+
 bool CompareSession::chooseFile(int side)
 {
     const std::optional<QString> path = pickFile_ ? pickFile_() : std::nullopt;
@@ -252,6 +284,7 @@ QString CompareSession::label(int side) const
     case SourceKind::Program: return kProgramLabel;
     case SourceKind::Presets: return kPresetsLabel;
     case SourceKind::File: return s.path.isEmpty() ? QStringLiteral("File") : GetFileNameFromPath(s.path);
+    case SourceKind::Plan: return plan_ ? plan_->label : QString();
     }
     return {};
 }
@@ -343,6 +376,7 @@ void CompareSession::compareNow()
         rows_.clear();
         return;
     }
+    makePlanTables();
     rows_ = compareTables(tableOf(0), tableOf(1), CompareRows::All);
     showDriveValues();
     if (!canApply()) {
@@ -354,6 +388,20 @@ void CompareSession::compareNow()
         return;
     }
     judgeRows(rows_, program_);
+    if (plan_ && kind(1) == SourceKind::Plan) {
+        // The plan's own reasons come first: the program's rules would allow what the plan
+        // must not do (undo a later change of someone else's).
+        for (CompareRow& row : rows_) {
+            const auto blocked = plan_->blocked.find(row.tag);
+            if (blocked == plan_->blocked.end())
+                continue;
+            if (!plan_->targets.count(row.tag))
+                row.textB = QStringLiteral("unknown");
+            row.differs = true;
+            row.applicable = false;
+            row.reason = blocked->second;
+        }
+    }
     for (CompareRow& row : rows_) {
         if (!row.differs) {
             refusals_.erase(row.tag);
@@ -467,6 +515,14 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
         return outcome;
     const std::set<int> checked(checkedTags.begin(), checkedTags.end());
     const bool online = isOnline();
+    // A plan's writes are an action of its own kind (a take-back), Apply's part of it.
+    std::optional<WriteActionScope> planAction;
+    const bool fromPlan = plan_ && kind(1) == SourceKind::Plan;
+    if (fromPlan) {
+        planAction.emplace(program_.state(), plan_->source);
+        if (plan_->started)
+            plan_->started(planAction->action());
+    }
     WriteActionScope action(program_.state(), QStringLiteral("Compare: Apply"), WriteActionScope::Nesting::Joined);
     std::vector<int> queued;
     const ParameterModel& source = tableOf(1);
@@ -486,6 +542,11 @@ CompareSession::ApplyOutcome CompareSession::apply(const std::vector<int>& check
         row.differs = row.missingOnA || row.missingOnB || row.rawA != row.rawB;
         if (!row.differs)
             continue;
+        if (fromPlan && plan_->blocked.count(tag)) {
+            outcome.skipped.push_back(tag);
+            outcome.reasons[tag] = plan_->blocked.at(tag);
+            continue;
+        }
         if (const QString reason = applyBlockReason(program_, row); !reason.isEmpty()) {
             outcome.skipped.push_back(tag);
             outcome.reasons[tag] = reason;

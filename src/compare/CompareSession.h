@@ -27,7 +27,18 @@ class OnlineController;
 
 namespace vantrel::compare {
 
-enum class SourceKind { Program, File, Presets };
+enum class SourceKind { Program, File, Presets, Plan };
+
+// Values to compare the program with that no file holds: each tag's value to go back to (a
+// take-back of the change journal). The other tags are the program's own, so only these differ.
+struct ComparePlan {
+    QString label;                          // the side's caption
+    std::map<int, std::int32_t> targets;    // tag: the value to apply
+    std::map<int, QString> blocked;         // tag: why it cannot be applied (shown, never checkable)
+    QString source;                         // who writes, for the change journal
+    // Told the action Apply's writes belong to, before any is queued.
+    std::function<void(std::uint64_t)> started;
+};
 
 // A source's own table, fixed in memory (the model holds references to its state). Its model
 // never asks anything: nobody edits it.
@@ -104,6 +115,9 @@ public:
     void usePresets(int side);
     bool useFile(int side, const QString& path);
     bool chooseFile(int side);  // false when cancelled or unreadable
+    // The side shows the plan; usePlan(side) again after another source shows the last plan.
+    void usePlan(int side, ComparePlan plan);
+    bool usePlan(int side);  // false without a plan
     SourceKind kind(int side) const { return sides_[index(side)].kind; }
     QString label(int side) const;  // "Program", "Presets" or the file's name
     QString path(int side) const { return sides_[index(side)].path; }  // a file side's path
@@ -152,8 +166,9 @@ private:
     struct Side {
         SourceKind kind = SourceKind::Program;
         QString path;
-        std::unique_ptr<SourceTable> table;  // File and Presets
+        std::unique_ptr<SourceTable> table;  // File and Presets; Plan, made afresh at each comparison
     };
+    void makePlanTables();
     static std::size_t index(int side) { return side == 0 ? 0 : 1; }
     const ParameterModel& tableOf(int side) const;
     bool isOnline() const;
@@ -185,6 +200,7 @@ private:
     ProgramMark mark_;
     bool outOfDate_ = false;
     std::vector<RuleChange> driveValues_;  // of the last read of the drive
+    std::optional<ComparePlan> plan_;
 };
 
 }  // namespace vantrel::compare

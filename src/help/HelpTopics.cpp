@@ -10,14 +10,14 @@ std::span<const char* const> allTopics()
         Diagnostics, FaultLogic, FaultLog, FieldLoop, Setpoints, SetpointSum, StartStopLogic,
         VelocityLoop, ZeroSpeed, FieldCrossover, Auxillary, DateTime, InternalLinks, MinMax, Mop,
         System, Timer, Thresholds, RelayOutputs, AnalogOutputs, FrequencyDigitalOutput, Custom,
-        WinderSpeedCalculator, Compare, IOSimulator, VirtualOperator, VirtualOperatorSetup, Trend,
+        WinderSpeedCalculator, Compare, ChangeJournal, IOSimulator, VirtualOperator, VirtualOperatorSetup, Trend,
         BasicIntroduction, BasicVerifyDriveModel, BasicOperatingMode, BasicMotorData,
         BasicVelocityFeedback, BasicMaxSpeeds, BasicInternalReferences, BasicAccelDecel,
         BasicStartStopOptions, BasicCurrentLimits, BasicFinished, IOIntroduction, IOSelectIO,
         IOSelectInput, IOSelectDestination, IOSelectTypeAndPolarity, IOCalibrateInput,
         IOSetInputBiasAndGain, IOSelectOutput, IOSelectSource, IOSetOutputBiasAndGain, IOFinished,
     };
-    static_assert(std::size(kAll) == 63);
+    static_assert(std::size(kAll) == 64);
     return kAll;
 }
 

@@ -48,6 +48,7 @@ inline constexpr char WinderSpeedCalculator[] = "Winder Speed Calculator.htm";
 
 // Tools.
 inline constexpr char Compare[] = "Compare.htm";
+inline constexpr char ChangeJournal[] = "Change Journal.htm";
 inline constexpr char IOSimulator[] = "IO Simulator.htm";
 inline constexpr char Trend[] = "Trend.htm";
 inline constexpr char VirtualOperator[] = "Virtual Operator.htm";

@@ -1,6 +1,7 @@
 // The program's answer when the journal cannot record: the user is told what is wrong and asked
-// whether to go on without the journal while the program runs; the answer goes to the status bar
-// (the journal cannot hold it). A journal renamed aside for damage is a message of its own.
+// whether to go on without the journal while the program runs; the answer stays in the status
+// bar (and the recorder writes it into the journal where it can by then). A journal renamed aside
+// for damage is a message of its own.
 #pragma once
 
 #include "journal/JournalRecorder.h"

@@ -166,11 +166,17 @@ qint64 JournalRecorder::write(const WriteNote& note, JournalResult result)
 bool JournalRecorder::cannotRecord(const QString& problem)
 {
     problem_ = problem;
-    if (prompt_.goOnWithoutJournal(problem)) {
-        off_ = true;
-        return true;
+    const bool goOn = prompt_.goOnWithoutJournal(problem);
+    // The answer is on record where the journal takes it by now (another program let go of it
+    // while the user read the question): an action of its own, with no entries.
+    if (store_) {
+        const QString answer = goOn ? QStringLiteral("Change Journal: the user went on without the journal (%1)")
+                                    : QStringLiteral("Change Journal: the user sent nothing without the journal (%1)");
+        store_->noteAction(answer.arg(problem), nowMs_());
     }
-    return false;
+    if (goOn)
+        off_ = true;
+    return goOn;
 }
 
 bool JournalRecorder::aboutToSend(const WriteNote& note)

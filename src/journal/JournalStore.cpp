@@ -22,6 +22,8 @@ constexpr int kApplicationId = 0x56544A4C;
 // A second writer holds the store for the length of one small transaction; far longer means a
 // program holding it open in a transaction of its own.
 constexpr int kBusyTimeoutMs = 5000;
+// A note of the program's own is not worth a user's wait.
+constexpr int kNoteWaitMs = 100;
 
 const char* const kSchema = R"(
 CREATE TABLE actions (
@@ -57,6 +59,14 @@ CREATE TABLE places (
   follower TEXT PRIMARY KEY,
   last_id INTEGER NOT NULL
 );
+)";
+
+// The window's pages run newest first within one drive or one tag: each index holds its
+// entries in id order. Added to a journal of the first schema when it opens (an index changes
+// nothing an older version reads or writes).
+const char* const kPageIndexes = R"(
+CREATE INDEX IF NOT EXISTS entries_port ON entries(port);
+CREATE INDEX IF NOT EXISTS entries_tag ON entries(tag);
 )";
 
 const char* const kEntryColumns =
@@ -383,6 +393,13 @@ JournalStore::Opened JournalStore::prepareSchema()
             return result;
         }
     }
+    {
+        Statement missing(db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                              "('entries_port', 'entries_tag')"));
+        // A journal on a read-only share is still read, without them.
+        if (missing.step() == SQLITE_ROW && missing.integer(0) < 2)
+            exec(kPageIndexes);
+    }
     // A damaged file may still open: the newest pages, those a crash or a cut copy loses, are
     // read before anything is added.
     Statement check(db_, QStringLiteral("SELECT max(id) FROM entries"));
@@ -463,6 +480,17 @@ qint64 JournalStore::newAction(const QString& source, qint64 timeMs, const std::
             return 0;
     }
     return 0;
+}
+
+qint64 JournalStore::noteAction(const QString& source, qint64 timeMs)
+{
+    if (!db_)
+        return 0;
+    sqlite3_busy_timeout(db_, kNoteWaitMs);
+    const qint64 id = newAction(source, timeMs);
+    if (db_)
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return id;
 }
 
 qint64 JournalStore::addEntry(const JournalEntry& e, const Results& results)
@@ -568,6 +596,34 @@ std::vector<JournalEntry> JournalStore::entries(const JournalFilter& filter, con
         where << QStringLiteral("action IN (%1)").arg(numbers(filter.actions));
     if (!filter.ids.empty())
         where << QStringLiteral("id IN (%1)").arg(numbers(filter.ids));
+    // A page runs along the ids; a time bound on the far side of it would make the page walk
+    // every entry beyond the bound first. The time index gives the last (or first) id within
+    // it, exactly: every entry past that id lies outside the bound, whatever its writer's clock.
+    // (Named: left to itself, SQLite finds a max(id) by walking the ids from the far end.)
+    // No id: no entry within the bound (or a failure, in lastError()).
+    const auto idBound = [this](const char* sql, qint64 time) -> std::optional<qint64> {
+        Statement b(db_, QString::fromLatin1(sql));
+        b.bind(1, time);
+        if (b.step() != SQLITE_ROW) {
+            fail(QStringLiteral("be read"));
+            return std::nullopt;
+        }
+        return b.isNull(0) ? std::nullopt : std::optional<qint64>(b.integer(0));
+    };
+    if (page.newestFirst && filter.untilMs) {
+        const std::optional<qint64> last =
+            idBound("SELECT max(id) FROM entries INDEXED BY entries_time WHERE time_ms <= ?", *filter.untilMs);
+        if (!last)
+            return out;
+        where << QStringLiteral("id <= %1").arg(*last);
+    }
+    if (!page.newestFirst && filter.sinceMs) {
+        const std::optional<qint64> first =
+            idBound("SELECT min(id) FROM entries INDEXED BY entries_time WHERE time_ms >= ?", *filter.sinceMs);
+        if (!first)
+            return out;
+        where << QStringLiteral("id >= %1").arg(*first);
+    }
     if (page.afterId)
         where << QStringLiteral("id > %1").arg(*page.afterId);
     if (page.beforeId)

@@ -110,6 +110,9 @@ public:
 
     // A new action; its id, or 0 on failure.
     qint64 newAction(const QString& source, qint64 timeMs, const std::vector<qint64>& takesBack = {});
+    // An action with no entries, a note of the program's own; 0 when the journal does not take it
+    // at once (a lock is not waited for: the caller has a user waiting).
+    qint64 noteAction(const QString& source, qint64 timeMs);
     using Results = std::vector<std::pair<qint64, JournalResult>>;
     // The entry committed (its id), or 0 on failure (lastError()); the results of earlier
     // entries in the same transaction.

@@ -249,6 +249,20 @@ void DriveLink::onScanTick()
         // sent, so neither timer is armed; the link goes down behind the command.
         const std::uint8_t command = PendingDriveCommand;
         PendingDriveCommand = 0;
+        if (watcher_) {
+            // On record like any other write; no answer comes, so its entry stays "sent,
+            // result unknown". One the journal cannot record is not sent, and the link stays.
+            const std::uint64_t session = session_;
+            ++notifying_;
+            const bool recorded = watcher_->aboutToSend(writeNote(TagDriveCommand, command));
+            --notifying_;
+            if (session != session_)
+                return;
+            if (!recorded) {
+                rearmScanTimer();
+                return;
+            }
+        }
         port_.setExpectedLength(0);
         port_.write(BuildPacket(CommandWrite, TagDriveCommand, command));
         if (events_.goOffline)

@@ -307,6 +307,10 @@ void OnlineController::mnuToolsReInitDrive(int index)
 {
     if (!isOnline() || index < 1 || index > 2)
         return;
+    // The command goes out on the next scan tick: the journal names it by the menu's item.
+    WriteActionScope action(model_.state(),
+                            index == 1 ? QStringLiteral("Re-Initialize Drive") : QStringLiteral("Reset Drive"));
+    model_.state().Origins.stamp(TagDriveCommand);
     link_->setPendingDriveCommand(static_cast<std::uint8_t>(index));
 }
 

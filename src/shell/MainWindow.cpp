@@ -134,6 +134,7 @@ const MenuRow kMenuTree[] = {
     {1, "mnuListParameters(0)", "List &All Parameters", nullptr, "FormViewParameters"},
     {1, "mnuListParameters(1)", "List Parameters &Changed from Defaults...", nullptr, "FormViewParameters"},
     {1, "mnuToolsCompare", "Co&mpare...", nullptr, "FormCompare"},
+    {1, "mnuToolsChangeJournal", "Change &Journal...", nullptr, "FormChangeJournal"},
     {1, "mnuToolsSeparator", "-"},
     {1, "mnuToolsReInitDrive(1)", "Re-&Initialize Drive", nullptr, kCommand},
     {1, "mnuToolsReInitDrive(2)", "&Reset Drive", nullptr, kCommand},
@@ -610,7 +611,7 @@ void MainWindow::connectHandlers()
         {"mnuBlockStartStopLogic", "FormStartStopLogic"}, {"mnuBlockVloop", "FormVelocityLoop"},
         {"mnuBlockZeroSpeed", "FormZeroSpeedLogic"},  {"mnuBlockCustom", "FormCustom"},
         {"mnuToolsIOSimulator", "FormIOSimulator"},     {"mnuToolsCompare", "FormCompare"},
-        {"mnuToolsTrend", "FormTrend"},
+        {"mnuToolsTrend", "FormTrend"},               {"mnuToolsChangeJournal", "FormChangeJournal"},
     };
     for (const auto& [entry, form] : singles)
         on(QString::fromLatin1(entry), [this, form = QString::fromLatin1(form)] { openSingle(form); });

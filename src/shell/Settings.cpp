@@ -155,6 +155,14 @@ void Settings::setCommPortText(const QString& text)
 
 QString Settings::journalFile() const { return text("Options", "JournalFile"); }
 
+QString Settings::driveName() const { return text("Options", "DriveName"); }
+
+void Settings::setDriveName(const QString& name)
+{
+    write("Options", "DriveName", name);
+    store().sync();
+}
+
 QStringList Settings::recentPorts() const
 {
     QStringList texts;

@@ -62,6 +62,9 @@ public:
     // "Options"/"JournalFile": the change journal kept elsewhere (a plant's shared drive, a
     // project's folder); empty for the user's own.
     QString journalFile() const;
+    // "Options"/"DriveName": the drive's name the change journal gives every value sent.
+    QString driveName() const;
+    void setDriveName(const QString& name);
 
     // Writes everything to disk now; false when the store reports an error.
     bool sync() override;

@@ -53,6 +53,13 @@ QMdiSubWindow* WindowRegistry::addChild(QWidget* widget)
     return sub;
 }
 
+QMdiSubWindow* WindowRegistry::showChild(QWidget* widget)
+{
+    QMdiSubWindow* sub = openChild(widget);
+    focus(sub);
+    return sub;
+}
+
 QMdiSubWindow* WindowRegistry::openChild(QWidget* widget)
 {
     QMdiSubWindow* sub = addChild(widget);

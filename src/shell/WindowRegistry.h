@@ -57,6 +57,9 @@ public:
                           std::uint8_t& formArgument);
     // The one instance of a window owned by the main window but not inside it.
     QWidget* showOwned(const QString& form);
+    // A window made by its caller (a Compare window with a plan): a new MDI child, shown and
+    // focused as a single window is.
+    QMdiSubWindow* showChild(QWidget* widget);
     // A modal window without owner; false when it has no opener.
     bool runDialog(const QString& form);
 

@@ -456,6 +456,47 @@ TEST_F(CompareOnline, ApplySendsOnlyTheCheckedApplicableRowsThenReadsAgain)
     EXPECT_EQ(compare::differCountText(s->rows()), QStringLiteral("3 differ of 434"));
 }
 
+// A plan (a take-back of the change journal) compared with the drive: only its tags differ; its
+// own reasons and the drive's rules both hold; Apply writes as an action of the plan's source.
+TEST_F(CompareOnline, APlanIsComparedWithTheDriveAndAppliedUnderItsOwnSourceAndReasons)
+{
+    CompareSession s(model, online.get(), [] { return std::nullopt; });
+    std::uint64_t started = 0;
+    compare::ComparePlan plan;
+    plan.label = QStringLiteral("Take Back");
+    plan.targets = {{100, -10000}, {428, 125}, {33, 0}, {101, 7}};
+    plan.blocked = {{101, QStringLiteral("changed again later by Value Editor")},
+                    {102, QStringLiteral("the value before entry 9 is unknown")}};
+    plan.source = QStringLiteral("Change Journal: Take Back");
+    plan.started = [&](std::uint64_t action) { started = action; };
+    s.usePlan(1, plan);
+    s.refresh();
+    EXPECT_EQ(s.label(1), QStringLiteral("Take Back"));
+    std::vector<int> differing;
+    for (const CompareRow& row : s.rows()) {
+        if (row.differs)
+            differing.push_back(row.tag);
+    }
+    EXPECT_EQ(differing, (std::vector<int>{33, 100, 101, 102, 428}));
+    EXPECT_TRUE(rowOf(s.rows(), 100)->applicable);
+    EXPECT_EQ(rowOf(s.rows(), 33)->reason, QStringLiteral("needs the drive stopped"));
+    EXPECT_EQ(rowOf(s.rows(), 101)->reason, QStringLiteral("changed again later by Value Editor"));
+    EXPECT_FALSE(rowOf(s.rows(), 101)->applicable);
+    EXPECT_EQ(rowOf(s.rows(), 102)->textB, QStringLiteral("unknown"));
+
+    const std::size_t before = drive->model().writes().size();
+    const auto outcome = s.apply({100, 428, 33, 101});
+    std::vector<std::pair<int, std::int32_t>> writes;
+    for (std::size_t i = before; i < drive->model().writes().size(); ++i)
+        writes.emplace_back(drive->model().writes()[i].tag, drive->model().writes()[i].value);
+    EXPECT_EQ(writes, (std::vector<std::pair<int, std::int32_t>>{{100, -10000}, {428, 125}}));
+    EXPECT_EQ(outcome.reasons.at(101), QStringLiteral("changed again later by Value Editor"));
+    EXPECT_NE(started, 0u);
+    EXPECT_EQ(state.Origins.of(100).source, QStringLiteral("Change Journal: Take Back"));
+    EXPECT_EQ(state.Origins.of(428).action, started);
+    EXPECT_FALSE(rowOf(s.rows(), 100)->differs) << "the drive holds the plan's value";
+}
+
 // Cancel in the write's progress window drops what was not sent yet; the tags are still read
 // again, so the rows show what the drive holds.
 TEST_F(CompareOnline, CancelStopsTheWritesNotSentYet)

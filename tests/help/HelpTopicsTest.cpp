@@ -49,7 +49,7 @@ TEST_F(BuiltHelp, EveryProgramTopicIsStoredUnderItsExactName)
         EXPECT_FALSE(seen.contains(name)) << "listed twice: " << topic;
         seen.insert(name);
     }
-    EXPECT_EQ(seen.size(), 63);
+    EXPECT_EQ(seen.size(), 64);
     EXPECT_EQ(content->defaultTopic(), QString::fromUtf8(topic::DefaultTopic));
 }
 
@@ -57,7 +57,7 @@ TEST_F(BuiltHelp, EverySourcePageIsInTheArchive)
 {
     const QSet<QString> stored = storedNames();
     const QStringList pages = sourcePages();
-    EXPECT_EQ(pages.size(), 63);
+    EXPECT_EQ(pages.size(), 64);
     for (const QString& page : pages)
         EXPECT_TRUE(stored.contains(page)) << page.toStdString();
 }

@@ -23,11 +23,14 @@ public:
     bool goOnWithoutJournal(const QString& problem) override
     {
         asked.push_back(problem);
+        if (whileAsked)
+            whileAsked();
         return answer;
     }
     void notice(const QString& text) override { notices.push_back(text); }
 
     bool answer = false;
+    std::function<void()> whileAsked;  // what happens while the user reads the question
     QStringList asked;
     QStringList notices;
 };
@@ -52,6 +55,22 @@ protected:
             model.SetParameterValue(tag, value, true, false);
     }
     std::vector<JournalEntry> entries() { return store->entries({}); }
+    // The sources of the actions that hold no entry: the program's own notes.
+    QStringList notes()
+    {
+        sqlite3* db = nullptr;
+        QStringList out;
+        if (sqlite3_open(QFile::encodeName(store->path()).constData(), &db) != SQLITE_OK)
+            return out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT source FROM actions WHERE id NOT IN (SELECT action FROM entries) ORDER BY id", -1, &s,
+                           nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
     // Another program holds the journal in a transaction of its own.
     void sqlite3Lock()
     {
@@ -167,6 +186,74 @@ TEST_F(JournalRecorderTest, WhatTheJournalCannotRecordIsNotSentUnlessTheUserGoes
     EXPECT_TRUE(recorder->isOff());
     EXPECT_EQ(drive->model().value(6, clock.now()), 66);
     unlock();
+}
+
+// The user's answer is on record once the journal takes notes again: here the other program lets
+// go of it while the user reads the question.
+TEST_F(JournalRecorderTest, TheAnswerToGoOnWithoutTheJournalIsItselfOnRecordWhereTheJournalTakesIt)
+{
+    sqlite3Lock();
+    prompt.whileAsked = [this] { unlock(); };
+    queue(QStringLiteral("Value Editor"), {{3, 33}});
+    clock.advance(FirstPass);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(port.allSent().isEmpty());
+
+    prompt.answer = true;
+    sqlite3Lock();
+    queue(QStringLiteral("Value Editor"), {{4, 44}});
+    clock.advance(2 * ScanIntervalMs);
+    ASSERT_EQ(prompt.asked.size(), 2);
+    EXPECT_EQ(drive->model().value(4, clock.now()), 44);
+
+    const QStringList recorded = notes();
+    ASSERT_EQ(recorded.size(), 2) << recorded.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(recorded[0].startsWith(QStringLiteral("Change Journal: the user sent nothing without the journal (")));
+    EXPECT_TRUE(recorded[1].startsWith(QStringLiteral("Change Journal: the user went on without the journal (")));
+    EXPECT_TRUE(recorded[1].contains(QStringLiteral("locked by another program"))) << recorded[1].toStdString();
+    EXPECT_TRUE(entries().empty()) << "nothing sent with an entry meanwhile";
+}
+
+// Re-Initialize and Reset go out on the scan tick, not through the write queue: on record all
+// the same, before the command leaves, named by the menu's item; one the journal cannot record
+// is not sent and the link stays up.
+TEST_F(JournalRecorderTest, ADriveCommandIsOnRecordBeforeItGoesOutOrIsNotSent)
+{
+    const auto command = [this](int index, const QString& source) {
+        WriteActionScope action(state, source);
+        state.Origins.stamp(TagDriveCommand);
+        link->setPendingDriveCommand(static_cast<std::uint8_t>(index));
+    };
+    const QByteArray reset = BuildPacket(CommandWrite, TagDriveCommand, 2, false);
+    command(2, QStringLiteral("Reset Drive"));
+    std::size_t onDiskAtSend = 0;
+    for (int i = 0; i < 200 && !port.allSent().contains(reset); ++i) {
+        clock.advance(5);
+        onDiskAtSend = entries().size();
+    }
+    ASSERT_TRUE(port.allSent().contains(reset));
+    EXPECT_EQ(onDiskAtSend, 1u);
+    std::vector<JournalEntry> all = entries();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].tag, TagDriveCommand);
+    EXPECT_EQ(all[0].rawSent, 2);
+    EXPECT_EQ(all[0].source, QStringLiteral("Reset Drive"));
+    EXPECT_EQ(all[0].result, JournalResult::Unconfirmed) << "the drive never answers a command";
+
+    goOnline();
+    sqlite3Lock();
+    const QByteArray reinit = BuildPacket(CommandWrite, TagDriveCommand, 1, false);
+    const std::size_t sentBefore = port.sent().size();
+    command(1, QStringLiteral("Re-Initialize Drive"));
+    clock.advance(2 * ScanIntervalMs);
+    unlock();
+    EXPECT_EQ(prompt.asked.size(), 1);
+    EXPECT_FALSE(port.allSent().contains(reinit));
+    // The link goes on polling: it was not left without its timer.
+    poll({3});
+    clock.advance(2 * ScanIntervalMs);
+    EXPECT_GT(port.sent().size(), sentBefore);
+    EXPECT_EQ(entries().size(), 1u);
 }
 
 }  // namespace

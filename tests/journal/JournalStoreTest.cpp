@@ -127,6 +127,53 @@ TEST_F(JournalStoreTest, EntriesComeBackAsWrittenFilteredAndPagedAndSurviveReope
     EXPECT_EQ(page2[0].id, all[0].id);
 }
 
+// Writers' clocks disagree: ids and times do not run together. A time bound still gives exactly
+// the entries within it, in id order either way, page by page.
+TEST_F(JournalStoreTest, TimeBoundsHoldWhateverOrderTheWritersClocksGaveTheEntries)
+{
+    QString error;
+    auto store = JournalStore::open(path(), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    const qint64 a = store->newAction(QStringLiteral("Compare: Apply"), 0);
+    const qint64 times[] = {10, 30, 20, 40, 15, 50};  // ids 1 to 6
+    for (const qint64 t : times)
+        ASSERT_GT(store->addEntry(entry(a, 1, 1, 0, t)), 0);
+    const auto ids = [](const std::vector<vantrel::journal::JournalEntry>& list) {
+        std::vector<qint64> out;
+        for (const auto& e : list)
+            out.push_back(e.id);
+        return out;
+    };
+    struct Case {
+        std::optional<qint64> since, until;
+        bool newestFirst;
+        std::optional<qint64> beforeId, afterId;
+        std::vector<qint64> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, 25, true, std::nullopt, std::nullopt, {5, 3, 1}},
+        {std::nullopt, 25, true, 5, std::nullopt, {3, 1}},
+        {std::nullopt, 5, true, std::nullopt, std::nullopt, {}},
+        {25, std::nullopt, false, std::nullopt, std::nullopt, {2, 4, 6}},
+        {25, std::nullopt, false, std::nullopt, 2, {4, 6}},
+        {45, std::nullopt, true, std::nullopt, std::nullopt, {6}},
+        {60, std::nullopt, false, std::nullopt, std::nullopt, {}},
+        {12, 35, true, std::nullopt, std::nullopt, {5, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        JournalFilter f;
+        f.sinceMs = c.since;
+        f.untilMs = c.until;
+        JournalPage p;
+        p.newestFirst = c.newestFirst;
+        p.beforeId = c.beforeId;
+        p.afterId = c.afterId;
+        EXPECT_EQ(ids(store->entries(f, p)), c.expected)
+            << "since " << c.since.value_or(-1) << " until " << c.until.value_or(-1) << (c.newestFirst ? " newest first" : "");
+    }
+    EXPECT_TRUE(store->lastError().isEmpty());
+}
+
 TEST_F(JournalStoreTest, TheStoreIsWalWithASchemaVersionOfItsOwnAndAFollowersPlaceIsKept)
 {
     QString error;

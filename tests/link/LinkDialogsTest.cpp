@@ -166,6 +166,47 @@ TEST_F(LinkDialogs, PortDialogChangesNothingWhileOnline)
     port.close();
 }
 
+// The drive's name, typed as a user does, goes back to the caller on OK, online too; a port text
+// that names nothing closes with the old port and the old name.
+TEST_F(LinkDialogs, PortDialogHandsBackTheDrivesNameTyped)
+{
+    online.setCommPort(CommPort::com(5));
+    QStringList kept;
+    const auto open = [&](FormCommunications& form) {
+        form.setDriveName(QStringLiteral("Line 4"), [&](const QString& name) { kept << name; });
+        form.show();
+        EXPECT_EQ(form.textDriveName()->text(), QStringLiteral("Line 4"));
+        form.textDriveName()->setFocus();
+        form.textDriveName()->selectAll();
+        QTest::keyClicks(form.textDriveName(), QStringLiteral("  Press 2 main drive "));
+    };
+    {
+        FormCommunications form(online, &help, nullptr, devices);
+        open(form);
+        QTest::keyClick(form.textDriveName(), Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(kept, QStringList{QStringLiteral("Press 2 main drive")});
+
+    {
+        FormCommunications form(online, &help, nullptr, devices);
+        open(form);
+        form.comboCommPort()->setEditText(QStringLiteral("ttyUSB0"));
+        form.close();
+    }
+    EXPECT_EQ(kept.size(), 1) << "no port, no name";
+
+    ASSERT_TRUE(port.open(QStringLiteral("/dev/ttyS4")).ok);
+    {
+        FormCommunications form(online, &help, nullptr, devices);
+        open(form);
+        EXPECT_TRUE(form.textDriveName()->isEnabled());
+        QTest::mouseClick(form.okButton(), Qt::LeftButton);
+    }
+    port.close();
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("Press 2 main drive"), QStringLiteral("Press 2 main drive")}));
+}
+
 TEST_F(LinkDialogs, ModeDialogGrowsByTheModelRowWhileOfflineIsChosen)
 {
     FormSelectCommMode form(model, &help);

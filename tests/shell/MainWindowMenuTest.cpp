@@ -108,6 +108,7 @@ const Row kExpected[] = {
     {1, "mnuListParameters(0)", "List &All Parameters", "", "FormViewParameters", 'e'},
     {1, "mnuListParameters(1)", "List Parameters &Changed from Defaults...", "", "FormViewParameters", 'e'},
     {1, "mnuToolsCompare", "Co&mpare...", "", "FormCompare", 'e'},
+    {1, "mnuToolsChangeJournal", "Change &Journal...", "", "FormChangeJournal", 'e'},
     {1, "mnuToolsSeparator", "-", "", "", 'e'},
     {1, "mnuToolsReInitDrive(1)", "Re-&Initialize Drive", "", "C", 'n'},
     {1, "mnuToolsReInitDrive(2)", "&Reset Drive", "", "C", 'n'},

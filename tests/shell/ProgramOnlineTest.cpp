@@ -16,6 +16,8 @@
 #include "support/FakeSeam.h"
 #include "support/ModalAnswers.h"
 #include "journal/JournalStore.h"
+#include "journal/ui/FormChangeJournal.h"
+#include "journal/ui/JournalTableModel.h"
 #include "support/TempHome.h"
 #include "support/link/NetworkServers.h"
 #include "support/presets_fixture.h"
@@ -34,6 +36,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -545,6 +548,142 @@ INSTANTIATE_TEST_SUITE_P(Ports, ProgramCompare, ::testing::Values(Via::Pty, Via:
                          [](const auto& info) {
                              return std::string(info.param == Via::Pty ? "Pty" : info.param == Via::RawTcp ? "RawTcp" : "Telnet");
                          });
+
+
+// The user's path: Compare's Apply changes two values on the paced drive; in Tools > Change
+// Journal... the user selects that action's newest row and chooses Take Back Actions; the plan's
+// Compare window reads the drive, the user checks its rows and applies them. The drive holds its
+// values before again (the read-all after Apply says so, and so does the drive's own state), and
+// the journal holds the take-back as an action that names the entries it took back.
+TEST(ProgramChangeJournal, TakeBackOfAnApplyLeavesTheDriveHoldingItsValuesBefore)
+{
+    TemporaryHome home;
+    std::vector<ParamRecord> image = driveImage();
+    image[TagDriveState].Value = 0;
+    PtyDriveSimulator sim(image, true);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    storePortOf(home, sim.devicePath());
+    std::vector<ParamRecord> rows = image;
+    rows[100].Value = -10000;
+    rows[428].Value = 125;
+    ParameterFileContent content;
+    content.Settings = rows;
+    content.Channels = VirtualSettingArray{};
+    const QString file = QString::fromStdString((home.config() / "site.prm").string());
+    ASSERT_FALSE(writeParameterFile(file, content));
+
+    std::vector<QString> messages;
+    std::map<int, std::int32_t> afterApply, afterTakeBack, tableAfterTakeBack;
+    bool planShown = false;
+    ProgramHooks hooks;
+    hooks.started = [&] {
+        answerModalWindows([&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            chooseCommMode(modal, true) || answerMessageNo(modal, messages);
+        });
+    };
+    const auto driveValues = [&sim] {
+        std::map<int, std::int32_t> values;
+        sim.withModel([&](DriveModel& m) {
+            for (int tag : {100, 428})
+                values[tag] = m.value(tag, 0);
+        });
+        return values;
+    };
+    // Checks every checkable row by keyboard and clicks Apply Checked.
+    const auto applyAll = [](compare::FormCompare& form) {
+        for (int i = 0; i < form.list()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = form.list()->topLevelItem(i);
+            if (item->flags() & Qt::ItemIsUserCheckable) {
+                form.list()->setCurrentItem(item);
+                QTest::keyClick(form.list(), Qt::Key_Space);
+            }
+        }
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CommandApply")), Qt::LeftButton);
+    };
+    hooks.ready = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            const auto idle = [] { return !QApplication::activeModalWidget(); };
+            window.action(QStringLiteral("mnuToolsCompare"))->trigger();
+            compare::FormCompare* apply = nullptr;
+            EventLoopWaiter().waitUntil(
+                [&] {
+                    apply = window.findChild<compare::FormCompare*>();
+                    return apply && apply->list()->topLevelItemCount() == 2 && idle();
+                },
+                60000);
+            if (!apply || apply->list()->topLevelItemCount() != 2) {
+                ADD_FAILURE() << "no Compare window with two rows";
+                window.close();
+                return;
+            }
+            applyAll(*apply);
+            EventLoopWaiter().waitUntil([&] { return idle() && apply->list()->topLevelItemCount() == 0; }, 60000);
+            afterApply = driveValues();
+
+            window.action(QStringLiteral("mnuToolsChangeJournal"))->trigger();
+            auto* journal = window.findChild<journal::FormChangeJournal*>();
+            if (!journal || journal->entries()->rowCount() != 2) {
+                ADD_FAILURE() << "no Change Journal window with the two entries";
+                window.close();
+                return;
+            }
+            QTableView* view = journal->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(journal->entries()->index(0, journal::JournalTableModel::Tag)).center());
+            QTest::mouseClick(journal->findChild<QPushButton*>(QStringLiteral("CommandTakeBackActions")), Qt::LeftButton);
+            compare::FormCompare* plan = nullptr;
+            EventLoopWaiter().waitUntil(
+                [&] {
+                    for (compare::FormCompare* f : window.findChildren<compare::FormCompare*>()) {
+                        if (f->session().label(1) == QStringLiteral("Take Back"))
+                            plan = f;
+                    }
+                    return plan && plan->list()->topLevelItemCount() == 2 && idle();
+                },
+                60000);
+            planShown = plan != nullptr;
+            if (!plan || plan->list()->topLevelItemCount() != 2) {
+                ADD_FAILURE() << "no Compare window with the plan's two rows";
+                window.close();
+                return;
+            }
+            applyAll(*plan);
+            EventLoopWaiter().waitUntil([&] { return idle() && plan->list()->topLevelItemCount() == 0; }, 60000);
+            afterTakeBack = driveValues();
+            for (int tag : {100, 428})
+                tableAfterTakeBack[tag] = window.parameterModel()->record(tag).Value;
+            window.close();
+        });
+    };
+    EXPECT_EQ(runThisProgram(hooks), 0);
+    sim.stop();
+    ASSERT_TRUE(planShown);
+    EXPECT_EQ(afterApply, (std::map<int, std::int32_t>{{100, -10000}, {428, 125}}));
+    const std::map<int, std::int32_t> before{{100, image[100].Value}, {428, image[428].Value}};
+    EXPECT_EQ(afterTakeBack, before) << "the drive";
+    EXPECT_EQ(tableAfterTakeBack, before) << "the read-all after Apply";
+
+    auto store = journal::JournalStore::open(journal::JournalStore::defaultPath(), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    const std::vector<journal::JournalEntry> entries = store->entries({});
+    ASSERT_EQ(entries.size(), 4u);
+    for (std::size_t i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].source, QStringLiteral("Change Journal: Take Back"));
+        EXPECT_EQ(entries[i].rawSent, before.at(entries[i].tag));
+        EXPECT_EQ(entries[i].rawBefore, afterApply.at(entries[i].tag));
+        EXPECT_EQ(entries[i].result, journal::JournalResult::Confirmed);
+    }
+    const std::optional<journal::JournalAction> takeBack = store->action(entries[2].action);
+    ASSERT_TRUE(takeBack);
+    EXPECT_EQ(takeBack->takesBack, (std::vector<qint64>{entries[0].id, entries[1].id}));
+}
 
 }  // namespace
 }  // namespace vantrel::test

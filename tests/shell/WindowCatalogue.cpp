@@ -1,6 +1,8 @@
 #include "shell/WindowCatalogue.h"
 
 #include "compare/ui/FormCompare.h"
+#include "journal/JournalStore.h"
+#include "journal/ui/FormChangeJournal.h"
 #include "emulation/ui/FormIOSimulator.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -185,6 +187,36 @@ std::vector<CatalogueWindow> builtInWindows()
                  c.model, &c.online, nullptr, compare::CompareWindowHooks{[path] { return std::optional<QString>(path); }, {}});
              form->start();
              return std::unique_ptr<QWidget>(std::move(form));
+         }},
+        {QStringLiteral("FormChangeJournal with entries"),
+         [](WindowContext& c) {
+             auto dir = std::make_shared<QTemporaryDir>();
+             c.keep.push_back(dir);
+             QString error;
+             std::shared_ptr<journal::JournalStore> store =
+                 journal::JournalStore::open(dir->filePath(QStringLiteral("journal.sqlite")), &error);
+             EXPECT_TRUE(store) << error.toStdString();
+             c.keep.push_back(store);
+             if (store) {
+                 journal::JournalEntry e;
+                 e.action = store->newAction(QStringLiteral("Basic Setup Wizard: Finish"), 1'796'892'000'000);
+                 e.timeMs = 1'796'892'000'000;
+                 e.drive = {QStringLiteral("socket://drive-server.line4:4001"), QStringLiteral("Line 4 Press 2"), {}, {}, {}};
+                 e.source = QStringLiteral("Basic Setup Wizard: Finish");
+                 e.tag = 100;
+                 e.name = c.model.record(100).Name;
+                 e.rawSent = -10000;
+                 e.sent = QStringLiteral("-100.00 %");
+                 EXPECT_NE(store->addEntry(e), 0);
+             }
+             return std::make_unique<journal::FormChangeJournal>(c.model, store.get(), nullptr, journal::ChangeJournalHooks{});
+         }},
+        {QStringLiteral("FormChangeJournal without a journal"),
+         [](WindowContext& c) {
+             return std::make_unique<journal::FormChangeJournal>(
+                 c.model, nullptr, nullptr, journal::ChangeJournalHooks{},
+                 QStringLiteral("The change journal /home/engineer/.local/share/Vantrel/journal.sqlite cannot be "
+                                "opened: it is read-only (Read-only file system)."));
          }},
         {QStringLiteral("FormIOSimulator"),
          [](WindowContext& c) { return std::make_unique<FormIOSimulator>(c.model, nullptr); }},

@@ -10,6 +10,8 @@
 
 #include "blocks/ui/RegisterBlockWindows.h"
 #include "compare/ui/RegisterCompare.h"
+#include "journal/JournalStore.h"
+#include "journal/ui/FormChangeJournal.h"
 #include "trend/ui/RegisterTrendWindow.h"
 #include "emulation/ui/FormVirtualOperator.h"
 #include "emulation/ui/FormVirtualOperatorSetup.h"
@@ -827,8 +829,9 @@ TEST_F(WindowManagerHelp, HelpTheUserPutsOverItsCallerStaysThere)
 // top: help stays above its caller and below what the caller opens after it. Minimising help
 // leaves every other window shown. The keyboard follows the user: a click or a pick from a list
 // gives the window the keyboard, and a window that closes hands it to the window that opened it,
-// even where its help had it. Help from a block window, Compare or Trend is the main window's.
-enum class Caller { Main, BlockWindow, Compare, Trend, Wizard, IOWizard, ColorSettings, OperatorSetup };
+// even where its help had it. Help from a block window, Compare, Trend or the Change Journal is
+// the main window's.
+enum class Caller { Main, BlockWindow, Compare, Trend, ChangeJournal, Wizard, IOWizard, ColorSettings, OperatorSetup };
 enum class Step {
     MessageBox,         // the caller opens a message box (the wizard: Next until a check fails)
     MessageBoxClicked,  // and then the user clicks on it
@@ -883,6 +886,10 @@ const RelationRow kFixedRelationRows[] = {
     {"CompareExportUnwritable", Caller::Compare, Step::ExportUnwritable,
      {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
     {"CompareClosed", Caller::Compare, Step::CloseBlockWindow,
+     {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
+    {"ChangeJournalExportUnwritable", Caller::ChangeJournal, Step::ExportUnwritable,
+     {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
+    {"ChangeJournalClosed", Caller::ChangeJournal, Step::CloseBlockWindow,
      {{Role::Help, Role::Main}}, std::nullopt, {Role::Help, Role::Main}, {}},
     {"TrendMessageBox", Caller::Trend, Step::MessageBox,
      {{Role::Opened, Role::Help}, {Role::Help, Role::Main}}, Role::Opened, {}, {}},
@@ -1475,6 +1482,22 @@ TEST_P(WindowManagerRelations, Holds)
     case Caller::Compare: {
         registerCompareWindow(window, context.model, nullptr, help, {[] { return std::optional<QString>(); }, {}});
         actInChildWindow("mnuToolsCompare");
+        break;
+    }
+    case Caller::ChangeJournal: {
+        QTemporaryDir folder;
+        QString error;
+        std::unique_ptr<journal::JournalStore> store =
+            journal::JournalStore::open(folder.filePath(QStringLiteral("journal.sqlite")), &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        window.windows().setWindowOpener(QStringLiteral("FormChangeJournal"), [&]() -> QWidget* {
+            return new journal::FormChangeJournal(context.model, store.get(), &help, journal::ChangeJournalHooks{});
+        });
+        window.applyComStatus();  // the menu entry needs its opener
+        actInChildWindow("mnuToolsChangeJournal");
+        // The window goes before its journal.
+        window.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         break;
     }
     case Caller::Trend: {

@@ -38,7 +38,7 @@ namespace vantrel::compare {
 namespace {
 
 // The order of each source list.
-enum SourceIndex { kProgramItem = 0, kFileItem = 1, kPresetsItem = 2 };
+enum SourceIndex { kProgramItem = 0, kFileItem = 1, kPresetsItem = 2, kPlanItem = 3 };
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent)
 {
@@ -232,16 +232,35 @@ void FormCompare::sourceChosen(int side, int index)
         changed = session_.chooseFile(side);
         break;
     }
+    case kPlanItem: changed = session_.usePlan(side); break;
     default: changed = false; break;
     }
     if (!changed) {
         // Cancelled or unreadable: the side keeps what it had.
-        const int kept = before == SourceKind::Program ? kProgramItem
+        const int kept = before == SourceKind::Program   ? kProgramItem
                          : before == SourceKind::Presets ? kPresetsItem
+                         : before == SourceKind::Plan    ? kPlanItem
                                                          : kFileItem;
         sources_[side]->setCurrentIndex(kept);
         return;
     }
+    refresh();
+}
+
+void FormCompare::compareWithPlan(ComparePlan plan)
+{
+    const QString label = plan.label;
+    session_.useProgram(0);
+    sources_[0]->setCurrentIndex(kProgramItem);
+    session_.usePlan(1, std::move(plan));
+    for (QComboBox* combo : sources_) {
+        if (combo->count() > kPlanItem)
+            combo->setItemText(kPlanItem, label);
+        else
+            combo->addItem(label);
+    }
+    sources_[1]->setCurrentIndex(kPlanItem);
+    checked_.clear();
     refresh();
 }
 
@@ -476,7 +495,8 @@ QString FormCompare::sideText(int side) const
         return QStringLiteral("Program (") +
                tableSourceText(model_, online_ ? online_->commPort().devicePath() : QString()) + QLatin1Char(')');
     case SourceKind::File: return QDir::toNativeSeparators(session_.path(side));
-    case SourceKind::Presets: return session_.label(side);
+    case SourceKind::Presets:
+    case SourceKind::Plan: return session_.label(side);
     }
     return {};
 }

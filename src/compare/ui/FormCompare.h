@@ -55,6 +55,8 @@ public:
     // What the window does on opening: asks for the second file, then compares (online: reads
     // the drive first). Runs once the window is on screen.
     void start();
+    // Instead of start: the program compared with a plan (a take-back), read first online.
+    void compareWithPlan(ComparePlan plan);
     void refresh();
     void applyChecked();
     void exportRows();

@@ -7,12 +7,18 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
 
 namespace vantrel {
 
 const QString FormCommunications::kHelpTopic = QStringLiteral("Communications.htm");
+
+namespace {
+// Long enough for a plant's naming ("Line 4 / Press 2 / Main drive"), short enough for a column.
+constexpr int kDriveNameMaxLength = 64;
+}  // namespace
 
 QStringList availableSerialDevices()
 {
@@ -50,6 +56,14 @@ FormCommunications::FormCommunications(OnlineController& online, HelpSeam* help,
     combo_->setCurrentIndex(items.indexOf(current));
     combo_->setEnabled(!online_.isOnline());
 
+    driveNameLabel_ = new QLabel(QStringLiteral("Drive &Name:"), this);
+    driveNameLabel_->setObjectName(QStringLiteral("LabelDriveName"));
+    driveName_ = new QLineEdit(this);
+    driveName_->setObjectName(QStringLiteral("TextDriveName"));
+    driveName_->setMaxLength(kDriveNameMaxLength);
+    driveName_->setPlaceholderText(QStringLiteral("e.g. Line 4 drive 2"));
+    driveNameLabel_->setBuddy(driveName_);
+
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("CommandOK"));
     ok_->setDefault(true);
@@ -63,8 +77,10 @@ FormCommunications::FormCommunications(OnlineController& online, HelpSeam* help,
     auto* layout = new QGridLayout(this);
     layout->addWidget(label_, 0, 0);
     layout->addWidget(combo_, 0, 1, 1, 2);
-    layout->addWidget(ok_, 1, 1);
-    layout->addWidget(helpButton_, 1, 2);
+    layout->addWidget(driveNameLabel_, 1, 0);
+    layout->addWidget(driveName_, 1, 1, 1, 2);
+    layout->addWidget(ok_, 2, 1);
+    layout->addWidget(helpButton_, 2, 2);
 }
 
 void FormCommunications::setRecentPorts(const QStringList& recent, std::function<void(const QStringList&)> keep)
@@ -77,6 +93,12 @@ void FormCommunications::setRecentPorts(const QStringList& recent, std::function
             combo_->addItem(text);
     }
     combo_->setCurrentIndex(combo_->findText(current));
+}
+
+void FormCommunications::setDriveName(const QString& name, std::function<void(const QString&)> keep)
+{
+    driveName_->setText(name);
+    keepDriveName_ = std::move(keep);
 }
 
 void FormCommunications::commandOk()
@@ -93,6 +115,9 @@ void FormCommunications::commandOk()
 
 void FormCommunications::done(int result)
 {
+    // A text that names no port closes with the previous port and drops the edit with it.
+    if (keepDriveName_ && (online_.isOnline() || CommPort::fromText(combo_->currentText())))
+        keepDriveName_(driveName_->text().trimmed());
     if (!online_.isOnline()) {
         if (const std::optional<CommPort> port = CommPort::fromText(combo_->currentText())) {
             online_.setCommPort(*port);
