@@ -12,6 +12,7 @@
 #include "link/EventLoopWaiter.h"
 #include "journal/JournalQuestion.h"
 #include "journal/JournalRecorder.h"
+#include "journal/OpeningJournal.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
 #include "link/serial/SerialPortAdapter.h"
@@ -204,9 +205,7 @@ private:
 
     // The change journal: every value sent to the drive, recorded before it goes out.
     journal::JournalQuestion journalQuestion_{messages_, [this](const QString& note) { window_->showStatusNote(note); }};
-    std::unique_ptr<journal::JournalStore> journalStore_;
-    std::unique_ptr<journal::JournalRecorder> journal_;
-    QString journalNotice_;  // a damaged journal renamed aside at the start
+    std::unique_ptr<journal::OpeningJournal> journal_;
 };
 
 Program::Program(const QString& programDir) : programDir_(programDir)
@@ -237,10 +236,11 @@ Program::Program(const QString& programDir) : programDir_(programDir)
 
     const QString journalFile =
         settings_.journalFile().isEmpty() ? journal::JournalStore::defaultPath() : settings_.journalFile();
-    QString journalError;
-    journalStore_ = journal::JournalStore::open(journalFile, &journalError, &journalNotice_);
-    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError);
-    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), {}); });
+    // Opened beside the rest of the start-up (a damaged journal renamed aside is told once it
+    // has); the link's first write waits for it.
+    journal_ = std::make_unique<journal::OpeningJournal>(
+        model_, journalQuestion_, journalFile,
+        [this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), {}); });
     online_.link().setWriteWatcher(journal_.get());
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
@@ -277,8 +277,8 @@ StartupResult Program::start(const std::optional<QString>& commandLinePath)
     StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
                        documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};
     const StartupResult result = runStartup(parts);
-    if (!journalNotice_.isEmpty())
-        journalQuestion_.notice(journalNotice_);
+    // A damaged journal renamed aside is told after the start-up's own questions.
+    journal_->finishWhenOpened();
     return result;
 }
 
