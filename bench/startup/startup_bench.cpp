@@ -218,7 +218,7 @@ int main(int argc, char* argv[])
     std::printf("text     median %s ms  (min %s, max %s)  peak memory median %ld KiB\n", fixed1(tm).c_str(),
                 fixed1(*std::min_element(textMs.begin(), textMs.end())).c_str(),
                 fixed1(*std::max_element(textMs.begin(), textMs.end())).c_str(), median(textKb));
-    std::printf("ratio    %s against minimal (target at most 1.50), %s against text\n", fixed2(pm / mm).c_str(),
-                fixed2(pm / tm).c_str());
+    std::printf("ratio    %s against minimal (target at most 1.50), %s against text (target at most 0.80)\n",
+                fixed2(pm / mm).c_str(), fixed2(pm / tm).c_str());
     return 0;
 }

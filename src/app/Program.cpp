@@ -130,7 +130,8 @@ private:
 
 class AssociationOf : public AssociationWriter {
 public:
-    bool registerAssociation() override { return !registerParameterFileAssociation(CacheUpdate::Detached); }
+    // Written once the window is up: a first start does not wait for the files to reach the disk.
+    bool registerAssociation() override { return !registerParameterFileAssociation(CacheUpdate::WhenIdle); }
 };
 
 class DocumentsOf : public DocumentCommands {

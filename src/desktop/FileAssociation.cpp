@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace vantrel {
@@ -172,28 +173,33 @@ bool cacheIsCurrent(const QString& cache, const QString& source)
     return built.exists() && built.lastModified() >= QFileInfo(source).lastModified();
 }
 
-// Starts the tool once the event loop has gone idle for the first time, queued behind what the
-// loop had to do then (the window's first paint), so the start-up never waits for a fork and
-// exec. Without an event loop it starts at once.
-void startDetachedWhenIdle(const QString& program, const QString& folder)
+// Runs the work once the event loop has gone idle for the first time, queued behind what the
+// loop had to do then (the window's first paint), so the start-up never waits for it. Without
+// an event loop it runs at once.
+void whenIdle(std::function<void()> work)
 {
-    const auto start = [program, folder] { QProcess::startDetached(program, {folder}); };
     QCoreApplication* app = QCoreApplication::instance();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!app || !dispatcher) {
-        start();
+        work();
         return;
     }
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, [once, app, start] {
+    *once = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, [once, app, work] {
         QObject::disconnect(*once);
-        QTimer::singleShot(0, app, start);
+        QTimer::singleShot(0, app, work);
     });
+}
+
+// Starts the tool once the event loop has gone idle: the start-up never waits for a fork and exec.
+void startDetachedWhenIdle(const QString& program, const QString& folder)
+{
+    whenIdle([program, folder] { QProcess::startDetached(program, {folder}); });
 }
 
 std::optional<AssociationError> runTool(const QString& program, const QString& folder, CacheUpdate update)
 {
-    if (update == CacheUpdate::Detached) {
+    if (update != CacheUpdate::Blocking) {
         startDetachedWhenIdle(program, folder);
         return std::nullopt;
     }
@@ -210,6 +216,10 @@ std::optional<AssociationError> runTool(const QString& program, const QString& f
 std::optional<AssociationError> writeAssociation(const AssociationFiles& files, const QString& dataDir,
                                                  CacheUpdate update)
 {
+    if (update == CacheUpdate::WhenIdle) {
+        whenIdle([files, dataDir] { writeAssociation(files, dataDir, CacheUpdate::Detached); });
+        return std::nullopt;
+    }
     const QString mimeDir = dataDir + QStringLiteral("/mime");
     const QString packagesDir = mimeDir + QStringLiteral("/packages");
     const QString applicationsDir = dataDir + QStringLiteral("/applications");

@@ -51,14 +51,16 @@ struct AssociationError {
     QString reason;
 };
 
-enum class CacheUpdate { Detached, Blocking };
+enum class CacheUpdate { Detached, Blocking, WhenIdle };
 
 // Writes the files below dataDir (normally the user's GenericDataLocation), creating folders as
 // needed, then starts update-mime-database and, when installed, update-desktop-database. A file
 // that already holds its content is left alone, and its tool is not started while the cache it
 // builds is not older than the file. Detached never waits: it starts the tools once the event
 // loop has gone idle, and a tool that then fails to start is not reported. Blocking waits and
-// reports a failed update.
+// reports a failed update. WhenIdle does all of it as Detached does, but only once the event
+// loop has gone idle (the window drawn), and reports nothing: a first start does not wait for
+// the files to reach the disk.
 std::optional<AssociationError> writeAssociation(const AssociationFiles& files, const QString& dataDir,
                                                  CacheUpdate update = CacheUpdate::Detached);
 

@@ -1,12 +1,10 @@
-// One running program per user and login: a lock file in the login's runtime folder, held until
-// the process ends. A lock left by a crashed process is found stale through its process id.
+// One running program per user and login: a lock file in the login's runtime folder, locked
+// (flock) while the process holds it. The system releases the lock when the process ends,
+// however it ends, so a crashed program never leaves a lock behind; the file itself stays.
+// Taking it writes nothing that must reach the disk, so it costs the start no wait for it.
 #pragma once
 
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 namespace vantrel {
 
@@ -20,14 +18,15 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Takes the lock without waiting; false while another process (or holder) has it.
+    // Takes the lock without waiting; false while another process (or holder) has it, or when
+    // the file cannot be opened.
     bool tryAcquire();
-    bool isHeld() const;
+    bool isHeld() const { return fd_ >= 0; }
     QString lockFilePath() const { return path_; }
 
 private:
     QString path_;
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
 };
 
 }  // namespace vantrel

@@ -307,27 +307,35 @@ TEST(FileAssociation, UnchangedFilesAreLeftAloneWithTheirCaches)
     }
 }
 
-// At start-up the cache tools wait for the event loop to go idle; then they do run.
-TEST(FileAssociation, DetachedToolsStartOnceTheLoopGoesIdle)
+// At start-up the cache tools wait for the event loop to go idle; then they do run. The
+// program's start leaves the files too until then (WhenIdle), so that a first start does not
+// wait for them to reach the disk.
+TEST(FileAssociation, DetachedToolsAndWhenIdleFilesWaitForTheLoopToGoIdle)
 {
-    QTemporaryDir data;
-    ASSERT_FALSE(writeAssociation(CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel"))),
-                                  data.path(), CacheUpdate::Detached));
-    const QString mimeCache = data.filePath(QStringLiteral("mime/mime.cache"));
-    const QString desktopCache = data.filePath(QStringLiteral("applications/mimeinfo.cache"));
-    EXPECT_FALSE(QFile::exists(mimeCache));
-    // A loop that waits for events, as the program's does, checking every 20 ms for 20 s at most.
-    QEventLoop loop;
-    QDeadlineTimer deadline(20000);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if ((QFile::exists(mimeCache) && QFile::exists(desktopCache)) || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-    EXPECT_TRUE(QFile::exists(mimeCache));
-    EXPECT_TRUE(QFile::exists(desktopCache));
+    for (const CacheUpdate update : {CacheUpdate::Detached, CacheUpdate::WhenIdle}) {
+        const char* label = update == CacheUpdate::Detached ? "Detached" : "WhenIdle";
+        QTemporaryDir data;
+        ASSERT_FALSE(writeAssociation(CreateEXEAssociation(programCall(QStringLiteral("/opt/vantrel/bin/vantrel"))),
+                                      data.path(), update));
+        const QString xml = data.filePath(QStringLiteral("mime/packages/vantrel-qel.xml"));
+        const QString mimeCache = data.filePath(QStringLiteral("mime/mime.cache"));
+        const QString desktopCache = data.filePath(QStringLiteral("applications/mimeinfo.cache"));
+        EXPECT_EQ(QFile::exists(xml), update == CacheUpdate::Detached) << label;
+        EXPECT_FALSE(QFile::exists(mimeCache)) << label;
+        // A loop that waits for events, as the program's does, checking every 20 ms for 20 s at most.
+        QEventLoop loop;
+        QDeadlineTimer deadline(20000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if ((QFile::exists(mimeCache) && QFile::exists(desktopCache)) || deadline.hasExpired())
+                loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+        EXPECT_TRUE(QFile::exists(xml)) << label;
+        EXPECT_TRUE(QFile::exists(mimeCache)) << label;
+        EXPECT_TRUE(QFile::exists(desktopCache)) << label;
+    }
 }
 
 // The desktop entry names the icon "vantrel": it goes into the user's hicolor theme beside the

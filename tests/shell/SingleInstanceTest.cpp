@@ -1,8 +1,10 @@
 // The instance lock: one holder at a time, released when the holder ends, and stale once the
-// process that left it has died without releasing it.
+// process that left it has died without releasing it; it and an earlier version's lock (Qt's
+// QLockFile on the same file) keep each other out.
 #include "shell/SingleInstance.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,24 @@ TEST(SingleInstance, LockOfAnotherProcessHoldsWhileItRunsAndIsStaleWhenItDied)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(QFileInfo::exists(mine.lockFilePath()));
     EXPECT_TRUE(mine.tryAcquire());
+}
+
+TEST(SingleInstance, AnEarlierVersionsLockFileAndThisLockKeepEachOtherOut)
+{
+    QTemporaryDir dir;
+    {
+        QLockFile earlier(dir.filePath("vantrel.lock"));
+        earlier.setStaleLockTime(0);
+        ASSERT_TRUE(earlier.tryLock(0));
+        SingleInstance mine(dir.path());
+        EXPECT_FALSE(mine.tryAcquire()) << "an earlier version is running";
+    }
+    SingleInstance mine(dir.path());
+    ASSERT_TRUE(mine.tryAcquire()) << "the earlier version has ended";
+    QLockFile earlier(dir.filePath("vantrel.lock"));
+    earlier.setStaleLockTime(0);
+    EXPECT_FALSE(earlier.tryLock(0)) << "this version is running";
+    EXPECT_EQ(earlier.error(), QLockFile::LockFailedError);
 }
 
 }  // namespace
