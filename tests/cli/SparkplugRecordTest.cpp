@@ -321,6 +321,9 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
         stateAt[t - firstDataMs + rows.front().ms] = state;
     }
     EXPECT_EQ(stateAt.begin()->second, rows.front().values);
+    // The clock time of the CSV's time 0 is that of the recording's start, after the births went
+    // out: a round's clock time is never before the moment it was read.
+    EXPECT_GE(firstDataMs - rows.front().ms, number(messages[1][QStringLiteral("payload")][QStringLiteral("timestamp")]));
     QStringList before;
     qsizetype changes = 0;
     for (const CsvRow& row : rows) {
