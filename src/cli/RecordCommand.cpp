@@ -404,10 +404,14 @@ int runRecord(const QStringList& args, CliContext& cx)
         }
         recording = true;
         const QString model = drive.state().ParamsUB >= TagDriveModel ? ModelName(drive.model().record(TagDriveModel).Value) : QString();
-        const std::int64_t startWallMs = QDateTime::currentMSecsSinceEpoch();
         for (auto& broker : brokers)
-            sink.publish.push_back(&broker->begin(record::recordColumns(drive.model(), list.tags), startWallMs, model));
+            sink.publish.push_back(&broker->begin(record::recordColumns(drive.model(), list.tags), model));
         recorder.start();
+        // A round's clock time is its time from the start on the clock time of the recorder's
+        // own time 0, read here with it (after the births, which take a while to go out).
+        const std::int64_t startWallMs = QDateTime::currentMSecsSinceEpoch() - recorder.elapsedMs();
+        for (auto& broker : brokers)
+            broker->setStartTime(startWallMs);
         loop.exec();
         recording = false;
         recorder.finish(drive.waiter());

@@ -78,8 +78,14 @@ void JournalRecorder::upcoming(const WriteNote& note)
     if (upcoming_ && upcoming_->first == note.tag && matches(upcoming_->second, note))
         return;
     dropUpcoming();
-    // Not asked about here: a journal that cannot record is met when the write goes out.
-    if (const qint64 id = write(note, JournalResult::Unconfirmed))
+    // Made ahead only when the journal is free at once. The reply to the write on the line is
+    // due now: waiting here for another writer's transaction would hold it back until the link
+    // takes it for lost and sends the write again. A journal that is busy, or cannot record at
+    // all, is met when the write goes out, where a wait holds nothing back.
+    store_->setWaitForLock(false);
+    const qint64 id = write(note, JournalResult::Unconfirmed);
+    store_->setWaitForLock(true);
+    if (id)
         upcoming_ = std::make_pair(note.tag, Open{id, note.origin.action, note.value, store_->generation()});
 }
 

@@ -290,8 +290,15 @@ bool JournalStore::openFile()
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, waitForLock_ ? kBusyTimeoutMs : 0);
     return true;
+}
+
+void JournalStore::setWaitForLock(bool wait)
+{
+    waitForLock_ = wait;
+    if (db_)
+        sqlite3_busy_timeout(db_, wait ? kBusyTimeoutMs : 0);
 }
 
 bool JournalStore::renameAside(const QString& why)

@@ -108,6 +108,10 @@ public:
     // knows they are gone.
     int generation() const { return generation_; }
 
+    // Whether a call waits (up to a few seconds) for a store another writer holds; when it does
+    // not, such a call fails at once, "locked by another program". Waits by default.
+    void setWaitForLock(bool wait);
+
     // A new action; its id, or 0 on failure.
     qint64 newAction(const QString& source, qint64 timeMs, const std::vector<qint64>& takesBack = {});
     // An action with no entries, a note of the program's own; 0 when the journal does not take it
@@ -151,6 +155,7 @@ private:
     QString error_;
     QString notice_;
     int generation_ = 0;
+    bool waitForLock_ = true;
 };
 
 }  // namespace vantrel::journal

@@ -71,14 +71,12 @@ bool BrokerPublication::connect(QString* reason, bool* usage)
     return true;
 }
 
-record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs,
-                                           const QString& driveModel)
+record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> columns, const QString& driveModel)
 {
     if (sparkplug_) {
         sparkplugPublisher_ = std::make_unique<SparkplugPublisher>(
             client_, SparkplugMessages(*sparkplug_, std::move(columns), driveModel), target_.queueRounds, kDefaultQueueBytes,
             notice_);
-        sparkplugPublisher_->setStartTime(startWallMs);
         // The first connection is number 0 (the births' bdSeq 0); a later one told the client so.
         if (client_.isConnected())
             sparkplugPublisher_->connected(client_.connectionNumber());
@@ -86,10 +84,17 @@ record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> co
     }
     publisher_ = std::make_unique<RoundPublisher>(client_, RoundMessages(target_.prefix, std::move(columns)),
                                                   target_.queueRounds, kDefaultQueueBytes, notice_);
-    publisher_->setStartTime(startWallMs);
     if (client_.isConnected())
         publisher_->connected();
     return *publisher_;
+}
+
+void BrokerPublication::setStartTime(std::int64_t startWallMs)
+{
+    if (sparkplugPublisher_)
+        sparkplugPublisher_->setStartTime(startWallMs);
+    if (publisher_)
+        publisher_->setStartTime(startWallMs);
 }
 
 QString BrokerPublication::end(int timeoutMs)

@@ -33,7 +33,10 @@ public:
     bool connect(QString* reason, bool* usage);
     // The sink of the recording's rounds, publishing the meta message (or the births) with
     // these columns; driveModel: the drive's model for Sparkplug's birth.
-    record::RoundSink& begin(std::vector<record::RecordColumn> columns, std::int64_t startWallMs, const QString& driveModel = {});
+    record::RoundSink& begin(std::vector<record::RecordColumn> columns, const QString& driveModel = {});
+    // The clock time of the recording's time 0, milliseconds since 1970 (UTC), before its first
+    // round.
+    void setStartTime(std::int64_t startWallMs);
     // After the last round: waits up to timeoutMs for the queue and the goodbye ("offline", or
     // the deaths) to be acknowledged, then leaves the broker (cleanly when all went out, else
     // without goodbye so that the broker publishes the last will). The publisher's summary.

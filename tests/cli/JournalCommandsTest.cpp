@@ -204,7 +204,7 @@ TEST_F(CliJournalTest, WritersSideBySideLoseNoEntry)
         EXPECT_EQ(p->exitCode(), Success) << p->readAllStandardError().toStdString();
     }
     const QJsonArray entries = listJournal(journal);
-    std::map<QString, std::vector<int>> byPort;
+    std::map<QString, std::vector<std::pair<int, std::int32_t>>> byPort;  // tag and value sent
     std::map<QString, std::set<qint64>> actions;
     int program = 0;
     for (const QJsonValue& v : entries) {
@@ -213,16 +213,22 @@ TEST_F(CliJournalTest, WritersSideBySideLoseNoEntry)
             ++program;
             continue;
         }
-        byPort[e[QStringLiteral("port")].toString()].push_back(e[QStringLiteral("tag")].toInt());
+        byPort[e[QStringLiteral("port")].toString()].emplace_back(e[QStringLiteral("tag")].toInt(),
+                                                                  e[QStringLiteral("raw_sent")].toInt());
         actions[e[QStringLiteral("port")].toString()].insert(e[QStringLiteral("action")].toInteger());
         EXPECT_EQ(e[QStringLiteral("result")].toString(), QStringLiteral("confirmed"));
     }
     EXPECT_EQ(program, own);
     ASSERT_EQ(byPort.size(), 4u);
     for (const auto& sim : sims) {
-        std::vector<int> drive;
-        for (const DriveWrite& w : sim->writes())
-            drive.push_back(w.tag);
+        // A request the link sent again (its reply lost or late) is one value written once: one
+        // entry. Every value the drive took is on record, in the drive's order.
+        std::vector<std::pair<int, std::int32_t>> drive;
+        for (const DriveWrite& w : sim->writes()) {
+            EXPECT_TRUE(w.accepted) << w.tag;
+            if (drive.empty() || drive.back() != std::pair{w.tag, w.value})
+                drive.emplace_back(w.tag, w.value);
+        }
         EXPECT_EQ(byPort[sim->devicePath()], drive) << sim->devicePath().toStdString();
         EXPECT_EQ(actions[sim->devicePath()].size(), 1u);
     }

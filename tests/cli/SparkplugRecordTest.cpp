@@ -113,6 +113,31 @@ std::vector<CsvRow> csvRows(const QString& path)
     return rows;
 }
 
+// Waits until the recording's FILE.part holds a row whose value in column (0: the first tag)
+// is text. Rounds wait for the line's proof and come in batches, so a number of rows after a
+// change does not mean the change is among them.
+bool waitForRecordedValue(QProcess& recording, const QString& csvPath, int column, const QString& text)
+{
+    const QString part = csvPath + QStringLiteral(".part");
+    const QDeadlineTimer deadline(120'000);
+    for (;;) {
+        QFile file(part);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            // The last element is a row not yet whole, or nothing.
+            for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+                if (QString::fromUtf8(lines[i]).split(QLatin1Char(',')).value(column + 1) == text)
+                    return true;
+            }
+        }
+        if (deadline.hasExpired() || recording.state() == QProcess::NotRunning)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 class CliSparkplugTest : public BrokerRecordingTest {
 protected:
     void startBroker()
@@ -206,10 +231,12 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
     // The drive's values change while it is recorded: each change is a DDATA of that tag alone.
     for (int v : {150, 151, 152}) {
         sim.withModel([v](DriveModel& m) { m.setValue(226, v); });
+        ASSERT_TRUE(waitForRecordedValue(recorder, csv, 1, QString::number(v / 10.0, 'f', 1)));
         const qsizetype rows = recordedRows(csv + QStringLiteral(".part"));
         ASSERT_TRUE(waitForRecordedRows(recorder, csv, rows + 10));
     }
     sim.withModel([](DriveModel& m) { m.setValue(230, -25); });
+    ASSERT_TRUE(waitForRecordedValue(recorder, csv, 3, QStringLiteral("-0.25")));
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, recordedRows(csv + QStringLiteral(".part")) + 10));
     const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
@@ -271,16 +298,18 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
     EXPECT_TRUE(metricNamed(messages[1], QStringLiteral("Link/Online"))[QStringLiteral("boolean_value")].toBool());
 
     // The data by alias rebuild the CSV: at each row's time the state holds the row's values,
-    // and a DDATA comes exactly where a row differs from the one before.
+    // and a DDATA comes exactly where a row differs from the one before. The CSV counts from
+    // the start of the recording and the first round comes whenever the line first proves one
+    // (later on a busy machine), so the data's clock times are laid on the CSV's scale by the
+    // first round, which is the first data message: every tag, at the first row's time.
     const std::vector<CsvRow> rows = csvRows(csv);
     ASSERT_GE(rows.size(), 60u);
+    EXPECT_EQ(metricsOf(messages[2]).size(), 4);
     QStringList state(4);
-    std::map<qint64, QStringList> stateAt;  // the payload's time: the state after it
-    qint64 firstDataMs = -1;
+    std::map<qint64, QStringList> stateAt;  // the payload's time on the CSV's scale: the state after it
+    const qint64 firstDataMs = number(messages[2][QStringLiteral("payload")][QStringLiteral("timestamp")]);
     for (std::size_t i = 2; i + 2 < messages.size(); ++i) {
         const qint64 t = number(messages[i][QStringLiteral("payload")][QStringLiteral("timestamp")]);
-        if (firstDataMs < 0)
-            firstDataMs = t;
         for (const QJsonValue& v : metricsOf(messages[i])) {
             const QJsonObject m = v.toObject();
             EXPECT_FALSE(m.contains(QStringLiteral("name"))) << "data go by alias";
@@ -289,20 +318,21 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
             ASSERT_NE(column, columnOfAlias.end()) << number(m[QStringLiteral("alias")]);
             state[column->second] = valueText(m, expected[column->second].decimals);
         }
-        stateAt[t - firstDataMs] = state;
+        stateAt[t - firstDataMs + rows.front().ms] = state;
     }
-    // The first round is the first data message: every tag, at the recording's start.
-    EXPECT_EQ(stateAt.begin()->first, rows.front().ms);
-    EXPECT_EQ(metricsOf(messages[2]).size(), 4);
+    EXPECT_EQ(stateAt.begin()->second, rows.front().values);
+    // The clock time of the CSV's time 0 is that of the recording's start, after the births went
+    // out: a round's clock time is never before the moment it was read.
+    EXPECT_GE(firstDataMs - rows.front().ms, number(messages[1][QStringLiteral("payload")][QStringLiteral("timestamp")]));
     QStringList before;
     qsizetype changes = 0;
     for (const CsvRow& row : rows) {
-        const auto at = stateAt.upper_bound(row.ms - rows.front().ms);
+        const auto at = stateAt.upper_bound(row.ms);
         ASSERT_NE(at, stateAt.begin());
         EXPECT_EQ(std::prev(at)->second, row.values) << row.ms;
         if (row.values != before) {
             ++changes;
-            EXPECT_EQ(stateAt.count(row.ms - rows.front().ms), 1u) << "no DDATA at " << row.ms;
+            EXPECT_EQ(stateAt.count(row.ms), 1u) << "no DDATA at " << row.ms;
         }
         before = row.values;
     }

@@ -5,6 +5,7 @@
 
 #include "../link/LinkFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -164,6 +165,67 @@ TEST_F(JournalRecorderTest, AWriteWithoutAnAnswerStaysSentResultUnknownAndOneNev
     EXPECT_EQ(all[0].result, JournalResult::Unconfirmed);
     EXPECT_EQ(all[1].tag, 7);
     EXPECT_EQ(all[1].result, JournalResult::NotSent);
+}
+
+// The entry made ahead while a write is on the line never waits for another writer: the reply is
+// due within the link's reply timeout, and a wait for the journal would hold it back until the
+// link took it for lost and sent the write again. The entry is made when the write goes out.
+TEST_F(JournalRecorderTest, AJournalHeldByAnotherWriterDelaysNoReplyAndTheEntryIsMadeWhenTheWriteGoesOut)
+{
+    // Another program holds the journal just while the first write is on the line.
+    class HeldWhileOnTheLine : public WriteWatcher {
+    public:
+        HeldWhileOnTheLine(WriteWatcher& inner, std::function<void()> hold, std::function<void()> release)
+            : inner_(inner), hold_(std::move(hold)), release_(std::move(release))
+        {
+        }
+        bool aboutToSend(const WriteNote& note) override { return inner_.aboutToSend(note); }
+        void answered(int tag, bool accepted) override { inner_.answered(tag, accepted); }
+        void notSent(const WriteNote& note) override { inner_.notSent(note); }
+        void linkStopped() override { inner_.linkStopped(); }
+        void upcoming(const WriteNote& note) override
+        {
+            hold_();
+            QElapsedTimer timer;
+            timer.start();
+            inner_.upcoming(note);
+            longestMs = std::max(longestMs, timer.elapsed());
+            release_();
+        }
+        qint64 longestMs = 0;
+
+    private:
+        WriteWatcher& inner_;
+        std::function<void()> hold_;
+        std::function<void()> release_;
+    };
+    HeldWhileOnTheLine watcher(*recorder, [this] { sqlite3Lock(); }, [this] { unlock(); });
+    link->setWriteWatcher(&watcher);
+
+    queue(QStringLiteral("Compare: Apply"), {{3, 33}, {5, 55}});
+    std::vector<std::size_t> onDiskAtSend;
+    const std::size_t sentBefore = port.sent().size();
+    for (int i = 0; i < 400 && port.sent().size() < sentBefore + 2; ++i) {
+        const std::size_t sent = port.sent().size();
+        clock.advance(5);
+        if (port.sent().size() > sent)
+            onDiskAtSend.push_back(entries().size());
+    }
+    clock.advance(2 * ScanIntervalMs);
+
+    EXPECT_LT(watcher.longestMs, ReplyTimeoutMs) << "the journal was waited for while a reply was due";
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    ASSERT_EQ(onDiskAtSend.size(), 2u);
+    EXPECT_EQ(onDiskAtSend[1], 2u) << "the second entry is on disk when its request goes out";
+    const std::vector<JournalEntry> all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].tag, 3);
+    EXPECT_EQ(all[0].result, JournalResult::Confirmed);
+    EXPECT_EQ(all[1].tag, 5);
+    EXPECT_EQ(all[1].result, JournalResult::Confirmed);
+    EXPECT_EQ(all[0].action, all[1].action);
+    EXPECT_EQ(drive->model().writes().size(), 2u);
+    link->setWriteWatcher(recorder.get());
 }
 
 TEST_F(JournalRecorderTest, WhatTheJournalCannotRecordIsNotSentUnlessTheUserGoesOnWithoutIt)
