@@ -404,6 +404,9 @@ void checkEveryWindow(const QString& grabSuffix)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         saveGrabIfAsked(*window, entry.name + grabSuffix);
+        // A window that set a text on its own timer has its new layout posted, not yet done: on a
+        // busy machine the check would come in between and measure the label at its old size.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (const QString& fault : captionFaults(*window))
             ADD_FAILURE() << fault.toStdString();
         window.reset();
