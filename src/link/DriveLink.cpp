@@ -375,10 +375,17 @@ void DriveLink::onReplyTimeout()
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    // While an earlier reply may still be on its way, the spare values since may be replies to
+    // the requests before theirs: dropped, not proven.
+    if (spareReplyLate_ && spareUnproven_ > 0) {
+        spareUnproven_ = 0;
+        spareHanded_.clear();
+        if (spare_)
+            spare_->spareShifted();
+    }
     // Nothing at all after 220 ms: nothing was left over, which proves the spare values before;
-    // part of a reply may be the rest of a shifted one. Not so while an earlier reply may still be
-    // on its way: the values since may be replies to the requests before theirs.
-    spareLineQuiet(spareReplyLate_ ? std::max<qsizetype>(waiting, 1) : waiting);
+    // part of a reply may be the rest of a shifted one.
+    spareLineQuiet(waiting);
     // This request's reply, or the rest of it, may come yet: waited out before the next spare read.
     spareReplyLate_ = true;
     spareResync_ = true;
