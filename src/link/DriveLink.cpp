@@ -124,6 +124,7 @@ void DriveLink::clearLinkState()
     spareSettling_ = false;
     spareResync_ = false;
     spareProofWanted_ = false;
+    spareReplyLate_ = false;
     misfit_ = false;
     spareMisfit_ = false;
     propsReply_.clear();
@@ -388,11 +389,21 @@ void DriveLink::onReplyTimeout()
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
-    // Nothing at all after 220 ms: the line is quiet and nothing was left over, which proves the
-    // spare values before; part of a reply may be the rest of a shifted one.
+    // While an earlier reply may still be on its way, the spare values since may be replies to
+    // the requests before theirs: dropped, not proven.
+    if (spareReplyLate_ && spareUnproven_ > 0) {
+        spareUnproven_ = 0;
+        spareHanded_.clear();
+        if (spare_)
+            spare_->spareShifted();
+    }
+    // Nothing at all after 220 ms: nothing was left over, which proves the spare values before;
+    // part of a reply may be the rest of a shifted one.
     spareLineQuiet(waiting);
+    // This request's reply, or the rest of it, may come yet: waited out before the next spare read.
+    spareReplyLate_ = true;
+    spareResync_ = true;
     if (kind == RequestKind::Spare) {
-        spareResync_ = waiting != 0;
         if (waiting == 0)
             spareError(tag, &LinkErrorCounters::NoResponseCount, &DriveLink::HandleNoResponses);
         else
@@ -834,7 +845,7 @@ void DriveLink::serveSpare()
     // reader wants its values proven.
     const bool proofDue =
         spareUnproven_ >= spareLimit_ && (spareLimit_ < SpareReadsPerProofMax || spare_->spareAtUnitEnd());
-    if (spareResync_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
+    if (spareResync_ || spareReplyLate_ || port_.bytesWaiting() > 0 || (spareUnproven_ > 0 && (proofDue || spareProofWanted_))) {
         startSpareSettle();
         return;
     }
@@ -928,8 +939,9 @@ void DriveLink::startDuePass()
 void DriveLink::startSpareSettle()
 {
     spareSettling_ = true;
-    // Through a device server a byte left over may still be on its way a round trip later.
-    timers_.pause.start(SettleMs + port_.roundTripMs());
+    // Through a device server a byte left over may still be on its way a round trip later; a
+    // reply that did not come in time may come as late again.
+    timers_.pause.start((spareReplyLate_ ? ReplyTimeoutMs : SettleMs) + port_.roundTripMs());
 }
 
 void DriveLink::onSpareSettled()
@@ -944,6 +956,8 @@ void DriveLink::onSpareSettled()
     if (std::exchange(spareMisfit_, false))
         frame_.misfitSettled(leftOver == 0);
     spareLineQuiet(leftOver);
+    // Whatever was late has come, or was waited out as long as a reply may take.
+    spareReplyLate_ = false;
     if (leftOver == 0) {
         // Every reply since the last proof had its length: the scan's rule for its own quiet wait.
         Counters.PacketSizeErrorCount = 0;
@@ -998,7 +1012,7 @@ void DriveLink::spareOutOfStep()
     }
     if (spareUnproven_ == 0)
         return;
-    if (frame_.guards()) {
+    if (frame_.guards() && !spareReplyLate_) {
         // A shift shows at the first reply it reaches, by its first bytes or by a byte left over
         // before the next request: only the reply before that one can have been read off. The
         // same fault found again (the rest of the reply at the quiet wait) drops nothing more.

@@ -33,8 +33,11 @@
 // input is thrown away unnoticed: a byte discarded before a fresh request, found waiting after a
 // spare reply or left over at a quiet wait, a reply of the wrong length or the rest of one at a
 // time-out drop every spare value since the last proof. A quiet wait that finds nothing, or a
-// time-out with nothing waiting, proves them, whoever's it was. Between passes the spare reader
-// gets a quiet wait of its own every so many reads (after a fault half as many as came clean
+// time-out with nothing waiting, proves them, whoever's it was, unless a reply that did not come
+// in time may still come: then only a quiet wait as long as a reply's time limit proves them, and
+// the spare reader asks nothing until it has passed (a whole reply late shifts every reply after
+// it by whole replies, which neither the count nor their first bytes show). Between passes the
+// spare reader gets a quiet wait of its own every so many reads (after a fault half as many as came clean
 // before it, twice as many after each clean proof, up to SpareReadsPerProofMax, then at the end of
 // one of its rounds), and one after any spoilt spare reply, which brings the line back into step
 // before the next request.
@@ -311,6 +314,12 @@ private:
     bool spareSettling_ = false;
     bool spareResync_ = false;
     bool spareProofWanted_ = false;
+    // A request got no reply in time, and its reply may still come: a drive or a machine too busy
+    // for the line. Arriving once the next request is out, it would be taken for that one's, and
+    // every reply after it for the one after: whole replies, so neither their count of bytes nor
+    // their first bytes show the shift. Until a quiet wait as long as a reply's time limit has
+    // passed, the spare reader asks nothing, and a shift found drops every value not proven.
+    bool spareReplyLate_ = false;
     int notifying_ = 0;  // a message is open: the link sends nothing new of its own accord
 
     std::vector<bool> owed_;  // the read-all's tags not read yet

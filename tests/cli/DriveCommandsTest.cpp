@@ -10,6 +10,7 @@
 #include "cli/Arguments.h"
 #include "jet/AtomicWrite.h"
 #include "link/Codec.h"
+#include "link/DriveLink.h"
 #include "cli/PartFile.h"
 #include "model/ParameterFiles.h"
 #include "model/StringTables.h"
@@ -1024,6 +1025,71 @@ TEST_F(CliRecordTest, CtrlCEndsTheFileWithWholeRowsThatFollowTheDriveInOrder)
         last = value;
     }
     EXPECT_EQ(rows.back().values[3], QStringLiteral("0.10"));
+}
+
+// A machine too busy for the line: the recording's process frozen for longer than a reply may
+// take (SIGSTOP, as a starved process is), and the drive held up past the reply's time limit in
+// the middle of its replies. Each costs a timeout, a retry and perhaps a gap, never a wrong value:
+// every row is a gap or the drive's values in their columns, the counter in 230 never falls, and
+// the recording goes on after each freeze until the test ends it.
+TEST_F(CliRecordTest, AStarvedRecorderOrDriveCostsRetriesOrGapsNeverAWrongValue)
+{
+    // Values apart in every column, so a value stored under another tag shows.
+    startDrive([](DriveModel& m) {
+        m.setValue(107, 111);
+        m.setValue(226, 123);
+        m.setValue(228, 77);
+        m.setValue(230, 1000);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString out = files.path(QStringLiteral("starved.csv"));
+    QProcess process;
+    startCliProcess(process, {QStringLiteral("record"), port, QStringLiteral("--tags"), kRecordTags, QStringLiteral("-o"), out});
+    ASSERT_TRUE(process.waitForStarted());
+    const auto pid = static_cast<pid_t>(process.processId());
+    constexpr int kFreezes = 8;
+    for (int i = 1; i <= kFreezes; ++i) {
+        ASSERT_TRUE(sim.waitForReads(sim.readsAnswered() + 40, 120'000)) << "the recording stalled after freeze " << i - 1;
+        if (i % 2 == 1) {
+            // The recorder: one reply's time limit passes while it sleeps (two would be three
+            // failures in a row with the one after it, which is a lost drive).
+            ::kill(pid, SIGSTOP);
+            QThread::msleep(2 * ReplyTimeoutMs);
+            ::kill(pid, SIGCONT);
+        } else {
+            // The drive: held past one time limit but not two, here in the middle of a reply.
+            sim.withModel([](DriveModel&) { QThread::msleep(ReplyTimeoutMs * 3 / 2); });
+        }
+        sim.withModel([i](DriveModel& m) { m.setValue(230, 1000 + i); });
+    }
+    // Whole rounds again after the last freeze, with its last value.
+    const QString last = QStringLiteral(",1.11,12.3,7.7,%1").arg((1000 + kFreezes) / 100.0, 0, 'f', 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 120'000 &&
+           QString::fromUtf8(fileBytes(out + QStringLiteral(".part"))).count(last) < 5)
+        process.waitForFinished(20);
+    const CliRun run = interruptCliProcess(process);
+    EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    const std::vector<RecordRow> rows = recordRows(fileBytes(out));
+    int counter = 1000;
+    int whole = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_GT(rows[i].ms, i == 0 ? -1 : rows[i - 1].ms) << i;
+        if (rows[i].values == QStringList(4, QString()))
+            continue;
+        ++whole;
+        EXPECT_EQ(rows[i].values.mid(0, 3), QStringList({QStringLiteral("1.11"), QStringLiteral("12.3"), QStringLiteral("7.7")}))
+            << "row " << i << " at " << rows[i].ms << " ms";
+        const int value = static_cast<int>(std::lround(rows[i].values[3].toDouble() * 100));
+        EXPECT_GE(value, counter) << "row " << i << " at " << rows[i].ms << " ms: " << rows[i].values[3].toStdString();
+        EXPECT_LE(value, 1000 + kFreezes) << "row " << i;
+        counter = std::max(counter, value);
+    }
+    EXPECT_EQ(counter, 1000 + kFreezes);
+    EXPECT_GE(whole, 5 + kFreezes);
 }
 
 TEST_F(CliRecordTest, WithoutOutputFileTheRowsGoToStandardOutput)

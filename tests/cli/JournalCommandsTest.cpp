@@ -136,7 +136,13 @@ TEST_F(CliJournalTest, AWriteKilledMidwayLeavesAnEntryForEveryValueTheDriveRecei
     process.waitForFinished();
     // A write on the line when the process died is still taken by the drive.
     QThread::msleep(100);
-    const std::vector<DriveWrite> drive = sim->writes();
+    // A write whose answer came too late for the link (a busy machine) went out again and the
+    // drive took it twice: one value, one entry, as the journal keeps a retry's entry.
+    std::vector<DriveWrite> drive;
+    for (const DriveWrite& w : sim->writes()) {
+        if (drive.empty() || drive.back().tag != w.tag || drive.back().value != w.value)
+            drive.push_back(w);
+    }
 
     const QJsonArray entries = listJournal(journal);
     ASSERT_GE(static_cast<std::size_t>(entries.size()), drive.size());

@@ -239,7 +239,9 @@ TEST_P(RandomFaults, NeverStoreAValueInTheWrongTag)
     // go unseen among values that all pass read one byte off.)
     EXPECT_TRUE(reader.wrong.empty()) << reader.wrong.front();
     if (GetParam() == Polling::WithGapsWhileRecording) {
-        EXPECT_GT(reader.proven, 10'000);
+        // Each reply that did not come in time (a sixth of the faults) is waited out as long as a
+        // reply may take before the reader asks again, since it may still come.
+        EXPECT_GT(reader.proven, 5'000);
         EXPECT_GT(reader.dropped, 0);
     }
     // The faults stop: a few passes later the table holds the whole image.

@@ -205,6 +205,7 @@ struct FaultCase {
     ReplySpoil spoil;
     int count;
     std::int64_t lateUs;
+    int position = -1;
 };
 
 // A reply spoilt on the line costs a retry within its round, not the round: every round comes
@@ -219,6 +220,10 @@ TEST_F(RecorderTest, ASpoiltReplyCostsARetryAndNoValueIsInvented)
         {"one byte too few", ReplySpoil::MissingByte, 1, 0},
         {"a byte corrupted", ReplySpoil::CorruptByte, 1, 0},
         {"two replies without answer", ReplySpoil::Drop, 2, 0},
+        // A drive or a machine too busy for the line: the whole reply after the time limit, or
+        // its last byte, and the next reply behind it.
+        {"a whole reply late", ReplySpoil::LateByte, 1, 300'000, 0},
+        {"a reply's last byte late", ReplySpoil::LateByte, 1, 300'000},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,6 +234,7 @@ TEST_F(RecorderTest, ASpoiltReplyCostsARetryAndNoValueIsInvented)
         faults.spoil = c.spoil;
         faults.spoilCount = c.count;
         faults.lateUs = c.lateUs;
+        faults.position = c.position;
         clock.advance(2000);
         finish();
         faults = {};
