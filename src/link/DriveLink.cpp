@@ -114,6 +114,8 @@ void DriveLink::clearLinkState()
     lingering_ = false;
     spareLingering_ = false;
     held_.clear();
+    confirming_.reset();
+    spareConfirming_.reset();
     badInRow_ = 0;
     sequenceLimit_ = kNoSequenceLimit;
     scanDue_ = false;
@@ -389,6 +391,10 @@ void DriveLink::onReplyTimeout()
     inFlight_ = {};
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
+    // A value read again for want of proof is not taken on the first read alone.
+    if (std::exchange(confirming_, std::nullopt) && kind == RequestKind::Read && !held_.empty())
+        held_.pop_back();
+    spareConfirming_.reset();
     // While an earlier reply may still be on its way, the spare values since may be replies to
     // the requests before theirs: dropped, not proven.
     if (spareReplyLate_ && spareUnproven_ > 0) {
@@ -587,6 +593,10 @@ void DriveLink::ParseAckNak(const QByteArray& packet, std::int32_t sentValue)
 void DriveLink::ParseReadPacket(const QByteArray& packet)
 {
     const int tag = Index;
+    // The reply to a read again of a value that holds the start byte, or any other reply, which
+    // ends that doubt.
+    const std::optional<Confirming> confirming = std::exchange(confirming_, std::nullopt);
+    const bool again = confirming && confirming->tag == tag;
     if (replyCheckOk(packet) && !frame_.fits(packet)) {
         // Read one byte off (or the drive has changed its first bytes): the values held since the
         // last proof may be off as well. The quiet wait tells which, and the held tags and this
@@ -600,12 +610,31 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     if (replyCheckOk(packet)) {
         Counters.BccErrorCount = 0;
         badInRow_ = 0;
-        held_.push_back({static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_});
-        if (valueHoldsStartByte(packet)) {
+        const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
+        const std::int32_t value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned);
+        const HeldValue held{static_cast<std::int16_t>(tag), byteAt(packet, 2), byteAt(packet, 3), readAll_};
+        if (again)
+            held_.back() = held;
+        else
+            held_.push_back(held);
+        if (valueHoldsStartByte(packet) && !(again && value == confirming->value)) {
+            const int disagreements = again ? confirming->disagreements + 1 : 0;
+            if (driveValue(tag) != value && disagreements < kMostDisagreements) {
+                confirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
+                sendControl(LinkEot);
+                if (port_.bytesWaiting() > 0) {
+                    // The byte behind it has come already: the stream is off.
+                    confirming_.reset();
+                    held_.pop_back();
+                    endSequence(false);
+                    return;
+                }
+                send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
+                return;
+            }
             Index = static_cast<std::int16_t>(tag + 1);
             lingering_ = true;
-            const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
-            timers_.pause.start(trailingByteWaitMs(tag, RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned)));
+            timers_.pause.start(trailingByteWaitMs(tag, value));
             return;
         }
     } else {
@@ -614,6 +643,18 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
         ++badInRow_;
         if (!HandleBCCErrors())
             return;
+        if (again) {
+            // The value in doubt is asked for again while the line allows, else left for the
+            // next pass: a line that spoils every other reply would spoil each second read.
+            const int disagreements = confirming->disagreements + 1;
+            if (disagreements < kMostDisagreements && badInRow_ < 2 && port_.bytesWaiting() == 0) {
+                confirming_ = Confirming{static_cast<std::int16_t>(tag), confirming->value, disagreements};
+                sendControl(LinkEot);
+                send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
+                return;
+            }
+            held_.pop_back();
+        }
     }
 
     Index = static_cast<std::int16_t>(tag + 1);
@@ -858,6 +899,8 @@ void DriveLink::serveSpare()
 
 void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
 {
+    // A read again of a value that holds the start byte ends its doubt whatever the reply.
+    const std::optional<Confirming> confirming = std::exchange(spareConfirming_, std::nullopt);
     // A bad check byte may be the one reply that brought a shifted stream back into step (one
     // byte too many before it, one too few in it): the count of bytes no longer shows the shift.
     if (!replyCheckOk(packet)) {
@@ -886,6 +929,18 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     // The reply's length is proven only with the rest, by the next quiet wait.
     const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
     const std::int32_t value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned);
+    const bool again = confirming && confirming->tag == tag;
+    if (valueHoldsStartByte(packet) && driveValue(tag) != value && !(again && value == confirming->value)) {
+        // Held back from the reader until a second read agrees; the reader's read is still on its
+        // way, and a pass that falls due waits for it.
+        const int disagreements = again ? confirming->disagreements + 1 : 0;
+        if (disagreements < kMostDisagreements) {
+            spareConfirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
+            send({RequestKind::Spare, static_cast<std::int16_t>(tag)},
+                 BuildPacket(CommandRead, static_cast<std::int16_t>(tag), 0));
+            return;
+        }
+    }
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr); reader && reader == spare_) {
         ++spareUnproven_;
         ++spareSinceFault_;
@@ -893,7 +948,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         spareHanded_.emplace_back(tag, value);
         reader->spareValue(tag, value);
     }
-    if (valueHoldsStartByte(packet)) {
+    if (valueHoldsStartByte(packet) && !(again && value == confirming->value)) {
         spareLingering_ = true;
         const int waitMs = trailingByteWaitMs(tag, value);
         spareLingeredLong_ = waitMs > TrailingByteWaitMs;

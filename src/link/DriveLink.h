@@ -73,10 +73,18 @@ inline constexpr int SettleMs = 20;
 // The most spare reads between two proofs: about a second of the line, so the quiet wait costs
 // some 2% of it.
 inline constexpr int SpareReadsPerProofMax = 512;
-// The wait before the next request after a read reply whose value holds the start byte: room for
-// a byte left behind it (one character on the line) and for its delivery. That is the whole wait
-// for a value the drive was proven to hold already; a new one waits as long as a quiet wait, since
-// a USB adapter may hand over the byte behind a reply in a later transfer.
+// A read reply whose value holds the start byte, and that the drive was not proven to hold, is
+// taken only when a second read of its tag agrees. Such a reply can be a reply with a surplus start
+// byte inside it that still passes its check; the byte pushed out behind it then stands in for
+// the start byte of the next reply if that one lacks its own, and the stream is back in step with
+// nothing left over. The second read shows it, however late the byte behind comes: read after
+// it, its start byte sits in the place of the drive's second byte; read in step, it gives the
+// drive's value. A value that keeps changing (a live reading) gets kMostDisagreements reads in a
+// row that differ, then the wait of a quiet moment for the byte behind it instead.
+inline constexpr int kMostDisagreements = 2;
+// The wait before the next request after a read reply whose value holds the start byte, when the
+// drive was proven to hold it already: room for a byte left behind it, so that a shift shows at
+// once. A value that is still in doubt after kMostDisagreements waits as long as a quiet wait.
 inline constexpr int TrailingByteWaitMs = 1;
 
 // What the engine tells the online switching. Every member may be empty.
@@ -298,6 +306,15 @@ private:
     int sequenceLimit_ = 0;
     bool settling_ = false;
     bool lingering_ = false;       // the wait after a value that holds the start byte
+    // A value that holds the start byte, read again before it counts (kMostDisagreements): the
+    // value read last and how many reads of it in a row differed from the one before.
+    struct Confirming {
+        std::int16_t tag;
+        std::int32_t value;
+        int disagreements;
+    };
+    std::optional<Confirming> confirming_;       // the scan's, whose value is held last
+    std::optional<Confirming> spareConfirming_;  // the spare reader's, not handed over yet
     bool spareLingering_ = false;  // the same after a spare reply
     bool passOverAfterSettle_ = false;
 

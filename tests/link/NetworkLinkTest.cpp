@@ -201,11 +201,15 @@ TEST_F(NetworkLink, FiftyMillisecondsEachWayIsNoSilentDrive)
     expectTableHoldsTheDrive();
     EXPECT_GE(port.roundTripMs(), 100);
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
-    // No tag was asked for twice: no reply was taken for missing.
-    int twice = 0;
-    for (int tag = 0; tag <= highestTag; ++tag)
-        twice += sim.readsOf(tag) != 1;
-    EXPECT_EQ(twice, 0);
+    // No reply was taken for missing: each tag was asked for once, twice when its value holds the
+    // start byte (read again before it counts).
+    int offCount = 0;
+    for (int tag = 0; tag <= highestTag; ++tag) {
+        const auto word = static_cast<std::uint16_t>(sim.record(tag).Value);
+        const bool holdsStartByte = (word >> 8) == LinkStx || (word & 0xFF) == LinkStx;
+        offCount += sim.readsOf(tag) != (holdsStartByte ? 2 : 1);
+    }
+    EXPECT_EQ(offCount, 0);
 }
 
 TEST_F(NetworkLink, PortsThatCannotBeReachedSayWhy)

@@ -76,11 +76,16 @@ const TwoFaults kCases[] = {
      shortReply(kFirstFault + 1, 0)},
     {"start_byte_surplus_in_the_low_byte_then_reply_without_its_start_byte", surplus(kFirstFault, 3, LinkStx),
      shortReply(kFirstFault + 1, 0)},
-    // The same with the byte behind the reply handed over 5 and 15 ms later.
+    // The same with the byte behind the reply handed over 5, 15 and 60 ms later: a wait for it
+    // would have to outlast any delay of a busy machine or adapter.
     {"start_byte_surplus_in_the_value_with_its_rest_5_ms_late_then_reply_without_its_start_byte",
      surplus(kFirstFault, 2, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 5000)},
     {"start_byte_surplus_in_the_low_byte_with_its_rest_15_ms_late_then_reply_without_its_start_byte",
      surplus(kFirstFault, 3, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 15000)},
+    {"start_byte_surplus_in_the_value_with_its_rest_60_ms_late_then_reply_without_its_start_byte",
+     surplus(kFirstFault, 2, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 60000)},
+    {"start_byte_surplus_in_the_low_byte_with_its_rest_60_ms_late_then_reply_without_its_start_byte",
+     surplus(kFirstFault, 3, LinkStx), shortReply(kFirstFault + 1, 0), lastByteLate(kFirstFault, 60000)},
     {"short_then_surplus", shortReply(kFirstFault), surplus(kFirstFault + 3)},
     {"surplus_then_lost_reply", surplus(kFirstFault), spoil(ReplySpoil::Drop, kFirstFault + 2)},
     {"surplus_then_bad_check_byte", surplus(kFirstFault), spoil(ReplySpoil::BadCheck, kFirstFault + 2)},
