@@ -47,6 +47,18 @@ namespace {
 // Going online asks for the properties of tag 1 until two replies agree.
 constexpr int kHandshakeReplies = 2;
 
+// The replies of a first read-all of the shipped presets: a value that holds the start byte is
+// read twice before it counts.
+int readAllReplies()
+{
+    int replies = 0;
+    for (const ParamRecord& r : shippedPresets()) {
+        const auto word = static_cast<std::uint16_t>(r.Value);
+        replies += (word >> 8) == LinkStx || (word & 0xFF) == LinkStx ? 2 : 1;
+    }
+    return replies;
+}
+
 using cli::ExitCode::Link;
 using cli::ExitCode::Success;
 using cli::ExitCode::UsageOrFile;
@@ -595,7 +607,7 @@ TEST_F(CliDriveTest, ADriveThatStopsAnsweringMidWriteNamesTheTagsItTook)
     // Silent after the handshake, the read-all and fifty writes.
     startDrive([](DriveModel& m) {
         m.faults().spoil = ReplySpoil::Drop;
-        m.faults().spoilAfter = kHandshakeReplies + 434 + 50;
+        m.faults().spoilAfter = kHandshakeReplies + readAllReplies() + 50;
         m.faults().spoilCount = 1'000'000;
     });
     ASSERT_FALSE(HasFatalFailure());

@@ -504,11 +504,25 @@ TEST_F(CompareOnline, CancelStopsTheWritesNotSentYet)
     auto s = session();
     s->refresh();
     const std::size_t before = drive->model().writes().size();
-    progress.cancelWhen = [](const TransferMonitor& m) { return m.mode() == TransferMode::WriteAll; };
+    // Cancel pressed the moment the drive has taken the first write, before the second goes out.
+    TransferMonitor* writing = nullptr;
+    bool pressed = false;
+    progress.onOpen = [&](TransferMonitor& m) { writing = m.mode() == TransferMode::WriteAll ? &m : nullptr; };
+    progress.cancelWhen = [&](const TransferMonitor& m) { return pressed && m.mode() == TransferMode::WriteAll; };
+    OnlineHooks hooks = online->hooks();
+    hooks.writeSettled = [&, earlier = hooks.writeSettled](int tag, bool accepted) {
+        if (earlier)
+            earlier(tag, accepted);
+        if (writing && !pressed) {
+            pressed = true;
+            writing->cancel();
+        }
+    };
+    online->setHooks(hooks);
     const auto outcome = s->apply({100, 428});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(drive->model().writes().size() - before, outcome.written.size());
-    EXPECT_LT(outcome.written.size(), 2u);
+    EXPECT_EQ(outcome.written, std::vector<int>{100});
     EXPECT_EQ(progress.shown.back().mode, TransferMode::ReadAll);
     EXPECT_TRUE(rowOf(s->rows(), 428)->differs);
     EXPECT_TRUE(rowOf(s->rows(), 428)->applicable);

@@ -376,10 +376,11 @@ TEST_F(ShiftedLineTest, TheQuietWaitsFollowHowOftenTheLineFails)
     std::vector<int> runs = readsBetweenQuietWaits(0);
     ASSERT_GE(runs.size(), 4u) << ::testing::PrintToString(runs);
     runs.pop_back();  // the run under way
-    // The wait after the first read of 512, a value that holds the start byte, is as long as a
-    // quiet wait and proves the reads before it; the next proof comes at the end of a round.
+    // Until the first proof 512, a value that holds the start byte, is read twice in each round
+    // (the second read counts no value); the next proofs come at the ends of rounds.
     const auto roundSize = static_cast<int>(tags.size());
-    EXPECT_LE(runs[0], roundSize) << ::testing::PrintToString(runs);
+    EXPECT_GE(runs[0], SpareReadsPerProofMax) << ::testing::PrintToString(runs);
+    EXPECT_LT(runs[0], (SpareReadsPerProofMax + roundSize) * (roundSize + 1) / roundSize);
     EXPECT_GE(runs[1], SpareReadsPerProofMax);
     EXPECT_LT(runs[1], SpareReadsPerProofMax + roundSize);
     for (std::size_t i = 2; i < runs.size(); ++i)
