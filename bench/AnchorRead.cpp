@@ -18,8 +18,6 @@ namespace vantrel::bench {
 
 std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag)
 {
-    const QByteArray pass = BuildPacket(CommandRead, 0, 0, false) + QByteArray(lastTag, static_cast<char>(LinkAck)) +
-                            QByteArray(1, static_cast<char>(LinkEot));
     QByteArray sent;
     std::vector<const test::SimLogEntry*> entries;
     for (std::size_t i = from; i < log.size(); ++i) {
@@ -28,11 +26,41 @@ std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry
             entries.push_back(&log[i]);
         }
     }
-    const qsizetype at = sent.indexOf(pass);
-    if (at < 0)
-        return std::nullopt;
-    const auto first = static_cast<std::size_t>(at);
-    return entries[first + static_cast<std::size_t>(pass.size()) - 1]->receivedUs - entries[first]->atUs;
+    // Walks the requests: a read request names its tag, each 0x06 asks for the next, a 0x04 ends
+    // a sequence. The read-all starts at the request for tag 0 and ends at the first 0x04 by which
+    // every tag has been asked for; a tag asked for again (a value read twice) is part of it.
+    std::vector<bool> asked(static_cast<std::size_t>(lastTag) + 1, false);
+    int left = lastTag + 1;
+    std::optional<qsizetype> start;
+    int current = -1;
+    auto ask = [&](int tag) {
+        current = tag;
+        if (tag >= 0 && tag <= lastTag && !asked[static_cast<std::size_t>(tag)]) {
+            asked[static_cast<std::size_t>(tag)] = true;
+            --left;
+        }
+    };
+    for (qsizetype i = 0; i < sent.size();) {
+        const auto byte = static_cast<std::uint8_t>(sent[i]);
+        if (byte == LinkStx && i + ReadRequestLength <= sent.size()) {
+            const auto tag = static_cast<std::int16_t>((static_cast<std::uint8_t>(sent[i + 2]) << 8) |
+                                                       static_cast<std::uint8_t>(sent[i + 3]));
+            if (sent.mid(i, ReadRequestLength) == BuildPacket(CommandRead, tag, 0, false)) {
+                if (!start && tag == 0)
+                    start = i;
+                if (start)
+                    ask(tag);
+                i += ReadRequestLength;
+                continue;
+            }
+        }
+        if (start && byte == LinkAck && current >= 0)
+            ask(current + 1);
+        if (start && byte == LinkEot && left == 0)
+            return entries[static_cast<std::size_t>(i)]->receivedUs - entries[static_cast<std::size_t>(*start)]->atUs;
+        ++i;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> loggedReadAllMs(test::PtyDriveSimulator& sim, std::size_t from, int lastTag, const QString& who)

@@ -15,9 +15,9 @@
 
 namespace vantrel::bench {
 
-// The read-all in the drive's log from entry `from` on: the request for tag 0, a 0x06 for every
-// further tag and the closing 0x04, sent in one piece. Its elapsed time in microseconds; nothing
-// when the log holds no such read.
+// The read-all in the drive's log from entry `from` on: from the request for tag 0 to the 0x04 by
+// which every tag up to lastTag has been asked for (by a 0x06 or a fresh request). Its elapsed time
+// in microseconds; nothing when the log holds no such read.
 std::optional<std::int64_t> readAllElapsedUs(const std::vector<test::SimLogEntry>& log, std::size_t from, int lastTag);
 
 // The same, waiting up to a second for the closing 0x04 to be logged, in milliseconds.
