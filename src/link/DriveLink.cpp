@@ -392,7 +392,8 @@ void DriveLink::onReplyTimeout()
     port_.setExpectedLength(0);
     const qsizetype waiting = port_.discardInput();
     // A value read again for want of proof is not taken on the first read alone.
-    if (std::exchange(confirming_, std::nullopt) && kind == RequestKind::Read && !held_.empty())
+    if (const std::optional<Confirming> c = std::exchange(confirming_, std::nullopt);
+        c && kind == RequestKind::Read && !held_.empty() && held_.back().tag == c->tag)
         held_.pop_back();
     spareConfirming_.reset();
     // While an earlier reply may still be on its way, the spare values since may be replies to
@@ -504,6 +505,7 @@ void DriveLink::ParsePacket(const QByteArray& packet)
     }
 
     if (packet.size() != replyLength(request.kind)) {
+        spareConfirming_.reset();
         // A surplus byte may as well be the rest of a reply read one byte off.
         spareOutOfStep();
         if (request.kind == RequestKind::Read)
@@ -596,7 +598,8 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     // The reply to a read again of a value that holds the start byte, or any other reply, which
     // ends that doubt.
     const std::optional<Confirming> confirming = std::exchange(confirming_, std::nullopt);
-    const bool again = confirming && confirming->tag == tag;
+    // The value in doubt is the one held last.
+    const bool again = confirming && confirming->tag == tag && !held_.empty() && held_.back().tag == tag;
     if (replyCheckOk(packet) && !frame_.fits(packet)) {
         // Read one byte off (or the drive has changed its first bytes): the values held since the
         // last proof may be off as well. The quiet wait tells which, and the held tags and this
@@ -653,7 +656,8 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
                 send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
                 return;
             }
-            held_.pop_back();
+            if (!held_.empty() && held_.back().tag == tag)
+                held_.pop_back();
         }
     }
 
@@ -782,11 +786,13 @@ void DriveLink::commitPending()
         }
     }
     held_.clear();
+    confirming_.reset();
 }
 
 void DriveLink::dropPending(int replies)
 {
     held_.clear();
+    confirming_.reset();
     // The next sequences are shorter, so that a line with a fault every few replies still gets
     // clean sequences through.
     sequenceLimit_ = std::max(1, replies / 2);
@@ -1095,6 +1101,7 @@ void DriveLink::spareDiscarded(qsizetype count)
 
 void DriveLink::loseSpare()
 {
+    spareConfirming_.reset();
     if (SpareLineReader* reader = std::exchange(spareAsker_, nullptr);
         reader && reader == spare_ && inFlight_.kind == RequestKind::Spare)
         reader->spareFailed(inFlight_.tag);
