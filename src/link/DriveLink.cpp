@@ -34,6 +34,15 @@ bool valueHoldsStartByte(const QByteArray& reply)
     return byteAt(reply, 2) == byteAt(reply, 0) || byteAt(reply, 3) == byteAt(reply, 0);
 }
 
+// A stream read two or three bytes late (as many surplus bytes before) passes the first bytes and
+// the check of a reply only where the reply before it ends in the drive's first two bytes, and then
+// reads the value as the start byte followed by the second byte or the start byte again. Read again
+// so, the tag gives the same value: the rest of the reply behind it is what shows the shift.
+bool valueLooksLikeAMultiByteShift(const QByteArray& reply)
+{
+    return byteAt(reply, 2) == byteAt(reply, 0) && (byteAt(reply, 3) == byteAt(reply, 1) || byteAt(reply, 3) == byteAt(reply, 0));
+}
+
 constexpr int kNoSequenceLimit = 1 << 30;
 
 }  // namespace
@@ -438,7 +447,11 @@ void DriveLink::onPauseEnd()
     timers_.pause.stop();
     if (lingering_) {
         lingering_ = false;
-        if (port_.isOpen())
+        if (!port_.isOpen())
+            return;
+        if (confirming_)
+            askAgain();
+        else
             continueSequence();
         return;
     }
@@ -446,6 +459,21 @@ void DriveLink::onPauseEnd()
         spareLingering_ = false;
         if (!port_.isOpen())
             return;
+        if (spareConfirming_) {
+            const std::int16_t tag = spareConfirming_->tag;
+            if (port_.bytesWaiting() > 0) {
+                // The rest of a reply read off: the value in doubt is not taken.
+                spareConfirming_.reset();
+                spareDiscarded(port_.discardInput());
+                spareResync_ = true;
+                spareError(tag, &LinkErrorCounters::PacketSizeErrorCount, &DriveLink::HandlePacketSizeErrors);
+                return;
+            }
+            // As long as a quiet wait and as quiet: it proves the values handed over before.
+            spareLineQuiet(0);
+            send({RequestKind::Spare, tag}, BuildPacket(CommandRead, tag, 0));
+            return;
+        }
         // A byte behind the reply: it was read off, and the line is brought back into step.
         if (port_.bytesWaiting() > 0) {
             spareDiscarded(port_.discardInput());
@@ -624,15 +652,13 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
             const int disagreements = again ? confirming->disagreements + 1 : 0;
             if (driveValue(tag) != value && disagreements < kMostDisagreements) {
                 confirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
-                sendControl(LinkEot);
-                if (port_.bytesWaiting() > 0) {
-                    // The byte behind it has come already: the stream is off.
-                    confirming_.reset();
-                    held_.pop_back();
-                    endSequence(false);
+                if (valueLooksLikeAMultiByteShift(packet)) {
+                    // The rest of the reply would follow within characters: waited for first.
+                    lingering_ = true;
+                    timers_.pause.start(SettleMs + port_.roundTripMs());
                     return;
                 }
-                send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
+                askAgain();
                 return;
             }
             Index = static_cast<std::int16_t>(tag + 1);
@@ -663,6 +689,20 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
 
     Index = static_cast<std::int16_t>(tag + 1);
     continueSequence();
+}
+
+void DriveLink::askAgain()
+{
+    sendControl(LinkEot);
+    if (port_.bytesWaiting() > 0) {
+        // A byte behind the reply has come already: the stream is off.
+        confirming_.reset();
+        if (!held_.empty())
+            held_.pop_back();
+        endSequence(false);
+        return;
+    }
+    send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
 }
 
 void DriveLink::continueSequence()
@@ -942,6 +982,12 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         const int disagreements = again ? confirming->disagreements + 1 : 0;
         if (disagreements < kMostDisagreements) {
             spareConfirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
+            if (valueLooksLikeAMultiByteShift(packet)) {
+                // The rest of the reply would follow within characters: waited for first.
+                spareLingering_ = true;
+                timers_.pause.start(SettleMs + port_.roundTripMs());
+                return;
+            }
             send({RequestKind::Spare, static_cast<std::int16_t>(tag)},
                  BuildPacket(CommandRead, static_cast<std::int16_t>(tag), 0));
             return;

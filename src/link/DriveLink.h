@@ -80,7 +80,9 @@ inline constexpr int SpareReadsPerProofMax = 512;
 // nothing left over. The second read shows it, however late the byte behind comes: read after
 // it, its start byte sits in the place of the drive's second byte; read in step, it gives the
 // drive's value. A value that keeps changing (a live reading) gets kMostDisagreements reads in a
-// row that differ, then the wait of a quiet moment for the byte behind it instead.
+// row that differ, then the wait of a quiet moment for the byte behind it instead. The two values a
+// stream read two or three bytes late can give (0x0200 and 0x0202) read alike again: for them the
+// quiet moment's wait comes before the second read.
 inline constexpr int kMostDisagreements = 2;
 // The wait before the next request after a read reply whose value holds the start byte, when the
 // drive was proven to hold it already: room for a byte left behind it, so that a shift shows at
@@ -220,6 +222,8 @@ private:
     void ParseReadPacket(const QByteArray& packet);
     // The next step of a read sequence once a reply has been handled.
     void continueSequence();
+    // Reads the tag of the value in doubt again, from a fresh request.
+    void askAgain();
     void ParseReadPropPacket(const QByteArray& packet);
     void onPropertiesSettled();
     // The wait after a read reply whose value holds the start byte (see TrailingByteWaitMs).

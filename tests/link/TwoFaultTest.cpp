@@ -113,6 +113,35 @@ TEST_P(TwoFaultRead, TheTableHoldsOnlyTheDrivesValues)
 INSTANTIATE_TEST_SUITE_P(Serial, TwoFaultRead, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two surplus bytes, the drive's first two, after a reply put the stream two bytes late; a reply
+// two bytes short brings it back. On a drive whose every tag holds 0x0202 each reply read two bytes
+// late passes its first bytes and its check as 0x0200, and a second read of it reads so again: the
+// rest of the reply behind it is what shows the shift. Three bytes late, 0x0200 reads as 0x0202.
+class MultiByteShiftRead : public SerialLinkFixture, public ::testing::TestWithParam<std::pair<const char*, std::int32_t>> {
+protected:
+    MultiByteShiftRead() : SerialLinkFixture(kLastTag, [](int) { return GetParam().second; }) {}
+    void SetUp() override { setUp(true); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_P(MultiByteShiftRead, TheTableHoldsOnlyTheDrivesValues)
+{
+    const bool threeLate = GetParam().second == 0x0200;
+    sim.withModel([&](DriveModel& m) {
+        std::vector<Extra> faults{surplus(kFirstFault, -1, LinkStx), surplus(kFirstFault, -1, 0x00)};
+        if (threeLate)
+            faults.push_back(surplus(kFirstFault, -1, LinkStx));
+        for (int i = 0; i < (threeLate ? 3 : 2); ++i)
+            faults.push_back(shortReply(kFirstFault + 2));
+        m.faults().extra = faults;
+    });
+    expectEveryTagReadAndNothingElse(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftRead,
+                         ::testing::Values(std::make_pair("two_bytes_late", 0x0202), std::make_pair("three_bytes_late", 0x0200)),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 constexpr int kValueHighByteAt = 10;  // in a read-properties reply
 
 // The properties of tag 1, asked for when going online: their Max is the drive's highest tag, which
@@ -255,6 +284,57 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
         wrong += r == expected ? 0 : 1;
     EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
 }
+
+// The recorder's single reads on the drive of MultiByteShiftRead, under the surplus bytes after
+// every 97th reply and a reply as many bytes short every 89th.
+class MultiByteShiftRecord : public SerialLinkFixture,
+                             public ::testing::TestWithParam<std::pair<const char*, std::int32_t>> {
+protected:
+    MultiByteShiftRecord() : SerialLinkFixture(kLastTag, [](int) { return GetParam().second; }) {}
+    void SetUp() override { setUp(false); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_P(MultiByteShiftRecord, EveryRoundHoldsTheDrivesValues)
+{
+    const std::int32_t value = GetParam().second;
+    const int late = value == 0x0200 ? 3 : 2;
+    const std::vector<int> tags{10, 11, 12, 13};
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    QElapsedTimer clock;
+    clock.start();
+    KeptRounds sink;
+    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
+    recorder.start();
+    EventLoopWaiter waiter;
+    auto roundsAfter = [&](std::size_t more) {
+        const std::size_t until = sink.rounds.size() + more;
+        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 120'000);
+    };
+    ASSERT_TRUE(roundsAfter(5));
+    sim.withModel([&](DriveModel& m) {
+        const std::uint8_t surplusBytes[] = {LinkStx, 0x00, LinkStx};
+        std::vector<Extra> faults;
+        for (int i = 0; i < late; ++i)
+            faults.push_back({ReplySpoil::ExtraByte, 97, 0, -1, surplusBytes[i], 0});
+        for (int i = 0; i < late; ++i)
+            faults.push_back({ReplySpoil::MissingByte, 89, 0, -1, 0, 0});
+        m.faults().extra = faults;
+    });
+    EXPECT_TRUE(roundsAfter(60)) << sink.rounds.size() << " rounds";
+    recorder.stop();
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+    std::size_t wrong = 0;
+    for (const std::vector<std::int32_t>& r : sink.rounds)
+        wrong += r == std::vector<std::int32_t>(tags.size(), value) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftRecord,
+                         ::testing::Values(std::make_pair("two_bytes_late", 0x0202), std::make_pair("three_bytes_late", 0x0200)),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace vantrel::test

@@ -374,16 +374,17 @@ TEST_F(ShiftedLineTest, TheQuietWaitsFollowHowOftenTheLineFails)
     record(tags);
     clock.advance(4 * 2 * SpareReadsPerProofMax);
     std::vector<int> runs = readsBetweenQuietWaits(0);
-    ASSERT_GE(runs.size(), 4u) << ::testing::PrintToString(runs);
+    ASSERT_GE(runs.size(), 5u) << ::testing::PrintToString(runs);
     runs.pop_back();  // the run under way
-    // Until the first proof 512, a value that holds the start byte, is read twice in each round
-    // (the second read counts no value); the next proofs come at the ends of rounds.
+    // 512 (0x0200, which a stream read two bytes late gives as well) waits as long as a quiet wait
+    // before its second read, and the wait proves the reads before it: in the first round, and in
+    // the next, which proves 512 itself. Then proofs come at the ends of rounds.
     const auto roundSize = static_cast<int>(tags.size());
-    EXPECT_GE(runs[0], SpareReadsPerProofMax) << ::testing::PrintToString(runs);
-    EXPECT_LT(runs[0], (SpareReadsPerProofMax + roundSize) * (roundSize + 1) / roundSize);
-    EXPECT_GE(runs[1], SpareReadsPerProofMax);
-    EXPECT_LT(runs[1], SpareReadsPerProofMax + roundSize);
-    for (std::size_t i = 2; i < runs.size(); ++i)
+    EXPECT_LE(runs[0], roundSize) << ::testing::PrintToString(runs);
+    EXPECT_LE(runs[1], roundSize + 1) << ::testing::PrintToString(runs);
+    EXPECT_GE(runs[2], SpareReadsPerProofMax);
+    EXPECT_LT(runs[2], SpareReadsPerProofMax + roundSize);
+    for (std::size_t i = 3; i < runs.size(); ++i)
         EXPECT_EQ(runs[i], SpareReadsPerProofMax) << ::testing::PrintToString(runs);
 
     std::size_t from = port.sent().size();
