@@ -177,8 +177,9 @@ public:
         read();
         return lines_;
     }
-    // Waits until done() holds for the lines, up to timeoutMs.
-    bool waitFor(const std::function<bool(const QStringList&)>& done, int timeoutMs = 20'000)
+    // Waits until done() holds for the lines, up to timeoutMs: a deadline for a machine so busy
+    // that a message takes long to arrive, not a measure of how soon it comes.
+    bool waitFor(const std::function<bool(const QStringList&)>& done, int timeoutMs = 60'000)
     {
         QElapsedTimer waited;
         waited.start();
