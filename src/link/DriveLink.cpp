@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -449,9 +450,10 @@ void DriveLink::onPauseEnd()
         lingering_ = false;
         if (!port_.isOpen())
             return;
-        if (confirming_)
-            askAgain();
-        else
+        if (confirming_) {
+            confirming_->probing = confirming_->probe.has_value();
+            askAgain(confirming_->probe.value_or(Index));
+        } else
             continueSequence();
         return;
     }
@@ -471,7 +473,8 @@ void DriveLink::onPauseEnd()
             }
             // As long as a quiet wait and as quiet: it proves the values handed over before.
             spareLineQuiet(0);
-            send({RequestKind::Spare, tag}, BuildPacket(CommandRead, tag, 0));
+            spareConfirming_->probing = spareConfirming_->probe.has_value();
+            send({RequestKind::Spare, tag}, BuildPacket(CommandRead, spareConfirming_->probe.value_or(tag), 0));
             return;
         }
         // A byte behind the reply: it was read off, and the line is brought back into step.
@@ -628,6 +631,21 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     const std::optional<Confirming> confirming = std::exchange(confirming_, std::nullopt);
     // The value in doubt is the one held last.
     const bool again = confirming && confirming->tag == tag && !held_.empty() && held_.back().tag == tag;
+    if (again && confirming->probing) {
+        // The reply of the tag read in between: its value is not needed, only its fit.
+        if (replyCheckOk(packet) && frame_.fits(packet)) {
+            confirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, std::nullopt};
+            askAgain(Index);
+            return;
+        }
+        // The stream is late: the value in doubt and those held before it are read again.
+        held_.pop_back();
+        spareOutOfStep();
+        misfit_ = true;
+        sendControl(LinkEot);
+        endSequence(false);
+        return;
+    }
     if (replyCheckOk(packet) && !frame_.fits(packet)) {
         // Read one byte off (or the drive has changed its first bytes): the values held since the
         // last proof may be off as well. The quiet wait tells which, and the held tags and this
@@ -653,12 +671,20 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
             if (driveValue(tag) != value && disagreements < kMostDisagreements) {
                 confirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
                 if (valueLooksLikeAMultiByteShift(packet)) {
-                    // The rest of the reply would follow within characters: waited for first.
+                    confirming_->probe = probeTag(tag, byteAt(packet, 0));
+                    if (confirming_->probe && frame_.guards()) {
+                        confirming_->probing = true;
+                        askAgain(*confirming_->probe);
+                        return;
+                    }
+                    // The rest of the reply would follow within characters: waited for first,
+                    // also before the read in between while a stream one byte late could have
+                    // passed unseen (the first bytes not proven yet).
                     lingering_ = true;
                     timers_.pause.start(SettleMs + port_.roundTripMs());
                     return;
                 }
-                askAgain();
+                askAgain(Index);
                 return;
             }
             Index = static_cast<std::int16_t>(tag + 1);
@@ -678,8 +704,7 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
             const int disagreements = confirming->disagreements + 1;
             if (disagreements < kMostDisagreements && badInRow_ < 2 && port_.bytesWaiting() == 0) {
                 confirming_ = Confirming{static_cast<std::int16_t>(tag), confirming->value, disagreements};
-                sendControl(LinkEot);
-                send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
+                askAgain(Index);
                 return;
             }
             if (!held_.empty() && held_.back().tag == tag)
@@ -691,7 +716,7 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     continueSequence();
 }
 
-void DriveLink::askAgain()
+void DriveLink::askAgain(std::int16_t readTag)
 {
     sendControl(LinkEot);
     if (port_.bytesWaiting() > 0) {
@@ -702,7 +727,36 @@ void DriveLink::askAgain()
         endSequence(false);
         return;
     }
-    send({RequestKind::Read, Index}, BuildPacket(CommandRead, Index, 0));
+    // Asked for in the value in doubt's name, whichever tag is read.
+    send({RequestKind::Read, Index}, BuildPacket(CommandRead, readTag, 0));
+}
+
+std::optional<std::int16_t> DriveLink::probeTag(int tag, std::uint8_t startByte) const
+{
+    const auto holdsNone = [startByte](std::uint16_t word) {
+        return (word >> 8) != startByte && (word & 0xFF) != startByte;
+    };
+    // Read two or three bytes late, every reply that passes holds the start byte in its value: a
+    // value that holds none was read in step, and the drive's reply to it ends in no first bytes.
+    // The latest read is the likeliest to read so still.
+    for (auto h = held_.rbegin(); h != held_.rend(); ++h) {
+        if (h->tag != tag && holdsNone(static_cast<std::uint16_t>((h->high << 8) | h->low)))
+            return h->tag;
+    }
+    for (auto h = spareHanded_.rbegin(); h != spareHanded_.rend(); ++h) {
+        if (h->first != tag && holdsNone(static_cast<std::uint16_t>(h->second)))
+            return static_cast<std::int16_t>(h->first);
+    }
+    std::optional<std::int16_t> nearest;
+    for (std::size_t t = 0; t < driveValues_.size() && t <= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()); ++t) {
+        const std::optional<std::int32_t>& v = driveValues_[t];
+        const int candidate = static_cast<int>(t);
+        if (!v || candidate == tag || !holdsNone(static_cast<std::uint16_t>(*v)))
+            continue;
+        if (!nearest || std::abs(candidate - tag) < std::abs(*nearest - tag))
+            nearest = static_cast<std::int16_t>(candidate);
+    }
+    return nearest;
 }
 
 void DriveLink::continueSequence()
@@ -976,6 +1030,13 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     const bool isUnsigned = (model_.record(tag).Attributes & AttrUnsigned) != 0;
     const std::int32_t value = RetrieveData(byteAt(packet, 2), byteAt(packet, 3), isUnsigned);
     const bool again = confirming && confirming->tag == tag;
+    if (again && confirming->probing) {
+        // The reply of the tag read in between fitted, and nothing came behind it: now the second
+        // read.
+        spareConfirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, std::nullopt};
+        send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, static_cast<std::int16_t>(tag), 0));
+        return;
+    }
     if (valueHoldsStartByte(packet) && driveValue(tag) != value && !(again && value == confirming->value)) {
         // Held back from the reader until a second read agrees; the reader's read is still on its
         // way, and a pass that falls due waits for it.
@@ -983,7 +1044,14 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         if (disagreements < kMostDisagreements) {
             spareConfirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
             if (valueLooksLikeAMultiByteShift(packet)) {
-                // The rest of the reply would follow within characters: waited for first.
+                spareConfirming_->probe = probeTag(tag, byteAt(packet, 0));
+                if (spareConfirming_->probe && frame_.guards()) {
+                    spareConfirming_->probing = true;
+                    send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, *spareConfirming_->probe, 0));
+                    return;
+                }
+                // The rest of the reply would follow within characters: waited for first (and
+                // before the read in between while the first bytes are not proven).
                 spareLingering_ = true;
                 timers_.pause.start(SettleMs + port_.roundTripMs());
                 return;

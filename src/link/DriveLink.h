@@ -81,8 +81,10 @@ inline constexpr int SpareReadsPerProofMax = 512;
 // it, its start byte sits in the place of the drive's second byte; read in step, it gives the
 // drive's value. A value that keeps changing (a live reading) gets kMostDisagreements reads in a
 // row that differ, then the wait of a quiet moment for the byte behind it instead. The two values a
-// stream read two or three bytes late can give (0x0200 and 0x0202) read alike again: for them the
-// quiet moment's wait comes before the second read.
+// stream read two or three bytes late can give (0x0200 and 0x0202) read alike again, since the
+// reply read before the second is the tag's own: for them a tag whose value holds no start byte is
+// read in between. Still late, the reply to it fails its check, or the second read, read behind
+// it, fails the first bytes. Where no such tag is known, a quiet moment's wait comes instead.
 inline constexpr int kMostDisagreements = 2;
 // The wait before the next request after a read reply whose value holds the start byte, when the
 // drive was proven to hold it already: room for a byte left behind it, so that a shift shows at
@@ -223,7 +225,11 @@ private:
     // The next step of a read sequence once a reply has been handled.
     void continueSequence();
     // Reads the tag of the value in doubt again, from a fresh request.
-    void askAgain();
+    // Ends the sequence when a byte came behind the reply; else reads readTag for the tag in doubt.
+    void askAgain(std::int16_t readTag);
+    // A tag to read between the two reads of a value a stream two or three bytes late would give
+    // (0x0200, 0x0202), none where the line's first bytes are not proven or no tag qualifies.
+    std::optional<std::int16_t> probeTag(int tag, std::uint8_t startByte) const;
     void ParseReadPropPacket(const QByteArray& packet);
     void onPropertiesSettled();
     // The wait after a read reply whose value holds the start byte (see TrailingByteWaitMs).
@@ -316,6 +322,9 @@ private:
         std::int16_t tag;
         std::int32_t value;
         int disagreements;
+        // A tag to read before the second read (probeTag), and whether the reply awaited is its.
+        std::optional<std::int16_t> probe = std::nullopt;
+        bool probing = false;
     };
     std::optional<Confirming> confirming_;       // the scan's, whose value is held last
     std::optional<Confirming> spareConfirming_;  // the spare reader's, not handed over yet

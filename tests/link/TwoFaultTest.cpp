@@ -142,6 +142,82 @@ INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftRead,
                          ::testing::Values(std::make_pair("two_bytes_late", 0x0202), std::make_pair("three_bytes_late", 0x0200)),
                          [](const auto& info) { return std::string(info.param.first); });
 
+// The same shift on a drive whose other tags hold plain values, with the rest of the reply read
+// late held back past any quiet wait (60 ms) and the stream brought back into step by a reply as
+// many bytes short, one or two replies later. A second read right after the first reads the
+// tag's own reply behind it and agrees with itself; a read of a plain tag in between does not.
+struct ShiftBeside {
+    const char* name;
+    std::int32_t pattern;  // the value of the tags read late
+    int late;              // bytes late
+    int shortAfter;        // the short reply, counted from the one read late
+};
+
+void PrintTo(const ShiftBeside& c, std::ostream* os) { *os << c.name; }
+
+// The drive's own first bytes after reply firstReply, the rest of the next reply held back, and
+// the short reply.
+std::vector<Extra> shiftFaults(const ShiftBeside& c, int firstReply)
+{
+    const std::uint8_t drivesFirstBytes[] = {LinkStx, 0x00, LinkStx};
+    std::vector<Extra> faults;
+    for (int i = 0; i < c.late; ++i)
+        faults.push_back(surplus(firstReply, -1, drivesFirstBytes[i]));
+    faults.push_back({ReplySpoil::LateByte, 0, firstReply + 1, 5 - c.late, 0, 60'000});
+    for (int i = 0; i < c.late; ++i)
+        faults.push_back(shortReply(firstReply + 1 + c.shortAfter));
+    return faults;
+}
+
+const ShiftBeside kShiftsBeside[] = {
+    {"two_late_short_next", 0x0202, 2, 1},
+    {"two_late_short_after_two", 0x0202, 2, 2},
+    {"three_late_short_next", 0x0200, 3, 1},
+    {"three_late_short_after_two", 0x0200, 3, 2},
+};
+
+class MultiByteShiftBesidePlainTags : public SerialLinkFixture, public ::testing::TestWithParam<ShiftBeside> {
+protected:
+    MultiByteShiftBesidePlainTags()
+        : SerialLinkFixture(kLastTag, [](int tag) {
+              // Tags 0-99 answer once each, so that reply N is tag N-1's.
+              return tag >= kFirstFault && tag < kFirstFault + 5 ? GetParam().pattern : 0x1100 | (0x10 + tag % 0x40);
+          })
+    {
+    }
+    void SetUp() override { setUp(true); }
+    void TearDown() override { tearDown(); }
+};
+
+// In the first pass, whose first bytes are not proven yet, and in a later one, where the values
+// read late differ from those proven.
+TEST_P(MultiByteShiftBesidePlainTags, TheTableHoldsOnlyTheDrivesValues)
+{
+    sim.withModel([&](DriveModel& m) { m.faults().extra = shiftFaults(GetParam(), kFirstFault); });
+    expectEveryTagReadAndNothingElse(1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [this] { check(); });
+    watch.start(1);
+    // A pass reads each tag once (the values are proven); the next begins a scan interval after
+    // this one ends.
+    EventLoopWaiter waiter;
+    const std::uint32_t passes = link->passCount();
+    ASSERT_TRUE(waiter.waitUntil([&] { return link->passCount() > passes; }, 60'000));
+    sim.withModel([&](DriveModel& m) { m.faults().extra = shiftFaults(GetParam(), m.repliesSent() + kFirstFault); });
+    ASSERT_TRUE(waiter.waitUntil([&] { return link->passCount() > passes + 3; }, 60'000));
+    check();
+    EXPECT_TRUE(allRead());
+    EXPECT_TRUE(violations.empty()) << violations.front();
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftBesidePlainTags, ::testing::ValuesIn(kShiftsBeside),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 constexpr int kValueHighByteAt = 10;  // in a read-properties reply
 
 // The properties of tag 1, asked for when going online: their Max is the drive's highest tag, which
@@ -335,6 +411,59 @@ TEST_P(MultiByteShiftRecord, EveryRoundHoldsTheDrivesValues)
 INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftRecord,
                          ::testing::Values(std::make_pair("two_bytes_late", 0x0202), std::make_pair("three_bytes_late", 0x0200)),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// The recorder's single reads of a plain tag and one that holds the pattern, under the faults of
+// MultiByteShiftBesidePlainTags after a reply of either tag.
+class MultiByteShiftBesidePlainTagsRecord : public MultiByteShiftBesidePlainTags {
+protected:
+    void SetUp() override { setUp(false); }
+};
+
+TEST_P(MultiByteShiftBesidePlainTagsRecord, EveryRoundHoldsTheDrivesValues)
+{
+    const std::vector<int> tags{kFirstFault - 1, kFirstFault};
+    const std::vector<std::int32_t> expected{driveValue_(tags[0]), driveValue_(tags[1])};
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    QElapsedTimer clock;
+    clock.start();
+    KeptRounds sink;
+    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
+    recorder.start();
+    EventLoopWaiter waiter;
+    auto roundsAfter = [&](std::size_t more) {
+        const std::size_t until = sink.rounds.size() + more;
+        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 60'000);
+    };
+    ASSERT_TRUE(roundsAfter(5));
+    for (int after = 40; after < 44; ++after) {
+        int firstReply = 0;
+        sim.withModel([&](DriveModel& m) {
+            firstReply = m.repliesSent() + after;
+            m.faults().extra = shiftFaults(GetParam(), firstReply);
+        });
+        EXPECT_TRUE(waiter.waitUntil(
+            [&] {
+                int sent = 0;
+                sim.withModel([&](DriveModel& m) { sent = m.repliesSent(); });
+                return sent > firstReply + 10 || !port.isOpen();
+            },
+            60'000));
+        EXPECT_TRUE(roundsAfter(5)) << sink.rounds.size() << " rounds";
+        sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
+        ASSERT_TRUE(port.isOpen());
+    }
+    recorder.stop();
+    std::size_t wrong = 0;
+    for (const std::vector<std::int32_t>& r : sink.rounds)
+        wrong += r == expected ? 0 : 1;
+    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
+    for (const RecordedMessage& m : fakes.messages.shown())
+        ADD_FAILURE() << m.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftBesidePlainTagsRecord, ::testing::ValuesIn(kShiftsBeside),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::test
