@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,13 @@ int runJournal(const QStringList& args, CliContext& cx);
 using journal::parseJournalTime;
 // The journal's entries as the listing prints them in that format.
 OutputTable journalOutput(const std::vector<journal::JournalEntry>& entries, OutputFormat format);
+// What opening the change journal does when its file is not there: listing or taking back
+// refuse (nothing has been written with it), following starts a new journal.
+enum class MissingJournal { Refuse, Start };
+// The change journal at path for the journal command, or null after the message on standard
+// error (the file missing, or a journal that cannot be read); a damaged journal renamed aside
+// is said too.
+std::unique_ptr<journal::JournalStore> openJournal(const QString& path, MissingJournal missing, CliContext& cx);
 // journal --follow: the parser holds the journal command's options.
 int runJournalFollow(const QCommandLineParser& parser, const QString& path, const Command& command, CliContext& cx);
 

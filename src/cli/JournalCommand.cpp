@@ -69,6 +69,22 @@ const QString kJournalOption = QStringLiteral("journal");
 
 }  // namespace
 
+std::unique_ptr<journal::JournalStore> openJournal(const QString& path, MissingJournal missing, CliContext& cx)
+{
+    if (missing == MissingJournal::Refuse && !QFileInfo::exists(path)) {
+        printError(cx, QStringLiteral("The change journal %1 does not exist: nothing has been written with it.").arg(path));
+        return nullptr;
+    }
+    QString error;
+    QString renamed;
+    auto store = journal::JournalStore::open(path, &error, &renamed);
+    if (!renamed.isEmpty())
+        printError(cx, renamed);
+    if (!store)
+        printError(cx, error);
+    return store;
+}
+
 OutputTable journalOutput(const std::vector<journal::JournalEntry>& entries, OutputFormat format)
 {
     // The fields are the journal's own, shared with the window's export; the text listing
@@ -142,19 +158,9 @@ int runTakeBack(const QCommandLineParser& parser, const QString& path, const Com
             (entry ? entries : actions).push_back(n);
         }
     }
-    if (!QFileInfo::exists(path)) {
-        printError(cx, QStringLiteral("The change journal %1 does not exist: nothing has been written with it.").arg(path));
+    auto store = openJournal(path, MissingJournal::Refuse, cx);
+    if (!store)
         return ExitCode::UsageOrFile;
-    }
-    QString error;
-    QString renamed;
-    auto store = journal::JournalStore::open(path, &error, &renamed);
-    if (!renamed.isEmpty())
-        printError(cx, renamed);
-    if (!store) {
-        printError(cx, error);
-        return ExitCode::UsageOrFile;
-    }
     const journal::TakeBackPlan plan = time ? journal::planBackTo(*store, port, *time)
                                             : journal::planTakeBack(*store, actions, entries);
     if (!plan.error.isEmpty()) {
@@ -274,19 +280,9 @@ int runJournal(const QStringList& args, CliContext& cx)
     filter.port = parser.value(port);
     filter.source = parser.value(source);
 
-    if (!QFileInfo::exists(path)) {
-        printError(cx, QStringLiteral("The change journal %1 does not exist: nothing has been written with it.").arg(path));
+    const auto store = openJournal(path, MissingJournal::Refuse, cx);
+    if (!store)
         return ExitCode::UsageOrFile;
-    }
-    QString error;
-    QString renamed;
-    const auto store = journal::JournalStore::open(path, &error, &renamed);
-    if (!renamed.isEmpty())
-        printError(cx, renamed);
-    if (!store) {
-        printError(cx, error);
-        return ExitCode::UsageOrFile;
-    }
     const std::vector<journal::JournalEntry> entries = store->entries(filter);
     if (!store->lastError().isEmpty()) {
         printError(cx, store->lastError());

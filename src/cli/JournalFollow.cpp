@@ -56,15 +56,10 @@ int runJournalFollow(const QCommandLineParser& parser, const QString& path, cons
         printError(cx, warning);
     const publish::BrokerTarget& target = *options.target;
 
-    QString error;
-    QString renamed;
-    auto store = journal::JournalStore::open(path, &error, &renamed);
-    if (!renamed.isEmpty())
-        printError(cx, renamed);
-    if (!store) {
-        printError(cx, error);
+    // A journal not there yet is started (the follower keeps its place in it) and waited on.
+    auto store = openJournal(path, MissingJournal::Start, cx);
+    if (!store)
         return ExitCode::UsageOrFile;
-    }
     // The broker and prefix name the place: one journal may feed several brokers.
     const QString follower =
         QStringLiteral("mqtt://%1:%2/%3 %4").arg(target.host).arg(target.port).arg(target.prefix, target.clientId);

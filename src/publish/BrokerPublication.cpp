@@ -6,12 +6,12 @@
 
 namespace vantrel::publish {
 
-BrokerPublication::BrokerPublication(BrokerTarget target, RoundPublisher::Notice notice)
+BrokerPublication::BrokerPublication(BrokerTarget target, QueuedPublisher::Notice notice)
     : target_(std::move(target)), notice_(std::move(notice))
 {
 }
 
-BrokerPublication::BrokerPublication(SparkplugTarget target, RoundPublisher::Notice notice)
+BrokerPublication::BrokerPublication(SparkplugTarget target, QueuedPublisher::Notice notice)
     : target_(target.broker), sparkplug_(std::move(target)), notice_(std::move(notice))
 {
 }
@@ -20,15 +20,6 @@ BrokerPublication::~BrokerPublication()
 {
     if (!ended_)
         end(0);
-}
-
-template <typename F>
-void BrokerPublication::toPublisher(F f)
-{
-    if (publisher_)
-        f(*publisher_);
-    if (sparkplugPublisher_)
-        f(*sparkplugPublisher_);
 }
 
 bool BrokerPublication::connect(QString* reason, bool* usage)
@@ -57,15 +48,19 @@ bool BrokerPublication::connect(QString* reason, bool* usage)
     MqttClient::Events events;
     events.connected = [this](int connection) {
         if (publisher_)
-            publisher_->connected();
-        if (sparkplugPublisher_)
-            sparkplugPublisher_->connected(connection);
+            publisher_->connected(connection);
     };
-    events.disconnected = [this](const QString& why) { toPublisher([&](auto& p) { p.disconnected(why); }); };
-    events.acknowledged = [this](int id) { toPublisher([&](auto& p) { p.acknowledged(id); }); };
+    events.disconnected = [this](const QString& why) {
+        if (publisher_)
+            publisher_->disconnected(why);
+    };
+    events.acknowledged = [this](int id) {
+        if (publisher_)
+            publisher_->acknowledged(id);
+    };
     events.message = [this](const QString& topic, const QByteArray& payload) {
-        if (sparkplugPublisher_)
-            sparkplugPublisher_->message(topic, payload);
+        if (publisher_)
+            publisher_->message(topic, payload);
     };
     client_.setEvents(std::move(events));
     return true;
@@ -74,25 +69,21 @@ bool BrokerPublication::connect(QString* reason, bool* usage)
 record::RoundSink& BrokerPublication::begin(std::vector<record::RecordColumn> columns, const QString& driveModel)
 {
     if (sparkplug_) {
-        sparkplugPublisher_ = std::make_unique<SparkplugPublisher>(
-            client_, SparkplugMessages(*sparkplug_, std::move(columns), driveModel), target_.queueRounds, kDefaultQueueBytes,
-            notice_);
-        // The first connection is number 0 (the births' bdSeq 0); a later one told the client so.
-        if (client_.isConnected())
-            sparkplugPublisher_->connected(client_.connectionNumber());
-        return *sparkplugPublisher_;
+        publisher_ = std::make_unique<SparkplugPublisher>(client_, SparkplugMessages(*sparkplug_, std::move(columns), driveModel),
+                                                          target_.queueRounds, kDefaultQueueBytes, notice_);
+    } else {
+        publisher_ = std::make_unique<RoundPublisher>(client_, RoundMessages(target_.prefix, std::move(columns)),
+                                                      target_.queueRounds, kDefaultQueueBytes, notice_);
     }
-    publisher_ = std::make_unique<RoundPublisher>(client_, RoundMessages(target_.prefix, std::move(columns)),
-                                                  target_.queueRounds, kDefaultQueueBytes, notice_);
+    // The first connection is number 0 (Sparkplug's births' bdSeq 0); a later one told the
+    // client so.
     if (client_.isConnected())
-        publisher_->connected();
+        publisher_->connected(client_.connectionNumber());
     return *publisher_;
 }
 
 void BrokerPublication::setStartTime(std::int64_t startWallMs)
 {
-    if (sparkplugPublisher_)
-        sparkplugPublisher_->setStartTime(startWallMs);
     if (publisher_)
         publisher_->setStartTime(startWallMs);
 }
@@ -100,39 +91,28 @@ void BrokerPublication::setStartTime(std::int64_t startWallMs)
 QString BrokerPublication::end(int timeoutMs)
 {
     ended_ = true;
-    if (!publisher_ && !sparkplugPublisher_) {
+    if (!publisher_) {
         client_.disconnect();
         return {};
     }
-    bool drained = false;
-    toPublisher([&](auto& p) {
-        p.finish();
-        if (!p.drained() && timeoutMs > 0) {
-            QEventLoop wait;
-            p.setDrainedCallback([&wait] { wait.quit(); });
-            QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
-            wait.exec();
-            p.setDrainedCallback({});
-        }
-        drained = p.drained();
-    });
-    if (drained)
+    publisher_->finish();
+    if (!publisher_->drained() && timeoutMs > 0) {
+        QEventLoop wait;
+        publisher_->setDrainedCallback([&wait] { wait.quit(); });
+        QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
+        wait.exec();
+        publisher_->setDrainedCallback({});
+    }
+    if (publisher_->drained())
         client_.disconnect();
     else
         client_.abandon();
-    QString summary;
-    toPublisher([&](auto& p) { summary = p.summary(); });
-    return summary;
+    return publisher_->summary();
 }
 
 bool BrokerPublication::lostRounds() const
 {
-    bool lost = false;
-    if (publisher_)
-        lost = publisher_->droppedCount() > 0 || publisher_->unsentCount() > 0;
-    if (sparkplugPublisher_)
-        lost = sparkplugPublisher_->droppedCount() > 0 || sparkplugPublisher_->unsentCount() > 0;
-    return lost;
+    return publisher_ && (publisher_->droppedCount() > 0 || publisher_->unsentCount() > 0);
 }
 
 }  // namespace vantrel::publish

@@ -23,8 +23,8 @@ public:
 
     // Notices (the broker gone or back, rounds dropped) go to notice, each a line without the
     // URL.
-    BrokerPublication(BrokerTarget target, RoundPublisher::Notice notice);
-    BrokerPublication(SparkplugTarget target, RoundPublisher::Notice notice);
+    BrokerPublication(BrokerTarget target, QueuedPublisher::Notice notice);
+    BrokerPublication(SparkplugTarget target, QueuedPublisher::Notice notice);
     ~BrokerPublication();
 
     const BrokerTarget& target() const { return target_; }
@@ -45,15 +45,11 @@ public:
     bool lostRounds() const;
 
 private:
-    template <typename F>
-    void toPublisher(F f);
-
     BrokerTarget target_;
     std::optional<SparkplugTarget> sparkplug_;
-    RoundPublisher::Notice notice_;
+    QueuedPublisher::Notice notice_;
     MqttClient client_;
-    std::unique_ptr<RoundPublisher> publisher_;
-    std::unique_ptr<SparkplugPublisher> sparkplugPublisher_;
+    std::unique_ptr<QueuedPublisher> publisher_;
     bool ended_ = false;
 };
 

@@ -8,28 +8,23 @@ namespace vantrel::publish {
 
 RoundPublisher::RoundPublisher(MessageOut& out, RoundMessages messages, std::size_t queueRounds, std::size_t queueBytes,
                                Notice notice)
-    : out_(out),
+    : QueuedPublisher(out, queueRounds, queueBytes, std::move(notice)),
       messages_(std::move(messages)),
-      notice_(notice),
-      queue_(queueRounds, queueBytes, std::move(notice)),
       latest_(messages_.columns().size()),
       handed_(messages_.columns().size())
 {
 }
 
-void RoundPublisher::connected()
+void RoundPublisher::brokerConnected(int, bool back)
 {
-    connected_ = true;
     // A broker may come back without its store (no persistence, another node of a cluster):
     // the retained state is given again on every connection, so a subscriber that comes later
     // still finds the tags' names and values.
     onlinePending_ = true;
     metaPending_ = true;
     std::fill(handed_.begin(), handed_.end(), std::nullopt);
-    if (wasConnected_ && !lostReason_.isEmpty())
+    if (back)
         notice_(QStringLiteral("the broker is back; %1 rounds waiting are sent").arg(queue_.size()));
-    wasConnected_ = true;
-    lostReason_.clear();
     // The client sends what was in flight at the loss again, but only after its connect event,
     // and a message handed over before that would overtake them: nothing new goes out until
     // the broker has taken all of them.
@@ -37,44 +32,27 @@ void RoundPublisher::connected()
     pump();
 }
 
-void RoundPublisher::disconnected(const QString& reason)
-{
-    connected_ = false;
-    if (lostReason_.isEmpty() || lostReason_ != reason)
-        notice_(QStringLiteral("%1; rounds wait in memory until the broker is back").arg(reason));
-    lostReason_ = reason;
-}
-
-void RoundPublisher::acknowledged(int id)
+bool RoundPublisher::settle(int id)
 {
     const auto it = inFlight_.find(id);
     if (it == inFlight_.end())
-        return;
+        return false;
     if (it->second.kind == Kind::Round)
         ++published_;
     inFlight_.erase(it);
     if (inFlight_.empty())
         resending_ = false;
-    pump();
-    if (onDrained_ && drained())
-        onDrained_();
+    return true;
 }
 
 void RoundPublisher::round(std::int64_t timeMs, std::span<const std::int32_t> values)
 {
     for (std::size_t i = 0; i < latest_.size() && i < values.size(); ++i)
         latest_[i] = values[i];
-    enqueue(timeMs, messages_.round(startWallMs_ + timeMs, timeMs, values));
+    enqueue({timeMs, messages_.round(startWallMs_ + timeMs, timeMs, values)});
 }
 
-void RoundPublisher::gap(std::int64_t timeMs) { enqueue(timeMs, messages_.gap(startWallMs_ + timeMs, timeMs)); }
-
-void RoundPublisher::enqueue(std::int64_t timeMs, QByteArray payload)
-{
-    queue_.push({timeMs, std::move(payload)});
-    pump();
-    queue_.trim();
-}
+void RoundPublisher::gap(std::int64_t timeMs) { enqueue({timeMs, messages_.gap(startWallMs_ + timeMs, timeMs)}); }
 
 bool RoundPublisher::hand(Kind kind, std::int64_t timeMs, const QString& topic, const QByteArray& payload, bool retain)
 {
@@ -151,9 +129,5 @@ std::vector<std::int64_t> RoundPublisher::inFlightRounds() const
     }
     return times;
 }
-
-std::uint64_t RoundPublisher::unsentCount() const { return queue_.size() + inFlightRounds().size(); }
-
-QString RoundPublisher::summary() const { return queue_.summary(published_, inFlightRounds()); }
 
 }  // namespace vantrel::publish

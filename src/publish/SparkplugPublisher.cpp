@@ -15,10 +15,8 @@ std::int64_t now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 SparkplugPublisher::SparkplugPublisher(MessageOut& out, SparkplugMessages messages, std::size_t queueRounds,
                                        std::size_t queueBytes, Notice notice)
-    : out_(out),
+    : QueuedPublisher(out, queueRounds, queueBytes, std::move(notice)),
       messages_(std::move(messages)),
-      notice_(notice),
-      queue_(queueRounds, queueBytes, std::move(notice)),
       hostOnline_(messages_.stateTopic().isEmpty())
 {
     handed_.values.resize(messages_.columns().size());
@@ -51,17 +49,14 @@ SparkplugState SparkplugPublisher::stateOf(const RoundQueue::Entry& entry) const
     return s;
 }
 
-void SparkplugPublisher::connected(int connection)
+void SparkplugPublisher::brokerConnected(int connection, bool back)
 {
-    connected_ = true;
     bdSeq_ = static_cast<std::uint64_t>(connection) % 256;
     // Each connection begins with the births: a host learns the node again, with the bdSeq its
     // will now holds.
     birthsPending_ = true;
-    if (wasConnected_ && !lostReason_.isEmpty())
+    if (back)
         notice_(QStringLiteral("the broker is back; births again (bdSeq %1), then %2 rounds waiting").arg(bdSeq_).arg(queue_.size()));
-    wasConnected_ = true;
-    lostReason_.clear();
     // The primary host's STATE comes again on the new connection (it is retained).
     if (!messages_.stateTopic().isEmpty()) {
         hostOnline_ = false;
@@ -71,12 +66,8 @@ void SparkplugPublisher::connected(int connection)
     pumpAndReport();
 }
 
-void SparkplugPublisher::disconnected(const QString& reason)
+void SparkplugPublisher::brokerLost()
 {
-    connected_ = false;
-    if (lostReason_.isEmpty() || lostReason_ != reason)
-        notice_(QStringLiteral("%1; rounds wait in memory until the broker is back").arg(reason));
-    lostReason_ = reason;
     // What the client had not written is lost with the connection: those rounds go out again,
     // in order, after the next births.
     std::vector<RoundQueue::Entry> back;
@@ -95,17 +86,17 @@ void SparkplugPublisher::disconnected(const QString& reason)
     handed_ = confirmed_;
 }
 
-void SparkplugPublisher::acknowledged(int id)
+bool SparkplugPublisher::settle(int id)
 {
     const auto it = inFlight_.find(id);
     if (it == inFlight_.end())
-        return;
+        return false;
     if (it->second.kind == Kind::Round) {
         ++published_;
         confirmed_ = it->second.after;
     }
     inFlight_.erase(it);
-    pumpAndReport();
+    return true;
 }
 
 void SparkplugPublisher::message(const QString& topic, const QByteArray& payload)
@@ -163,17 +154,10 @@ void SparkplugPublisher::round(std::int64_t timeMs, std::span<const std::int32_t
 {
     QByteArray raw(static_cast<qsizetype>(values.size() * sizeof(std::int32_t)), Qt::Uninitialized);
     std::memcpy(raw.data(), values.data(), static_cast<std::size_t>(raw.size()));
-    queue_.push({timeMs, std::move(raw)});
-    pump();
-    queue_.trim();
+    enqueue({timeMs, std::move(raw)});
 }
 
-void SparkplugPublisher::gap(std::int64_t timeMs)
-{
-    queue_.push({timeMs, {}});
-    pump();
-    queue_.trim();
-}
+void SparkplugPublisher::gap(std::int64_t timeMs) { enqueue({timeMs, {}}); }
 
 bool SparkplugPublisher::hand(Kind kind, const QString& topic, const QByteArray& payload, bool atMostOnce)
 {
@@ -249,13 +233,6 @@ void SparkplugPublisher::pump()
     }
 }
 
-void SparkplugPublisher::pumpAndReport()
-{
-    pump();
-    if (onDrained_ && drained())
-        onDrained_();
-}
-
 void SparkplugPublisher::finish()
 {
     if (finishing_)
@@ -276,9 +253,5 @@ std::vector<std::int64_t> SparkplugPublisher::inFlightRounds() const
     }
     return times;
 }
-
-std::uint64_t SparkplugPublisher::unsentCount() const { return queue_.size() + inFlightRounds().size(); }
-
-QString SparkplugPublisher::summary() const { return queue_.summary(published_, inFlightRounds()); }
 
 }  // namespace vantrel::publish

@@ -9,50 +9,34 @@
 // connection ended go back to the front of the queue and follow the births on the next one.
 #pragma once
 
-#include "publish/MqttClient.h"
-#include "publish/RoundQueue.h"
+#include "publish/QueuedPublisher.h"
 #include "publish/SparkplugMessages.h"
-#include "record/RoundSink.h"
 
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 
 namespace vantrel::publish {
 
-class SparkplugPublisher : public record::RoundSink {
+class SparkplugPublisher : public QueuedPublisher {
 public:
-    using Notice = std::function<void(const QString&)>;
-
     // How long the node waits for its primary host to say it is online before it says so.
     static constexpr int kHostWaitMs = 10'000;
 
     SparkplugPublisher(MessageOut& out, SparkplugMessages messages, std::size_t queueRounds, std::size_t queueBytes,
                        Notice notice);
 
-    // The clock time of the recording's time 0, milliseconds since 1970 (UTC).
-    void setStartTime(std::int64_t wallMs) { startWallMs_ = wallMs; }
-
-    // The client's events.
-    void connected(int connection);
-    void disconnected(const QString& reason);
-    void acknowledged(int id);
-    void message(const QString& topic, const QByteArray& payload);
+    // The node's commands and the primary host's STATE.
+    void message(const QString& topic, const QByteArray& payload) override;
 
     void round(std::int64_t timeMs, std::span<const std::int32_t> values) override;
     void gap(std::int64_t timeMs) override;
 
     // No more rounds: the device's death and then the node's follow the last of them.
-    void finish();
-    bool drained() const;
-    void setDrainedCallback(std::function<void()> callback) { onDrained_ = std::move(callback); }
+    void finish() override;
+    bool drained() const override;
 
-    std::uint64_t publishedCount() const { return published_; }
-    std::uint64_t droppedCount() const { return queue_.droppedCount(); }
-    std::uint64_t unsentCount() const;
-    QString summary() const;
     // The bdSeq of the connection under way.
     std::uint64_t bdSeq() const { return bdSeq_; }
 
@@ -64,25 +48,19 @@ private:
         SparkplugState after;     // what the host knows once it has the round
     };
 
-    void pump();
-    void pumpAndReport();
+    void brokerConnected(int connection, bool back) override;
+    void brokerLost() override;
+    bool settle(int id) override;
+    void pump() override;
+    std::vector<std::int64_t> inFlightRounds() const override;
     bool hand(Kind kind, const QString& topic, const QByteArray& payload, bool atMostOnce);
     bool hand(const QString& topic, const QByteArray& payload, InFlight flight);
     std::uint64_t nextSeq();
     SparkplugState stateOf(const RoundQueue::Entry& entry) const;
-    std::vector<std::int64_t> inFlightRounds() const;
     void hostSilent();
 
-    MessageOut& out_;
     SparkplugMessages messages_;
-    Notice notice_;
-    RoundQueue queue_;
-    std::function<void()> onDrained_;
-    std::int64_t startWallMs_ = 0;
 
-    bool connected_ = false;
-    bool wasConnected_ = false;
-    QString lostReason_;
     std::uint64_t bdSeq_ = 0;
     std::uint64_t seq_ = 0;
     bool birthsPending_ = true;
@@ -99,7 +77,6 @@ private:
     SparkplugState handed_;     // what the host knows once it has every message handed over
     SparkplugState confirmed_;  // what it knows of the messages written to the connection
     std::map<int, InFlight> inFlight_;
-    std::uint64_t published_ = 0;
 };
 
 }  // namespace vantrel::publish

@@ -505,5 +505,57 @@ TEST_F(CliJournalTest, ListingOptionsThatDoNotParseAreUsageErrors)
     EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("none.sqlite")))) << "a listing makes no journal";
 }
 
+// The listing, take-back and the follower meet a journal file that is not there, or is no
+// journal, alike: a missing one is refused by the listing and take-back and started by the
+// follower; one that is no journal is kept aside, said on standard error, and a new one started.
+TEST_F(CliJournalTest, EachJournalCommandMeetsAMissingOrForeignJournalAsTheOthersDo)
+{
+    // The follower gets as far as its broker, which takes no connection.
+    const QString broker = QStringLiteral("mqtt://127.0.0.1:%1/plant").arg(freeLocalPort());
+    struct Case {
+        const char* what;
+        QStringList args;  // after journal --journal FILE
+        int missingExit;
+        bool startsMissing;
+        int foreignExit;
+    };
+    const Case cases[] = {
+        {"listing", {}, UsageOrFile, false, Success},
+        {"take-back", {QStringLiteral("take-back"), QStringLiteral("1"), QStringLiteral("/dev/null")}, UsageOrFile, false,
+         UsageOrFile},
+        {"follow", {QStringLiteral("--follow"), QStringLiteral("--mqtt"), broker}, Link, true, Link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = files.path(QStringLiteral("%1.sqlite").arg(QString::fromLatin1(c.what)));
+        const QStringList args = QStringList{QStringLiteral("journal"), QStringLiteral("--journal"), file} + c.args;
+
+        const CliRun missing = runCliProcess(args);
+        EXPECT_EQ(missing.exitCode, c.missingExit) << missing.err.toStdString();
+        EXPECT_EQ(QFile::exists(file), c.startsMissing);
+        if (!c.startsMissing) {
+            EXPECT_EQ(missing.err, QStringLiteral("vantrel-cli: The change journal %1 does not exist: nothing has been written "
+                                                  "with it.\n")
+                                       .arg(file));
+        }
+
+        QFile::remove(file);
+        {
+            QFile text(file);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("line4 drive2 settings\n");
+        }
+        const CliRun foreign = runCliProcess(args);
+        EXPECT_EQ(foreign.exitCode, c.foreignExit) << foreign.err.toStdString();
+        EXPECT_TRUE(foreign.err.startsWith(QStringLiteral("vantrel-cli: The change journal %1 is not a journal (not an SQLite "
+                                                          "database): it was kept as %1.damaged-")
+                                               .arg(file)))
+            << foreign.err.toStdString();
+        auto started = journal::JournalStore::open(file, nullptr);
+        ASSERT_TRUE(started) << "a new journal in its place";
+        EXPECT_TRUE(started->entries({}).empty());
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::test

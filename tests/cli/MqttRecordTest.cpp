@@ -98,23 +98,79 @@ QStringList withoutRepeats(const QStringList& payloads)
     return kept;
 }
 
+bool runOpenssl(const QStringList& args, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), args);
+    const bool ok = p.waitForFinished(30'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    EXPECT_TRUE(ok) << args.join(' ').toStdString() << ": " << p.readAll().toStdString();
+    return ok;
+}
+
+// A CA of the test's own, the broker's key and certificate for 127.0.0.1 signed by it, and a
+// second CA that signed nothing, in folder.
+bool makeCertificates(const QString& folder)
+{
+    QFile ext(folder + QStringLiteral("/san.ext"));
+    if (!QDir().mkpath(folder) || !ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName=IP:127.0.0.1\n") < 0) {
+        ADD_FAILURE() << ext.fileName().toStdString() << ": " << ext.errorString().toStdString();
+        return false;
+    }
+    ext.close();
+    const auto req = [](const QString& key, const QString& subject) {
+        return QStringList{QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                           QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                           key, QStringLiteral("-subj"), subject};
+    };
+    return runOpenssl(req(QStringLiteral("ca.key"), QStringLiteral("/CN=Vantrel test CA")) +
+                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
+                                      QStringLiteral("ca.crt")},
+                      folder) &&
+           runOpenssl(req(QStringLiteral("other.key"), QStringLiteral("/CN=Another CA")) +
+                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
+                                      QStringLiteral("other.crt")},
+                      folder) &&
+           runOpenssl(req(QStringLiteral("broker.key"), QStringLiteral("/CN=127.0.0.1")) +
+                          QStringList{QStringLiteral("-out"), QStringLiteral("broker.csr")},
+                      folder) &&
+           runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("broker.csr"),
+                       QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                       QStringLiteral("san.ext"), QStringLiteral("-out"), QStringLiteral("broker.crt")},
+                      folder);
+}
+
 class CliMqttTest : public BrokerRecordingTest {
 protected:
-    QString url(const MosquittoBroker& b, const QString& scheme = QStringLiteral("mqtt")) const
+    QString url(const QString& scheme = QStringLiteral("mqtt")) const
     {
-        return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(b.port()).arg(kPrefix);
-    }
-    QStringList subscriberArgs(const MosquittoBroker& b) const
-    {
-        return {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(b.port()),
-                QStringLiteral("-q"), QStringLiteral("1")};
+        return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(broker->port()).arg(kPrefix);
     }
     // A subscriber to PREFIX/#, taken by the broker before it returns.
-    void subscribe(MosquittoBroker& b, MqttSubscriber& s, const QString& id, QStringList extra = {})
+    void subscribe(MqttSubscriber& s, const QString& id, const QStringList& extra = {})
     {
-        ASSERT_TRUE(s.start(subscriberArgs(b) + extra +
-                            QStringList{QStringLiteral("-i"), id, QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
-        ASSERT_TRUE(b.waitForLog(QStringLiteral("Sending SUBACK to ") + id)) << b.log().toStdString();
+        startSubscriber(s, id, extra + QStringList{QStringLiteral("-t"), kPrefix + QStringLiteral("/#")});
+    }
+    // The broker with a TLS listener alone, its certificate for 127.0.0.1 signed by
+    // certs/ca.crt (makeCertificates).
+    void startTlsBroker(const QString& certs)
+    {
+        ASSERT_TRUE(makeCertificates(certs));
+        ASSERT_NO_FATAL_FAILURE(startBroker(
+            QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n").arg(certs)));
+    }
+    // The broker taking no one but the user "plant" with the password "s3cret"; more: lines of
+    // its listener beside the login's.
+    void startLoginBroker(const QString& more = {})
+    {
+        const QString passwords = path(QStringLiteral("passwords"));
+        QProcess p;
+        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
+                                                      QStringLiteral("s3cret")});
+        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startBroker(QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords) + more));
     }
     // Every round of the CSV published in order, with its values; each message's clock time
     // is the recording's start plus its time from the start.
@@ -141,16 +197,14 @@ protected:
 
 TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterSubscriber)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     MqttSubscriber early;
-    subscribe(broker, early, QStringLiteral("early"));
+    subscribe(early, QStringLiteral("early"));
     ASSERT_FALSE(HasFatalFailure());
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker),
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(),
                                QStringLiteral("-o"), csv});
     const QString rounds = kPrefix + QStringLiteral("/rounds");
     ASSERT_TRUE(early.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }, 120'000));
@@ -176,7 +230,7 @@ TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterS
 
     // A subscriber that comes after the recording is given the retained state at once.
     MqttSubscriber late;
-    ASSERT_TRUE(late.start(subscriberArgs(broker) + QStringList{QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
+    ASSERT_TRUE(late.start(brokerArgs() + QStringList{QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
     ASSERT_TRUE(late.waitFor([](const QStringList& l) { return l.size() >= 6; })) << late.lines().join('\n').toStdString();
     QStringList retained = late.lines();
     retained.sort();
@@ -187,31 +241,29 @@ TEST_F(CliMqttTest, EveryRoundReachesTheBrokerAndTheRetainedStateStaysForALaterS
 
 TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeepsTheirOrder)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     // A subscriber whose session the broker keeps across its restart (-c), so that it misses
     // nothing the broker took.
     MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("reader"), {QStringLiteral("-c")});
+    subscribe(reader, QStringLiteral("reader"), {QStringLiteral("-c")});
     ASSERT_FALSE(HasFatalFailure());
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker),
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(),
                                QStringLiteral("-o"), csv});
     const QString rounds = kPrefix + QStringLiteral("/rounds");
     ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 20; }, 120'000));
-    broker.stop();
+    broker->stop();
     // The broker is away while the drive answers 150 rounds more (about 1.5 s on the line).
     ASSERT_TRUE(sim.waitForReads(sim.readsAnswered() + 600, 120'000));
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     // The rounds that waited reach the reader, and then rounds recorded with the broker back.
     ASSERT_TRUE(reader.waitFor([&](const QStringList& l) { return withoutRepeats(payloadsOf(l, rounds)).size() >= 250; }, 120'000));
 
     const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
-    const QString where = QStringLiteral("vantrel-cli: ") + url(broker) + QStringLiteral(": ");
+    const QString where = QStringLiteral("vantrel-cli: ") + url() + QStringLiteral(": ");
     EXPECT_TRUE(run.err.startsWith(where + QStringLiteral("the connection to the broker was lost; rounds wait in memory until the broker is back\n")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("the broker is back; \\d+ rounds waiting are sent\n"))))
@@ -233,15 +285,13 @@ TEST_F(CliMqttTest, ABrokerStoppedMidRecordingAndStartedAgainLosesNoRoundAndKeep
 
 TEST_F(CliMqttTest, AKilledRecorderLeavesOfflineAsItsLastWill)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     MqttSubscriber watcher;
-    subscribe(broker, watcher, QStringLiteral("watcher"));
+    subscribe(watcher, QStringLiteral("watcher"));
     ASSERT_FALSE(HasFatalFailure());
 
     QProcess recorder;
-    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker)});
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url()});
     const QString status = kPrefix + QStringLiteral("/status");
     ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 5; }));
     ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
@@ -255,26 +305,24 @@ TEST_F(CliMqttTest, AKilledRecorderLeavesOfflineAsItsLastWill)
 // that comes later finds the tags' names and values, though none of them changed.
 TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")), QStringLiteral("allow_anonymous true\npersistence false\n"));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker(QStringLiteral("allow_anonymous true\npersistence false\n")));
     MqttSubscriber watcher;
-    subscribe(broker, watcher, QStringLiteral("watcher"));
+    subscribe(watcher, QStringLiteral("watcher"));
     ASSERT_FALSE(HasFatalFailure());
 
     QProcess recorder;
     startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"),
-                               url(broker), QStringLiteral("--mqtt-client-id"), QStringLiteral("recorder")});
+                               url(), QStringLiteral("--mqtt-client-id"), QStringLiteral("recorder")});
     const QString rounds = kPrefix + QStringLiteral("/rounds");
     ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, rounds).size() >= 5; }, 60'000))
         << recorder.readAllStandardError().toStdString();
-    broker.stop();
-    const qsizetype logBefore = broker.log().size();
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    broker->stop();
+    const qsizetype logBefore = broker->log().size();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     // The recorder sets "online" on the new connection before anything new; once the broker has
     // taken a round after it, what goes before the rounds has reached it too.
     const auto roundAfterOnline = [&] {
-        const QString log = broker.log().mid(logBefore);
+        const QString log = broker->log().mid(logBefore);
         const qsizetype online = log.indexOf(QStringLiteral("'%1/status'").arg(kPrefix));
         return online >= 0 && log.indexOf(QStringLiteral("'%1/rounds'").arg(kPrefix), online) >= 0;
     };
@@ -282,11 +330,11 @@ TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain
     waited.start();
     while (!roundAfterOnline() && waited.elapsed() < 60'000)
         QThread::msleep(50);
-    ASSERT_TRUE(roundAfterOnline()) << broker.log().mid(logBefore).toStdString();
+    ASSERT_TRUE(roundAfterOnline()) << broker->log().mid(logBefore).toStdString();
 
     // Only the retained messages: mosquitto_sub ends at the first message that is not.
     MqttSubscriber late;
-    ASSERT_TRUE(late.start(subscriberArgs(broker) +
+    ASSERT_TRUE(late.start(brokerArgs() +
                            QStringList{QStringLiteral("--retained-only"), QStringLiteral("-t"), kPrefix + QStringLiteral("/#")}));
     late.waitFor([](const QStringList&) { return false; }, 60'000);
     QStringList retained = late.lines();
@@ -308,18 +356,16 @@ TEST_F(CliMqttTest, ABrokerRestartedWithoutItsStoreIsGivenTheMetaAndTheTagsAgain
 // given up after the keep-alive time with that cause named, and found again once it answers.
 TEST_F(CliMqttTest, ABrokerThatStopsAnsweringMidRecordingIsNamedAndFoundAgain)
 {
-    MosquittoBroker broker(path(QStringLiteral("broker")));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     MqttSubscriber watcher;
-    subscribe(broker, watcher, QStringLiteral("watcher"));
+    subscribe(watcher, QStringLiteral("watcher"));
     ASSERT_FALSE(HasFatalFailure());
 
     QProcess recorder;
-    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url(broker)});
+    startCliProcess(recorder, {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), url()});
     ASSERT_TRUE(watcher.waitFor([&](const QStringList& l) { return payloadsOf(l, kPrefix + QStringLiteral("/rounds")).size() >= 5; },
                                 60'000));
-    const pid_t brokerPid = static_cast<pid_t>(broker.processId());
+    const pid_t brokerPid = static_cast<pid_t>(broker->processId());
     ::kill(brokerPid, SIGSTOP);
     QString err;
     const QString stopped = QStringLiteral("the broker stopped answering (nothing within the keep-alive time of 10 s); rounds wait in "
@@ -347,64 +393,15 @@ TEST_F(CliMqttTest, ABrokerThatStopsAnsweringMidRecordingIsNamedAndFoundAgain)
 // ---------------------------------------------------------------------------------------------
 // TLS
 
-bool runOpenssl(const QStringList& args, const QString& folder)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("openssl"), args);
-    const bool ok = p.waitForFinished(30'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    EXPECT_TRUE(ok) << args.join(' ').toStdString() << ": " << p.readAll().toStdString();
-    return ok;
-}
-
-// A CA of the test's own, the broker's key and certificate for 127.0.0.1 signed by it, and a
-// second CA that signed nothing.
-bool makeCertificates(const QString& folder)
-{
-    const auto req = [](const QString& key, const QString& subject) {
-        return QStringList{QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                           QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                           key, QStringLiteral("-subj"), subject};
-    };
-    return runOpenssl(req(QStringLiteral("ca.key"), QStringLiteral("/CN=Vantrel test CA")) +
-                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
-                                      QStringLiteral("ca.crt")},
-                      folder) &&
-           runOpenssl(req(QStringLiteral("other.key"), QStringLiteral("/CN=Another CA")) +
-                          QStringList{QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-out"),
-                                      QStringLiteral("other.crt")},
-                      folder) &&
-           runOpenssl(req(QStringLiteral("broker.key"), QStringLiteral("/CN=127.0.0.1")) +
-                          QStringList{QStringLiteral("-out"), QStringLiteral("broker.csr")},
-                      folder) &&
-           runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("broker.csr"),
-                       QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
-                       QStringLiteral("san.ext"), QStringLiteral("-out"), QStringLiteral("broker.crt")},
-                      folder);
-}
-
 TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWithoutIt)
 {
     const QString certs = path(QStringLiteral("certs"));
-    ASSERT_TRUE(QDir().mkpath(certs));
-    {
-        QFile ext(certs + QStringLiteral("/san.ext"));
-        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-    }
-    ASSERT_TRUE(makeCertificates(certs));
-    MosquittoBroker broker(path(QStringLiteral("broker")),
-                           QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n")
-                               .arg(certs));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTlsBroker(certs));
     MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("reader"), {QStringLiteral("--cafile"), certs + QStringLiteral("/ca.crt")});
+    subscribe(reader, QStringLiteral("reader"), {QStringLiteral("--cafile"), certs + QStringLiteral("/ca.crt")});
     ASSERT_FALSE(HasFatalFailure());
 
-    const QString tls = url(broker, QStringLiteral("mqtts"));
+    const QString tls = url(QStringLiteral("mqtts"));
     const QStringList record{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--mqtt"), tls};
     QProcess recorder;
     startCliProcess(recorder, record + QStringList{QStringLiteral("--mqtt-ca"), certs + QStringLiteral("/ca.crt")});
@@ -421,7 +418,7 @@ TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWitho
         EXPECT_EQ(refused.exitCode, Link);
         EXPECT_TRUE(refused.err.startsWith(QStringLiteral("vantrel-cli: %1: 127.0.0.1:%2: the TLS connection failed: ")
                                                .arg(tls)
-                                               .arg(broker.port())))
+                                               .arg(broker->port())))
             << refused.err.toStdString();
         EXPECT_TRUE(refused.err.contains(QStringLiteral("certificate verify failed"))) << refused.err.toStdString();
         EXPECT_TRUE(refused.err.endsWith(QStringLiteral("; nothing was recorded\n"))) << refused.err.toStdString();
@@ -435,25 +432,14 @@ TEST_F(CliMqttTest, TlsConnectsWithTheBrokersOwnCaAndIsRefusedWithAnotherOrWitho
 TEST_F(CliMqttTest, AConnectionThatGetsNoAnswerToItsRequestIsNamed)
 {
     const QString certs = path(QStringLiteral("certs"));
-    ASSERT_TRUE(QDir().mkpath(certs));
-    {
-        QFile ext(certs + QStringLiteral("/san.ext"));
-        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-    }
-    ASSERT_TRUE(makeCertificates(certs));
-    MosquittoBroker tlsBroker(path(QStringLiteral("broker")),
-                              QStringLiteral("allow_anonymous true\ncafile %1/ca.crt\ncertfile %1/broker.crt\nkeyfile %1/broker.key\n")
-                                  .arg(certs));
-    QString error;
-    ASSERT_TRUE(tlsBroker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTlsBroker(certs));
     // The system takes its connections; nobody ever reads them.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
 
     const std::pair<int, QString> cases[] = {
         {silent.serverPort(), QStringLiteral("the broker did not answer the connection request within 10 s")},
-        {tlsBroker.port(), QStringLiteral("the broker closed the connection at the start, without answering the connection "
+        {broker->port(), QStringLiteral("the broker closed the connection at the start, without answering the connection "
                                           "request; it may speak TLS (an mqtts:// URL)")},
     };
     for (const auto& [tcpPort, reason] : cases) {
@@ -473,17 +459,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 {
     // A broker that takes only the user "plant" with its password, and client ids that begin
     // with "vantrel-".
-    const QString passwords = path(QStringLiteral("passwords"));
-    {
-        QProcess p;
-        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
-                                                      QStringLiteral("s3cret")});
-        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
-    }
-    MosquittoBroker broker(path(QStringLiteral("broker")),
-                           QStringLiteral("allow_anonymous false\npassword_file %1\nclientid_prefixes vantrel-\n").arg(passwords));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoginBroker(QStringLiteral("clientid_prefixes vantrel-\n")));
     const QString good = path(QStringLiteral("password"));
     const QString wrong = path(QStringLiteral("wrong-password"));
     for (const auto& [file, text] : {std::pair{good, "s3cret\n"}, std::pair{wrong, "secret\n"}}) {
@@ -495,7 +471,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
     const QString csv = path(QStringLiteral("run.csv"));
     const QStringList login{QStringLiteral("--mqtt-client-id"), QStringLiteral("vantrel-line4"), QStringLiteral("--mqtt-user"),
                             QStringLiteral("plant")};
-    const QString at = QStringLiteral("127.0.0.1:%1").arg(broker.port());
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(broker->port());
     const int closedPort = freeLocalPort();
 
     struct Case {
@@ -510,29 +486,29 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
          QStringLiteral("--mqtt '127.0.0.1/plant': not a broker URL; write mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX")},
         {"an unknown scheme", QStringLiteral("http://127.0.0.1/plant"), login, UsageOrFile,
          QStringLiteral("--mqtt 'http://127.0.0.1/plant': unknown scheme 'http'; use mqtt or mqtts")},
-        {"a wildcard +", url(broker).replace(QStringLiteral("line4"), QStringLiteral("+")), login, UsageOrFile,
+        {"a wildcard +", url().replace(QStringLiteral("line4"), QStringLiteral("+")), login, UsageOrFile,
          QStringLiteral("--mqtt '%1': the topic prefix 'plant/+/drive2' holds an MQTT wildcard (+ or #)")
-             .arg(url(broker).replace(QStringLiteral("line4"), QStringLiteral("+")))},
+             .arg(url().replace(QStringLiteral("line4"), QStringLiteral("+")))},
         {"a wildcard #", QStringLiteral("mqtt://127.0.0.1/plant/%23"), login, UsageOrFile,
          QStringLiteral("--mqtt 'mqtt://127.0.0.1/plant/%23': the topic prefix 'plant/#' holds an MQTT wildcard (+ or #)")},
-        {"a password file that cannot be read", url(broker),
+        {"a password file that cannot be read", url(),
          login + QStringList{QStringLiteral("--mqtt-password-file"), path(QStringLiteral("none"))}, UsageOrFile,
          QStringLiteral("%1: the password file cannot be read: No such file or directory").arg(path(QStringLiteral("none")))},
         {"a host that does not resolve", QStringLiteral("mqtt://no-such-host.invalid/plant"), login, Link,
          QStringLiteral("mqtt://no-such-host.invalid/plant: the broker's host 'no-such-host.invalid' is not found; nothing was recorded")},
         {"a refused connection", QStringLiteral("mqtt://127.0.0.1:%1/plant").arg(closedPort), login, Link,
          QStringLiteral("mqtt://127.0.0.1:%1/plant: 127.0.0.1:%1: Connection refused; nothing was recorded").arg(closedPort)},
-        {"a wrong password", url(broker), login + QStringList{QStringLiteral("--mqtt-password-file"), wrong}, Link,
+        {"a wrong password", url(), login + QStringList{QStringLiteral("--mqtt-password-file"), wrong}, Link,
          QStringLiteral("%1: %2: the broker refused the login of 'plant' with the client id 'vantrel-line4': not authorised; nothing "
                         "was recorded")
-             .arg(url(broker), at)},
-        {"a client id the broker refuses", url(broker),
+             .arg(url(), at)},
+        {"a client id the broker refuses", url(),
          QStringList{QStringLiteral("--mqtt-client-id"), QStringLiteral("line4"), QStringLiteral("--mqtt-user"), QStringLiteral("plant"),
                      QStringLiteral("--mqtt-password-file"), good},
          Link,
          QStringLiteral("%1: %2: the broker refused the login of 'plant' with the client id 'line4': not authorised; nothing was "
                         "recorded")
-             .arg(url(broker), at)},
+             .arg(url(), at)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,12 +523,12 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 
     // The same broker takes the login with the password from the file, or from the environment.
     MqttSubscriber reader;
-    subscribe(broker, reader, QStringLiteral("vantrel-reader"),
+    subscribe(reader, QStringLiteral("vantrel-reader"),
               {QStringLiteral("-u"), QStringLiteral("plant"), QStringLiteral("-P"), QStringLiteral("s3cret")});
     ASSERT_FALSE(HasFatalFailure());
     const CliRun fromFile = runCliProcess(QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags,
                                                       QStringLiteral("--seconds"), QStringLiteral("0.3"), QStringLiteral("--mqtt"),
-                                                      url(broker), QStringLiteral("--mqtt-password-file"), good} +
+                                                      url(), QStringLiteral("--mqtt-password-file"), good} +
                                           login);
     EXPECT_EQ(fromFile.exitCode, Success) << fromFile.err.toStdString();
     QProcess process;
@@ -561,7 +537,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"),
                   QStringList{QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
-                              QStringLiteral("0.3"), QStringLiteral("--mqtt"), url(broker)} +
+                              QStringLiteral("0.3"), QStringLiteral("--mqtt"), url()} +
                       login);
     const CliRun fromEnvironment = finishCliProcess(process);
     EXPECT_EQ(fromEnvironment.exitCode, Success) << fromEnvironment.err.toStdString();
@@ -576,17 +552,7 @@ TEST_F(CliMqttTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 // In a service, the password is systemd's credential.
 TEST_F(CliMqttTest, ThePasswordComesFromItsFileOrTheServiceCredentialAndAFileOpenToOthersIsWarnedOf)
 {
-    const QString passwords = path(QStringLiteral("passwords"));
-    {
-        QProcess p;
-        p.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("plant"),
-                                                      QStringLiteral("s3cret")});
-        ASSERT_TRUE(p.waitForFinished(10'000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
-    }
-    MosquittoBroker broker(path(QStringLiteral("broker")),
-                           QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords));
-    QString error;
-    ASSERT_TRUE(broker.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoginBroker());
     const QString file = path(QStringLiteral("password"));
     {
         QFile f(file);
@@ -604,7 +570,7 @@ TEST_F(CliMqttTest, ThePasswordComesFromItsFileOrTheServiceCredentialAndAFileOpe
         SCOPED_TRACE(mode.toStdString());
         ASSERT_TRUE(QFile::setPermissions(file, permissions));
         const CliRun run = runCliProcess({QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"),
-                                          QStringLiteral("0.2"), QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"),
+                                          QStringLiteral("0.2"), QStringLiteral("--mqtt"), url(), QStringLiteral("--mqtt-user"),
                                           QStringLiteral("plant"), QStringLiteral("--mqtt-password-file"), file});
         EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
         EXPECT_EQ(run.err, mode.isEmpty() ? QString()
@@ -624,7 +590,7 @@ TEST_F(CliMqttTest, ThePasswordComesFromItsFileOrTheServiceCredentialAndAFileOpe
     service.setProcessEnvironment(env);
     service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-cli"),
                   {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--seconds"), QStringLiteral("0.2"),
-                   QStringLiteral("--mqtt"), url(broker), QStringLiteral("--mqtt-user"), QStringLiteral("plant")});
+                   QStringLiteral("--mqtt"), url(), QStringLiteral("--mqtt-user"), QStringLiteral("plant")});
     const CliRun run = finishCliProcess(service);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
     EXPECT_EQ(run.err, QString());

@@ -140,28 +140,20 @@ bool waitForRecordedValue(QProcess& recording, const QString& csvPath, int colum
 
 class CliSparkplugTest : public BrokerRecordingTest {
 protected:
-    void startBroker()
+    QString url() const { return QStringLiteral("mqtt://127.0.0.1:%1/plant/line4").arg(broker->port()); }
+    QStringList record(const QString& csv) const
     {
-        QString error;
-        ASSERT_TRUE(broker.start(&error)) << error.toStdString();
-    }
-    QString url(const MosquittoBroker& b) const { return QStringLiteral("mqtt://127.0.0.1:%1/plant/line4").arg(b.port()); }
-    QStringList record(const MosquittoBroker& b, const QString& csv) const
-    {
-        return {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--sparkplug"), url(b),
+        return {QStringLiteral("record"), port, QStringLiteral("--tags"), kTags, QStringLiteral("--sparkplug"), url(),
                 QStringLiteral("--sparkplug-device"), QStringLiteral("drive2"), QStringLiteral("-o"), csv};
     }
     // A reader of every Sparkplug message, each a line "TOPIC HEX", subscribed before it returns.
-    void subscribe(MosquittoBroker& b, MqttSubscriber& s, const QString& id)
+    void subscribe(MqttSubscriber& s, const QString& id)
     {
-        ASSERT_TRUE(s.start({QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(b.port()),
-                             QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-i"), id, QStringLiteral("-F"),
-                             QStringLiteral("%t %x"), QStringLiteral("-t"), QStringLiteral("spBv1.0/#")}));
-        ASSERT_TRUE(b.waitForLog(QStringLiteral("Sending SUBACK to ") + id)) << b.log().toStdString();
+        startSubscriber(s, id, {QStringLiteral("-F"), QStringLiteral("%t %x"), QStringLiteral("-t"), QStringLiteral("spBv1.0/#")});
     }
     // Sends a message as a host does, the payload given by the reader's protobuf (a NCMD) or as
     // bytes.
-    void publish(const MosquittoBroker& b, const QString& topic, const QByteArray& payload, bool retain = false)
+    void publish(const QString& topic, const QByteArray& payload, bool retain = false)
     {
         const QString file = path(QStringLiteral("payload"));
         QFile f(file);
@@ -169,8 +161,7 @@ protected:
         f.write(payload);
         f.close();
         QProcess p;
-        QStringList args{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(b.port()),
-                         QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), topic, QStringLiteral("-f"), file};
+        QStringList args = brokerArgs() + QStringList{QStringLiteral("-t"), topic, QStringLiteral("-f"), file};
         if (retain)
             args << QStringLiteral("-r");
         p.start(QStringLiteral("mosquitto_pub"), args);
@@ -195,7 +186,6 @@ protected:
         return p.readAllStandardOutput();
     }
 
-    MosquittoBroker broker{path(QStringLiteral("broker"))};
     MqttSubscriber reader;  // the SCADA host's view
 };
 
@@ -222,11 +212,11 @@ void expectSeqInOrder(const std::vector<QJsonObject>& messages)
 TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSeqOrder)
 {
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
+    ASSERT_NO_FATAL_FAILURE(subscribe(reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, record(broker, csv));
+    startCliProcess(recorder, record(csv));
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, 20));
     // The drive's values change while it is recorded: each change is a DDATA of that tag alone.
     for (int v : {150, 151, 152}) {
@@ -345,10 +335,10 @@ TEST_F(CliSparkplugTest, TheBirthsHoldEveryTagAndTheDataByAliasRebuildTheCsvInSe
 TEST_F(CliSparkplugTest, AKilledRecorderIsDeclaredDeadByTheBrokerWithItsBirthsBdSeq)
 {
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
+    ASSERT_NO_FATAL_FAILURE(subscribe(reader, QStringLiteral("scada")));
 
     QProcess recorder;
-    startCliProcess(recorder, record(broker, path(QStringLiteral("run.csv"))));
+    startCliProcess(recorder, record(path(QStringLiteral("run.csv"))));
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DDATA"))) >= 1; }, 120'000));
     ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
     recorder.waitForFinished(10'000);
@@ -365,17 +355,17 @@ TEST_F(CliSparkplugTest, AKilledRecorderIsDeclaredDeadByTheBrokerWithItsBirthsBd
 TEST_F(CliSparkplugTest, AHostsRebirthRequestGivesTheBirthsAgainWithTheCurrentValuesAndAMalformedOneIsNamed)
 {
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
+    ASSERT_NO_FATAL_FAILURE(subscribe(reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, record(broker, csv));
+    startCliProcess(recorder, record(csv));
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, 10));
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DDATA"))) >= 1; }, 120'000));
     const QString ncmd = kNode.arg(QLatin1String("NCMD"));
-    publish(broker, ncmd, "\x0a\xff garbage");
-    publish(broker, ncmd, rebirthRequest(QStringLiteral("string_value='yes'")));
-    publish(broker, ncmd, rebirthRequest());
+    publish(ncmd, "\x0a\xff garbage");
+    publish(ncmd, rebirthRequest(QStringLiteral("string_value='yes'")));
+    publish(ncmd, rebirthRequest());
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DBIRTH"))) == 2; }));
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, recordedRows(csv + QStringLiteral(".part")) + 10));
     const CliRun run = interruptCliProcess(recorder);
@@ -409,14 +399,14 @@ TEST_F(CliSparkplugTest, ABrokerRestartGivesANewBdSeqAndTheBirthsBeforeTheRounds
     ASSERT_NO_FATAL_FAILURE(startBroker());
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, record(broker, csv));
+    startCliProcess(recorder, record(csv));
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, 10));
-    broker.stop();
+    broker->stop();
     // Rounds while the broker is away, one of them a change.
     sim.withModel([](DriveModel& m) { m.setValue(226, 77); });
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, recordedRows(csv + QStringLiteral(".part")) + 50));
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
+    ASSERT_NO_FATAL_FAILURE(subscribe(reader, QStringLiteral("scada")));
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DDATA"))) >= 1; }, 120'000));
     const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
@@ -441,11 +431,11 @@ TEST_F(CliSparkplugTest, ABrokerRestartGivesANewBdSeqAndTheBirthsBeforeTheRounds
 TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhenSilent)
 {
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    ASSERT_NO_FATAL_FAILURE(subscribe(broker, reader, QStringLiteral("scada")));
+    ASSERT_NO_FATAL_FAILURE(subscribe(reader, QStringLiteral("scada")));
 
     const QString csv = path(QStringLiteral("run.csv"));
     QProcess recorder;
-    startCliProcess(recorder, record(broker, csv) + QStringList{QStringLiteral("--sparkplug-host"), QStringLiteral("scada1")});
+    startCliProcess(recorder, record(csv) + QStringList{QStringLiteral("--sparkplug-host"), QStringLiteral("scada1")});
     ASSERT_TRUE(waitForRecordedRows(recorder, csv, 10));
     // The host says nothing for longer than the node waits before it says so (10 s; the deadline
     // leaves a busy machine room).
@@ -458,7 +448,7 @@ TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhe
     EXPECT_TRUE(said.contains("the primary host has not said it is online (spBv1.0/STATE/scada1) within 10 s")) << said.constData();
     EXPECT_EQ(reader.lines().size(), 0) << "nothing before the host is online";
 
-    publish(broker, QStringLiteral("spBv1.0/STATE/scada1"), R"({"online":true,"timestamp":1797000000000})", true);
+    publish(QStringLiteral("spBv1.0/STATE/scada1"), R"({"online":true,"timestamp":1797000000000})", true);
     ASSERT_TRUE(reader.waitFor([](const QStringList& l) { return countOf(l, kDevice.arg(QLatin1String("DDATA"))) >= 1; }, 120'000));
     const CliRun run = interruptCliProcess(recorder);
     EXPECT_EQ(run.exitCode, Success) << run.err.toStdString();
@@ -483,7 +473,7 @@ TEST_F(CliSparkplugTest, BirthsAndRoundsWaitForThePrimaryHostWhichIsNamedOnceWhe
 TEST_F(CliSparkplugTest, EachInputThatCannotWorkIsRefusedBeforeTheDriveIsOpened)
 {
     ASSERT_NO_FATAL_FAILURE(startBroker());
-    const QString base = QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port());
+    const QString base = QStringLiteral("mqtt://127.0.0.1:%1").arg(broker->port());
     const QString csv = path(QStringLiteral("run.csv"));
     struct Case {
         QStringList options;

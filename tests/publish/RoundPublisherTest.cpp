@@ -74,7 +74,7 @@ protected:
 TEST_F(RoundPublisherTest, RoundsGapsTagsStatusAndMetaAreTheDocumentedMessages)
 {
     auto p = make(0);
-    p->connected();
+    p->connected(0);
     const std::array<std::int32_t, 2> values{1234, 2};
     p->round(9, values);
     p->gap(19);
@@ -108,7 +108,7 @@ TEST_F(RoundPublisherTest, RoundsGapsTagsStatusAndMetaAreTheDocumentedMessages)
 TEST_F(RoundPublisherTest, TheClientHoldsAtMostTheWindowAndTheRestWaitsInOrderWhileTheBrokerIsAway)
 {
     auto p = make(0);
-    p->connected();
+    p->connected(0);
     acknowledgeAll(*p);  // status and meta
     const std::size_t before = out.sent.size();
     // The broker stops acknowledging: the client is given the window (two tags and 30 rounds)
@@ -127,7 +127,7 @@ TEST_F(RoundPublisherTest, TheClientHoldsAtMostTheWindowAndTheRestWaitsInOrderWh
     EXPECT_EQ(out.sent.size() - before, static_cast<std::size_t>(kInFlightWindow));
     // Back: the client sends its window again first; nothing new may overtake it, so nothing
     // is handed over until the broker has taken all of it.
-    p->connected();
+    p->connected(1);
     EXPECT_EQ(out.sent.size() - before, static_cast<std::size_t>(kInFlightWindow));
     for (std::size_t i = acknowledged; i + 1 < out.sent.size(); ++i)
         p->acknowledged(out.sent[i].id);
@@ -149,14 +149,14 @@ TEST_F(RoundPublisherTest, TheClientHoldsAtMostTheWindowAndTheRestWaitsInOrderWh
 TEST_F(RoundPublisherTest, EachConnectionGivesTheRetainedStateAgainBeforeTheRoundsThatWaited)
 {
     auto p = make(0);
-    p->connected();
+    p->connected(0);
     const std::array<std::int32_t, 2> values{1234, 2};
     p->round(0, values);
     acknowledgeAll(*p);
     p->disconnected(QStringLiteral("the connection to the broker was lost"));
     p->round(10, values);  // no value changed while the broker was away
     const std::size_t before = out.sent.size();
-    p->connected();
+    p->connected(1);
     acknowledgeAll(*p);
 
     std::vector<std::pair<QString, bool>> again;
@@ -197,7 +197,7 @@ TEST_F(RoundPublisherTest, AFullQueueDropsTheOldestRoundsAndNamesThem)
         }
         EXPECT_EQ(p->droppedCount(), 15u);
         EXPECT_EQ(p->unsentCount(), 10u);
-        p->connected();
+        p->connected(0);
         drain(*p);
         std::vector<QString> rounds = payloadsOn(QStringLiteral("plant/d2/rounds"));
         ASSERT_EQ(rounds.size(), 10u);
@@ -212,7 +212,7 @@ TEST_F(RoundPublisherTest, AFullQueueDropsTheOldestRoundsAndNamesThem)
 TEST_F(RoundPublisherTest, WhatTheBrokerNeverTookIsNamedAsUnsent)
 {
     auto p = make(0);
-    p->connected();
+    p->connected(0);
     acknowledgeAll(*p);
     for (int i = 0; i < 40; ++i) {
         const std::array<std::int32_t, 2> v{1, 1};
