@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -287,15 +288,41 @@ INSTANTIATE_TEST_SUITE_P(
                                                             surplus(2, 0), surplus(3, 0, LinkStx)})),
     [](const auto& info) { return std::string(info.param.first); });
 
-class KeptRounds : public record::RoundSink {
+// A recording of tags on the link, every round kept.
+class KeptRecording : public record::RoundSink {
 public:
+    KeptRecording(DriveLink& link, const std::vector<int>& tags, const SerialPortAdapter& port)
+        : port_(port), recorder_(link, tags, [this] { return clock_.elapsed(); }, *this)
+    {
+        clock_.start();
+        recorder_.start();
+    }
     void round(std::int64_t, std::span<const std::int32_t> values) override
     {
         rounds.emplace_back(values.begin(), values.end());
     }
-    void gap(std::int64_t) override { ++gaps; }
+    void gap(std::int64_t) override {}
+
+    // Waits for `more` rounds, or the link down; the deadline is for a link that stops, as a
+    // round may take seconds on a busy machine.
+    bool roundsAfter(std::size_t more, int deadlineMs = 60'000)
+    {
+        const std::size_t until = rounds.size() + more;
+        return EventLoopWaiter().waitUntil([&] { return rounds.size() >= until || !port_.isOpen(); }, deadlineMs);
+    }
+    // Stops the recording; the rounds that differ from expected.
+    std::size_t stopAndCountWrong(const std::vector<std::int32_t>& expected)
+    {
+        recorder_.stop();
+        return static_cast<std::size_t>(std::count_if(rounds.begin(), rounds.end(), [&](const auto& r) { return r != expected; }));
+    }
+
     std::vector<std::vector<std::int32_t>> rounds;
-    int gaps = 0;
+
+private:
+    const SerialPortAdapter& port_;
+    QElapsedTimer clock_;
+    record::Recorder recorder_;
 };
 
 class TwoFaultRecord : public TwoFaultFixture, public ::testing::Test {
@@ -316,17 +343,8 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
 
     goOnline();
     ASSERT_FALSE(HasFatalFailure());
-    QElapsedTimer clock;
-    clock.start();
-    KeptRounds sink;
-    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
-    recorder.start();
-    EventLoopWaiter waiter;
-    auto roundsAfter = [&](std::size_t more) {
-        const std::size_t until = sink.rounds.size() + more;
-        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 60'000);
-    };
-    ASSERT_TRUE(roundsAfter(5));
+    KeptRecording recording(*link, tags, port);
+    ASSERT_TRUE(recording.roundsAfter(5));
 
     struct Line {
         const char* what;
@@ -348,17 +366,13 @@ TEST_F(TwoFaultRecord, EveryRoundHoldsTheDrivesValues)
             }
             m.faults().extra = line.faults;
         });
-        EXPECT_TRUE(roundsAfter(line.faults.front().every > 0 ? 60 : 15)) << sink.rounds.size() << " rounds";
+        EXPECT_TRUE(recording.roundsAfter(line.faults.front().every > 0 ? 60 : 15)) << recording.rounds.size() << " rounds";
         sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
         for (const RecordedMessage& m : fakes.messages.shown())
             ADD_FAILURE() << m.text.toStdString();
         ASSERT_TRUE(port.isOpen());
     }
-    recorder.stop();
-    std::size_t wrong = 0;
-    for (const std::vector<std::int32_t>& r : sink.rounds)
-        wrong += r == expected ? 0 : 1;
-    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
+    EXPECT_EQ(recording.stopAndCountWrong(expected), 0u) << "of " << recording.rounds.size() << " rounds";
 }
 
 // The recorder's single reads on the drive of MultiByteShiftRead, under the surplus bytes after
@@ -378,17 +392,8 @@ TEST_P(MultiByteShiftRecord, EveryRoundHoldsTheDrivesValues)
     const std::vector<int> tags{10, 11, 12, 13};
     goOnline();
     ASSERT_FALSE(HasFatalFailure());
-    QElapsedTimer clock;
-    clock.start();
-    KeptRounds sink;
-    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
-    recorder.start();
-    EventLoopWaiter waiter;
-    auto roundsAfter = [&](std::size_t more) {
-        const std::size_t until = sink.rounds.size() + more;
-        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 120'000);
-    };
-    ASSERT_TRUE(roundsAfter(5));
+    KeptRecording recording(*link, tags, port);
+    ASSERT_TRUE(recording.roundsAfter(5, 120'000));
     sim.withModel([&](DriveModel& m) {
         const std::uint8_t surplusBytes[] = {LinkStx, 0x00, LinkStx};
         std::vector<Extra> faults;
@@ -398,14 +403,11 @@ TEST_P(MultiByteShiftRecord, EveryRoundHoldsTheDrivesValues)
             faults.push_back({ReplySpoil::MissingByte, 89, 0, -1, 0, 0});
         m.faults().extra = faults;
     });
-    EXPECT_TRUE(roundsAfter(60)) << sink.rounds.size() << " rounds";
-    recorder.stop();
+    EXPECT_TRUE(recording.roundsAfter(60, 120'000)) << recording.rounds.size() << " rounds";
+    EXPECT_EQ(recording.stopAndCountWrong(std::vector<std::int32_t>(tags.size(), value)), 0u)
+        << "of " << recording.rounds.size() << " rounds";
     for (const RecordedMessage& m : fakes.messages.shown())
         ADD_FAILURE() << m.text.toStdString();
-    std::size_t wrong = 0;
-    for (const std::vector<std::int32_t>& r : sink.rounds)
-        wrong += r == std::vector<std::int32_t>(tags.size(), value) ? 0 : 1;
-    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftRecord,
@@ -425,17 +427,9 @@ TEST_P(MultiByteShiftBesidePlainTagsRecord, EveryRoundHoldsTheDrivesValues)
     const std::vector<std::int32_t> expected{driveValue_(tags[0]), driveValue_(tags[1])};
     goOnline();
     ASSERT_FALSE(HasFatalFailure());
-    QElapsedTimer clock;
-    clock.start();
-    KeptRounds sink;
-    record::Recorder recorder(*link, tags, [&clock] { return clock.elapsed(); }, sink);
-    recorder.start();
+    KeptRecording recording(*link, tags, port);
+    ASSERT_TRUE(recording.roundsAfter(5));
     EventLoopWaiter waiter;
-    auto roundsAfter = [&](std::size_t more) {
-        const std::size_t until = sink.rounds.size() + more;
-        return waiter.waitUntil([&] { return sink.rounds.size() >= until || !port.isOpen(); }, 60'000);
-    };
-    ASSERT_TRUE(roundsAfter(5));
     for (int after = 40; after < 44; ++after) {
         int firstReply = 0;
         sim.withModel([&](DriveModel& m) {
@@ -449,15 +443,11 @@ TEST_P(MultiByteShiftBesidePlainTagsRecord, EveryRoundHoldsTheDrivesValues)
                 return sent > firstReply + 10 || !port.isOpen();
             },
             60'000));
-        EXPECT_TRUE(roundsAfter(5)) << sink.rounds.size() << " rounds";
+        EXPECT_TRUE(recording.roundsAfter(5)) << recording.rounds.size() << " rounds";
         sim.withModel([](DriveModel& m) { m.faults().extra.clear(); });
         ASSERT_TRUE(port.isOpen());
     }
-    recorder.stop();
-    std::size_t wrong = 0;
-    for (const std::vector<std::int32_t>& r : sink.rounds)
-        wrong += r == expected ? 0 : 1;
-    EXPECT_EQ(wrong, 0u) << "of " << sink.rounds.size() << " rounds";
+    EXPECT_EQ(recording.stopAndCountWrong(expected), 0u) << "of " << recording.rounds.size() << " rounds";
     for (const RecordedMessage& m : fakes.messages.shown())
         ADD_FAILURE() << m.text.toStdString();
 }
