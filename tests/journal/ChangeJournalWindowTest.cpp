@@ -156,6 +156,23 @@ TEST_F(ChangeJournalWindowTest, ShowsTheNewestPageGroupedByActionAndTheRestAsThe
     EXPECT_FALSE(t->canFetchMore({}));
 }
 
+// At the width it opens with in the program's window on a 1024x768 screen, what a row changed
+// (tag, name, before, after, result) shows without scrolling sideways.
+TEST_F(ChangeJournalWindowTest, ARowsChangeShowsAtTheOpeningWidth)
+{
+    action(QStringLiteral("Value Editor"), QStringLiteral("/dev/ttyUSB0"), 100, 1, kT0);
+    open();
+    window->resize(726, 440);
+    QCoreApplication::processEvents();
+    QTableView* view = window->view();
+    for (int c : {JournalTableModel::Tag, JournalTableModel::Name, JournalTableModel::Before, JournalTableModel::After,
+                  JournalTableModel::Result}) {
+        const int left = view->columnViewportPosition(c);
+        EXPECT_GE(left, 0) << JournalTableModel::heading(c).toStdString();
+        EXPECT_LE(left + view->columnWidth(c), view->viewport()->width()) << JournalTableModel::heading(c).toStdString();
+    }
+}
+
 TEST_F(ChangeJournalWindowTest, TheFiltersTypedShowTheirFirstPageAndOneThatDoesNotParseChangesNothing)
 {
     action(QStringLiteral("File Open: site.Qel"), QStringLiteral("/dev/ttyUSB0"), 1, 20, kT0);

@@ -126,9 +126,16 @@ FormChangeJournal::FormChangeJournal(ParameterModel& model, JournalStore* store,
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {700, 2600, 1800, 2400, 600, 2400, 1300, 1300, 1600};
+    const int widths[] = {600, 2400, 1800, 2400, 600, 2400, 1250, 1250, 1900};
     for (int c = 0; c < JournalTableModel::ColumnCount; ++c)
         view_->setColumnWidth(c, twips(0, 0, widths[c], 0).width());
+    // What a row changed comes before where and by what, so that the opening width shows it; the
+    // export and the printout keep the model's order.
+    const int shown[] = {JournalTableModel::Action, JournalTableModel::Time,  JournalTableModel::Tag,
+                         JournalTableModel::Name,   JournalTableModel::Before, JournalTableModel::After,
+                         JournalTableModel::Result, JournalTableModel::Drive,  JournalTableModel::Source};
+    for (int at = 0; at < JournalTableModel::ColumnCount; ++at)
+        view_->horizontalHeader()->moveSection(view_->horizontalHeader()->visualIndex(shown[at]), at);
 
     takeBack_ = button(QStringLiteral("Take &Back"), "CommandTakeBack", this);
     takeBackActions_ = button(QStringLiteral("Take Back Ac&tions"), "CommandTakeBackActions", this);
