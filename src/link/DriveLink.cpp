@@ -633,14 +633,29 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
     const bool again = confirming && confirming->tag == tag && !held_.empty() && held_.back().tag == tag;
     if (again && confirming->probing) {
         // The reply of the tag read in between: its value is not needed, only its fit.
-        if (replyCheckOk(packet) && frame_.fits(packet)) {
-            confirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, std::nullopt};
+        const bool checkOk = replyCheckOk(packet);
+        if (checkOk && frame_.fits(packet)) {
+            Counters.BccErrorCount = 0;
+            badInRow_ = 0;
+            confirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, confirming->probe};
             askAgain(Index);
             return;
         }
+        spareOutOfStep();
+        if (!checkOk) {
+            ++badInRow_;
+            if (!HandleBCCErrors())
+                return;
+            // A spoilt reply, or one read two bytes late: read once more, still late it does not
+            // fit, and a line that spoils every other reply gets this read through.
+            if (badInRow_ < 2 && port_.bytesWaiting() == 0) {
+                confirming_ = confirming;
+                askAgain(*confirming->probe);
+                return;
+            }
+        }
         // The stream is late: the value in doubt and those held before it are read again.
         held_.pop_back();
-        spareOutOfStep();
         misfit_ = true;
         sendControl(LinkEot);
         endSequence(false);
@@ -1033,7 +1048,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     if (again && confirming->probing) {
         // The reply of the tag read in between fitted, and nothing came behind it: now the second
         // read.
-        spareConfirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, std::nullopt};
+        spareConfirming_ = Confirming{confirming->tag, confirming->value, confirming->disagreements, confirming->probe};
         send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, static_cast<std::int16_t>(tag), 0));
         return;
     }
@@ -1067,6 +1082,10 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         spareLastDropped_ = false;
         spareHanded_.emplace_back(tag, value);
         reader->spareValue(tag, value);
+        // Proven soon, so that the next rounds read it once: until then each would read the tag in
+        // between and the second read again.
+        if (again && confirming->probe && value == confirming->value)
+            spareProofWanted_ = true;
     }
     if (valueHoldsStartByte(packet) && !(again && value == confirming->value)) {
         spareLingering_ = true;

@@ -377,8 +377,9 @@ TEST_F(ShiftedLineTest, TheQuietWaitsFollowHowOftenTheLineFails)
     ASSERT_GE(runs.size(), 5u) << ::testing::PrintToString(runs);
     runs.pop_back();  // the run under way
     // 512 (0x0200, which a stream read two bytes late gives as well) waits as long as a quiet wait
-    // before its second read, and the wait proves the reads before it: in the first round, and in
-    // the next, which proves 512 itself. Then proofs come at the ends of rounds.
+    // in the first round, while the first bytes are not proven, and the wait proves the reads
+    // before it; once a second read has agreed, a quiet wait proves 512 itself. Then proofs come
+    // at the ends of rounds.
     const auto roundSize = static_cast<int>(tags.size());
     EXPECT_LE(runs[0], roundSize) << ::testing::PrintToString(runs);
     EXPECT_LE(runs[1], roundSize + 1) << ::testing::PrintToString(runs);
