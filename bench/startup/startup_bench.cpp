@@ -3,7 +3,10 @@
 // port (so no dialog waits), reads Presets.fil and opens a parameter file from its command line.
 // Time runs from the spawn to the child's ready line; peak memory is the child's ru_maxrss.
 //
-// Usage: startup_bench [runs]   (default 15, after one warm-up run of each)
+// Usage: startup_bench [runs] [--also PATH]...   (default 15 runs, after one warm-up run of each)
+// --also times another build's startup_ready_vantrel (an earlier version, say) in the same turns,
+// with the same file, against the same yardsticks; its Presets.fil and help file are the ones
+// beside it.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -155,10 +158,22 @@ std::string fixed2(double value)
 int main(int argc, char* argv[])
 {
     int runs = 15;
-    if (argc > 1) {
-        const std::string_view text(argv[1]);
-        if (std::from_chars(text.data(), text.data() + text.size(), runs).ec != std::errc() || runs < 1) {
-            std::fprintf(stderr, "usage: %s [runs]\n", argv[0]);
+    std::vector<fs::path> also;
+    bool runsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        bool usable = false;
+        if (arg == "--also" && i + 1 < argc) {
+            also.push_back(fs::absolute(argv[++i]));
+            usable = ::access(also.back().c_str(), X_OK) == 0;
+            if (!usable)
+                std::fprintf(stderr, "%s: %s is not an executable file\n", argv[0], also.back().c_str());
+        } else if (!runsGiven) {
+            runsGiven = true;
+            usable = std::from_chars(arg.data(), arg.data() + arg.size(), runs).ec == std::errc() && runs >= 1;
+        }
+        if (!usable) {
+            std::fprintf(stderr, "usage: %s [runs] [--also PATH]...\n", argv[0]);
             return 2;
         }
     }
@@ -175,6 +190,10 @@ int main(int argc, char* argv[])
     const std::vector<std::string> minimal{(dir / "startup_ready_minimal").string()};
     const std::vector<std::string> text{(dir / "startup_ready_text").string()};
 
+    std::vector<std::vector<std::string>> others;
+    for (const fs::path& path : also)
+        others.push_back({path.string(), file.string()});
+
     int number = 0;
     auto once = [&](const std::vector<std::string>& args) {
         const fs::path home = freshHome(root, number++);
@@ -185,13 +204,22 @@ int main(int argc, char* argv[])
     once(program);  // warm-up: the file cache, the dynamic loader
     once(minimal);
     once(text);
+    for (const auto& other : others)
+        once(other);
 
     std::vector<double> programMs, minimalMs, textMs;
     std::vector<long> programKb, minimalKb, textKb;
+    std::vector<std::vector<double>> otherMs(others.size());
+    std::vector<std::vector<long>> otherKb(others.size());
     for (int i = 0; i < runs; ++i) {
         const Run p = once(program);
         const Run m = once(minimal);
         const Run t = once(text);
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            const Run o = once(others[k]);
+            otherMs[k].push_back(o.ms);
+            otherKb[k].push_back(o.maxRssKb);
+        }
         programMs.push_back(p.ms);
         programKb.push_back(p.maxRssKb);
         minimalMs.push_back(m.ms);
@@ -220,5 +248,13 @@ int main(int argc, char* argv[])
                 fixed1(*std::max_element(textMs.begin(), textMs.end())).c_str(), median(textKb));
     std::printf("ratio    %s against minimal (target at most 1.50), %s against text (target at most 0.80)\n",
                 fixed2(pm / mm).c_str(), fixed2(pm / tm).c_str());
+    for (std::size_t k = 0; k < others.size(); ++k) {
+        const double om = median(otherMs[k]);
+        std::printf("also %zu   median %s ms  (min %s, max %s)  peak memory median %ld KiB  %s\n", k + 1,
+                    fixed1(om).c_str(), fixed1(*std::min_element(otherMs[k].begin(), otherMs[k].end())).c_str(),
+                    fixed1(*std::max_element(otherMs[k].begin(), otherMs[k].end())).c_str(), median(otherKb[k]),
+                    also[k].c_str());
+        std::printf("ratio    %s against minimal, %s against text\n", fixed2(om / mm).c_str(), fixed2(om / tm).c_str());
+    }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "link/EventLoopWaiter.h"
 #include "journal/JournalQuestion.h"
 #include "journal/JournalRecorder.h"
+#include "journal/OpeningJournal.h"
 #include "journal/ui/FormChangeJournal.h"
 #include "link/OnlineController.h"
 #include "link/QtOneShotTimer.h"
@@ -214,10 +215,7 @@ private:
 
     // The change journal: every value sent to the drive, recorded before it goes out.
     journal::JournalQuestion journalQuestion_{messages_, [this](const QString& note) { window_->showStatusNote(note); }};
-    std::unique_ptr<journal::JournalStore> journalStore_;
-    std::unique_ptr<journal::JournalRecorder> journal_;
-    QString journalNotice_;  // a damaged journal renamed aside at the start
-    QString journalError_;   // why the journal could not be opened
+    std::unique_ptr<journal::OpeningJournal> journal_;
 };
 
 Program::Program(const QString& programDir) : programDir_(programDir)
@@ -248,9 +246,11 @@ Program::Program(const QString& programDir) : programDir_(programDir)
 
     const QString journalFile =
         settings_.journalFile().isEmpty() ? journal::JournalStore::defaultPath() : settings_.journalFile();
-    journalStore_ = journal::JournalStore::open(journalFile, &journalError_, &journalNotice_);
-    journal_ = std::make_unique<journal::JournalRecorder>(model_, journalStore_.get(), journalQuestion_, journalError_);
-    journal_->setDrive([this] { return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), driveName_); });
+    // Opened beside the rest of the start-up (a damaged journal renamed aside is told once it
+    // has); the link's first write and the Change Journal window wait for it.
+    journal_ = std::make_unique<journal::OpeningJournal>(model_, journalQuestion_, journalFile, [this] {
+        return journal::JournalRecorder::identityOf(model_, online_.commPort().text(), driveName_);
+    });
     online_.link().setWriteWatcher(journal_.get());
 
     window_->setCloseHandler([this] { return shutdown_.run() == ShutdownResult::Exit; });
@@ -282,7 +282,8 @@ void Program::registerChangeJournal()
         hooks.showPlan = [this](const journal::TakeBackPlan& plan, const QString& source) { showTakeBack(plan, source); };
         hooks.print = [this] { printListing(); };
         hooks.port = [this] { return online_.commPort().text(); };
-        return new journal::FormChangeJournal(model_, journalStore_.get(), &help_, std::move(hooks), journalError_);
+        journal::JournalStore* store = journal_->store();
+        return new journal::FormChangeJournal(model_, store, &help_, std::move(hooks), journal_->openError());
     });
 }
 
@@ -299,7 +300,7 @@ void Program::showTakeBack(const journal::TakeBackPlan& plan, const QString& sou
     }
     compared.source = source;
     // The take-back's action names the entries it takes back, as vantrel-cli's does.
-    compared.started = [this, entries = plan.entries](std::uint64_t action) { journal_->setTakesBack(action, entries); };
+    compared.started = [this, entries = plan.entries](std::uint64_t action) { journal_->recorder().setTakesBack(action, entries); };
     auto* form = new compare::FormCompare(model_, &online_, &help_,
                                           {[this] { return chooser_.chooseOpenFile(files_.dialogSetup(false)); }, {}});
     QObject::connect(window_.get(), &MainWindow::emulationTicked, form, &compare::FormCompare::followProgram);
@@ -321,8 +322,8 @@ StartupResult Program::start(const std::optional<QString>& commandLinePath)
     StartupParts parts{*window_,  settings_, lock_,      link_,      dialogs_,  startupHelp_, association_,
                        documents_, model_,   presets_,   messages_,  ownerless_, programDir_,  commandLinePath};
     const StartupResult result = runStartup(parts);
-    if (!journalNotice_.isEmpty())
-        journalQuestion_.notice(journalNotice_);
+    // A damaged journal renamed aside is told after the start-up's own questions.
+    journal_->finishWhenOpened();
     return result;
 }
 
