@@ -2,9 +2,9 @@
 // journal waits for the disk several times before it is ready (its file, its log, their folder),
 // which would otherwise lengthen the first start by as much. It stands in for the recorder as the
 // link's write watcher from the start: the first write the link announces, and the Change Journal
-// window asking for the store, wait for the opening to end. Once it has ended, and the start-up has asked with finishWhenOpened(), the event loop of
-// the thread that made this object makes the recorder and tells of a damaged journal renamed
-// aside.
+// window asking for the store, wait for the opening to end. Once it has ended, and the start-up
+// has asked with finishWhenOpened(), the event loop of the thread that made this object makes the
+// recorder and tells of a damaged journal renamed aside.
 #pragma once
 
 #include "journal/JournalRecorder.h"
