@@ -1020,6 +1020,18 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
     // byte too many before it, one too few in it): the count of bytes no longer shows the shift.
     if (!replyCheckOk(packet)) {
         spareOutOfStep();
+        // A spoilt reply while a value is in doubt: the same read once more before the reader is
+        // told, else a line that spoils every other reply meets it at the same place each time and
+        // the value never comes through. Read two bytes late, the next reply does not fit either.
+        if (confirming && confirming->tag == tag && !confirming->spoilt && port_.bytesWaiting() == 0 &&
+            Counters.BccErrorCount + 1 < 3) {
+            ++Counters.BccErrorCount;
+            spareConfirming_ = confirming;
+            spareConfirming_->spoilt = true;
+            const std::int16_t read = confirming->probing ? *confirming->probe : static_cast<std::int16_t>(tag);
+            send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, read, 0));
+            return;
+        }
         spareResync_ = true;
         spareError(tag, &LinkErrorCounters::BccErrorCount, &DriveLink::HandleBCCErrors);
         return;

@@ -325,6 +325,7 @@ private:
         // A tag to read before the second read (probeTag), and whether the reply awaited is its.
         std::optional<std::int16_t> probe = std::nullopt;
         bool probing = false;
+        bool spoilt = false;  // the recorder's read of it was spoilt once and read again
     };
     std::optional<Confirming> confirming_;       // the scan's, whose value is held last
     std::optional<Confirming> spareConfirming_;  // the spare reader's, not handed over yet

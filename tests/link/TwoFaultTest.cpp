@@ -455,5 +455,32 @@ TEST_P(MultiByteShiftBesidePlainTagsRecord, EveryRoundHoldsTheDrivesValues)
 INSTANTIATE_TEST_SUITE_P(Serial, MultiByteShiftBesidePlainTagsRecord, ::testing::ValuesIn(kShiftsBeside),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line that spoils every other reply from the start: a tag that holds 0x0200 is read, then a
+// tag in between, then again, and a read again after a spoilt reply meets the next spoilt one at
+// the same place each time unless it reads once more. Rounds still come through, each holding
+// the drive's values.
+class EveryOtherReplySpoiltRecord : public SerialLinkFixture, public ::testing::Test {
+protected:
+    EveryOtherReplySpoiltRecord()
+        : SerialLinkFixture(kLastTag, [](int tag) { return tag == kFirstFault ? 0x0200 : 0x1100 | (0x10 + tag % 0x40); })
+    {
+    }
+    void SetUp() override { setUp(false); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_F(EveryOtherReplySpoiltRecord, RoundsComeThroughWithTheDrivesValues)
+{
+    const std::vector<int> tags{kFirstFault - 1, kFirstFault};
+    sim.withModel([](DriveModel& m) { m.faults().extra = {{ReplySpoil::BadCheck, 2}}; });
+    goOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    KeptRecording recording(*link, tags, port);
+    EXPECT_TRUE(recording.roundsAfter(20)) << recording.rounds.size() << " rounds";
+    EXPECT_EQ(recording.stopAndCountWrong({driveValue_(tags[0]), driveValue_(tags[1])}), 0u)
+        << "of " << recording.rounds.size() << " rounds";
+    EXPECT_TRUE(port.isOpen());
+}
+
 }  // namespace
 }  // namespace vantrel::test
