@@ -450,10 +450,9 @@ void DriveLink::onPauseEnd()
         lingering_ = false;
         if (!port_.isOpen())
             return;
-        if (confirming_) {
-            confirming_->probing = confirming_->probe.has_value();
-            askAgain(confirming_->probe.value_or(Index));
-        } else
+        if (confirming_)
+            askAgain(confirming_->nextRead(Index));
+        else
             continueSequence();
         return;
     }
@@ -473,8 +472,7 @@ void DriveLink::onPauseEnd()
             }
             // As long as a quiet wait and as quiet: it proves the values handed over before.
             spareLineQuiet(0);
-            spareConfirming_->probing = spareConfirming_->probe.has_value();
-            send({RequestKind::Spare, tag}, BuildPacket(CommandRead, spareConfirming_->probe.value_or(tag), 0));
+            send({RequestKind::Spare, tag}, BuildPacket(CommandRead, spareConfirming_->nextRead(tag), 0));
             return;
         }
         // A byte behind the reply: it was read off, and the line is brought back into step.
@@ -686,9 +684,7 @@ void DriveLink::ParseReadPacket(const QByteArray& packet)
             if (driveValue(tag) != value && disagreements < kMostDisagreements) {
                 confirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
                 if (valueLooksLikeAMultiByteShift(packet)) {
-                    confirming_->probe = probeTag(tag, byteAt(packet, 0));
-                    if (confirming_->probe && frame_.guards()) {
-                        confirming_->probing = true;
+                    if (chooseProbe(*confirming_, packet)) {
                         askAgain(*confirming_->probe);
                         return;
                     }
@@ -744,6 +740,13 @@ void DriveLink::askAgain(std::int16_t readTag)
     }
     // Asked for in the value in doubt's name, whichever tag is read.
     send({RequestKind::Read, Index}, BuildPacket(CommandRead, readTag, 0));
+}
+
+bool DriveLink::chooseProbe(Confirming& c, const QByteArray& reply) const
+{
+    c.probe = probeTag(c.tag, byteAt(reply, 0));
+    c.probing = c.probe.has_value() && frame_.guards();
+    return c.probing;
 }
 
 std::optional<std::int16_t> DriveLink::probeTag(int tag, std::uint8_t startByte) const
@@ -1071,9 +1074,7 @@ void DriveLink::ParseSparePacket(const QByteArray& packet, int tag)
         if (disagreements < kMostDisagreements) {
             spareConfirming_ = Confirming{static_cast<std::int16_t>(tag), value, disagreements};
             if (valueLooksLikeAMultiByteShift(packet)) {
-                spareConfirming_->probe = probeTag(tag, byteAt(packet, 0));
-                if (spareConfirming_->probe && frame_.guards()) {
-                    spareConfirming_->probing = true;
+                if (chooseProbe(*spareConfirming_, packet)) {
                     send({RequestKind::Spare, static_cast<std::int16_t>(tag)}, BuildPacket(CommandRead, *spareConfirming_->probe, 0));
                     return;
                 }

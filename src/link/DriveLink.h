@@ -224,11 +224,11 @@ private:
     void ParseReadPacket(const QByteArray& packet);
     // The next step of a read sequence once a reply has been handled.
     void continueSequence();
-    // Reads the tag of the value in doubt again, from a fresh request.
-    // Ends the sequence when a byte came behind the reply; else reads readTag for the tag in doubt.
+    // Ends the sequence when a byte came behind the reply; else reads readTag, from a fresh
+    // request, for the value in doubt.
     void askAgain(std::int16_t readTag);
     // A tag to read between the two reads of a value a stream two or three bytes late would give
-    // (0x0200, 0x0202), none where the line's first bytes are not proven or no tag qualifies.
+    // (0x0200, 0x0202), none where no tag qualifies.
     std::optional<std::int16_t> probeTag(int tag, std::uint8_t startByte) const;
     void ParseReadPropPacket(const QByteArray& packet);
     void onPropertiesSettled();
@@ -326,7 +326,19 @@ private:
         std::optional<std::int16_t> probe = std::nullopt;
         bool probing = false;
         bool spoilt = false;  // the recorder's read of it was spoilt once and read again
+
+        // The tag to read next: the one in between where there is one, whose reply is then
+        // awaited, else own.
+        std::int16_t nextRead(std::int16_t own)
+        {
+            probing = probe.has_value();
+            return probe.value_or(own);
+        }
     };
+    // For a value a stream two or three bytes late would give: chooses the tag to read in between,
+    // and whether it is read at once (true) or after a quiet moment's wait, as while the first
+    // bytes are not proven.
+    bool chooseProbe(Confirming& c, const QByteArray& reply) const;
     std::optional<Confirming> confirming_;       // the scan's, whose value is held last
     std::optional<Confirming> spareConfirming_;  // the spare reader's, not handed over yet
     bool spareLingering_ = false;  // the same after a spare reply
